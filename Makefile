@@ -1,0 +1,29 @@
+# The two set-up commands of the README. Both install what is missing first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test run bench clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone; \
+	elif [ -x $(BUILD)/cli/polycone-cli ]; then $(BUILD)/cli/polycone-cli examples/cube.t!k; \
+	else $(BUILD)/bench/bench_reader; fi
+
+bench: deps
+	@tools/install-deps.sh bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,212 @@
+#include "core/utilities.h"
+
+#include "core/failure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace pc {
+
+namespace {
+BeepHandler beepHandler = nullptr;
+} // namespace
+
+void SetBeepHandler(BeepHandler handler) { beepHandler = handler; }
+void SystemBeep() {
+    if (beepHandler) beepHandler();
+}
+
+// Gauss–Jordan on a matrix E of row operations; E·A is never stored, its
+// entries are recomputed when needed. Every division is exact (Bareiss), and
+// is checked anyway: a failed check beeps and changes nothing else.
+template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt& det) {
+    MatrixBIN<N> e;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) e[i][j] = (i == j) ? 1 : 0;
+    std::array<int, N> pivCol, pivRow;
+    pivCol.fill(-1);
+    pivRow.fill(-1);
+    BigInt p(1), g, f, t;
+    auto entryOfEA = [&](int row, int col, BigInt& out) {
+        mpz_set_ui(out.mpz(), 0);
+        for (int l = 0; l < N; ++l) mpz_addmul(out.mpz(), e[row][l].mpz(), a[l][col].mpz());
+    };
+    for (int i = 0; i < N; ++i) {
+        for (int k = 0; k < N; ++k) {
+            if (pivRow[k] >= 0) continue;
+            entryOfEA(i, k, g);
+            if (g.IsZero()) continue;
+            pivCol[i] = k;
+            pivRow[k] = i;
+            for (int l = 0; l < N; ++l) {
+                if (l == i) continue;
+                entryOfEA(l, k, f);
+                for (int m = 0; m < N; ++m) {
+                    mpz_mul(t.mpz(), g.mpz(), e[l][m].mpz());
+                    mpz_submul(t.mpz(), f.mpz(), e[i][m].mpz());
+                    if (mpz_divisible_p(t.mpz(), p.mpz()))
+                        mpz_divexact(e[l][m].mpz(), t.mpz(), p.mpz());
+                    else {
+                        SystemBeep();
+                        mpz_tdiv_q(e[l][m].mpz(), t.mpz(), p.mpz());
+                    }
+                }
+            }
+            p = g;
+            break;
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        if (pivCol[i] < 0) return false;
+
+    int inversions = 0;
+    for (int i = 0; i < N; ++i)
+        for (int k = i + 1; k < N; ++k)
+            if (pivCol[k] < pivCol[i]) ++inversions;
+    const bool negative = inversions % 2 == 1;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            adj[i][j] = e[pivRow[i]][j];
+            if (negative) mpz_neg(adj[i][j].mpz(), adj[i][j].mpz());
+        }
+    det = p;
+    if (negative) mpz_neg(det.mpz(), det.mpz());
+
+    for (int i = 0; i < N; ++i)
+        for (int k = 0; k < N; ++k) {
+            mpz_set_ui(t.mpz(), 0);
+            for (int l = 0; l < N; ++l) mpz_addmul(t.mpz(), a[i][l].mpz(), adj[l][k].mpz());
+            if (i == k ? mpz_cmp(t.mpz(), det.mpz()) != 0 : t.Sign() != 0) SystemBeep();
+        }
+    return true;
+}
+
+template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
+template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
+
+std::string BIToString(const BigInt& x) { return x.ToString(); }
+
+void ClearBigSet(BigSet& s, int32_t n) {
+    s.blocks.assign(static_cast<std::size_t>(n / 256 + 1), ByteSet{});
+}
+
+void IncludeInBigSet(int32_t n, BigSet& s) {
+    const std::size_t block = static_cast<std::size_t>(n) / 256;
+    if (block >= s.blocks.size()) s.blocks.resize(block + 1);
+    s.blocks[block].w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
+}
+
+bool InBigSet(int32_t n, const BigSet& s) {
+    if (n < 0) return false;
+    const std::size_t block = static_cast<std::size_t>(n) / 256;
+    if (block >= s.blocks.size()) return false;
+    return (s.blocks[block].w[(n % 256) / 64] >> (n % 64)) & 1u;
+}
+
+BigSet IntersectBigSets(const BigSet& a, const BigSet& b) {
+    BigSet r;
+    const std::size_t n = std::min(a.blocks.size(), b.blocks.size());
+    r.blocks.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) r.blocks[i].w[k] = a.blocks[i].w[k] & b.blocks[i].w[k];
+    return r;
+}
+
+double ScalarProd3(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double ScalarProd03(const Vector03& a, const Vector03& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+double ScalarProd3With03(const Vector3& a, const Vector03& b) {
+    return a[0] * b[1] + a[1] * b[2] + a[2] * b[3];
+}
+double Norm3(const Vector3& a) { return std::sqrt(ScalarProd3(a, a)); }
+double Distance3(const Vector3& a, const Vector3& b) {
+    return Norm3({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+}
+double Distance2(const Vector2& a, const Vector2& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+bool DistanceToLine(double& dist, int n, const double* p, const double* a, const double* b) {
+    double d2 = 0, s = 0, pb = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double pa = p[i] - a[i], ba = b[i] - a[i];
+        d2 += pa * pa;
+        s += ba * ba;
+        pb += pa * ba;
+    }
+    if (s < 1e-25) {
+        dist = std::sqrt(d2);
+        return true;
+    }
+    const double t = pb / s;
+    // The absolute value guards against a tiny negative rounding error.
+    dist = std::sqrt(std::fabs(d2 - pb * pb / s));
+    return t > 0 && t < 1;
+}
+
+Matrix22 MatMul22(const Matrix22& a, const Matrix22& b) {
+    Matrix22 r{};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j];
+    return r;
+}
+
+Matrix0303 MatMul0303(const Matrix0303& a, const Matrix0303& b) {
+    Matrix0303 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+}
+
+Vector03 MatVect0303(const Matrix0303& m, const Vector03& v) {
+    Vector03 r{};
+    for (int i = 0; i < 4; ++i) r[i] = ScalarProd03(m[i], v);
+    return r;
+}
+
+long Nearest(double x) { return std::lrint(x); } // default rounding: half to even
+
+namespace {
+// A pixel coordinate; far-away or undefined points are kept in range so that a
+// degenerate projection cannot overflow the integer conversion.
+int PixelOf(double x) {
+    if (!std::isfinite(x)) return 0;
+    return static_cast<int>(Nearest(std::clamp(x, -1e9, 1e9)));
+}
+} // namespace
+
+bool ProjectToPoint(const Matrix0303& m, const Vector03& v, IntPoint& pt) {
+    const Vector03 r = MatVect0303(m, v);
+    if (!(r[3] > 0)) return false;
+    pt = {PixelOf(r[1] / r[3]), PixelOf(r[2] / r[3])};
+    return true;
+}
+
+bool ProjectAffineToPoint(const Matrix0303& m, const Vector3& p, IntPoint& pt) {
+    const Vector03 r = MatVect0303(m, {1, p[0], p[1], p[2]});
+    pt = {PixelOf(r[1] / r[3]), PixelOf(r[2] / r[3])}; // meaningful only when true
+    return std::fabs(r[3]) > 1e-12;
+}
+
+bool PointInRect(const IntRect& r, const IntPoint& pt) {
+    return r.left <= pt.x && pt.x < r.right && r.top <= pt.y && pt.y < r.bottom;
+}
+
+uint32_t BlendColor(uint32_t a, uint32_t b, uint8_t pct) {
+    const double t = pct / 100.0;
+    uint32_t result = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double ac = (a >> shift) & 0xFF, bc = (b >> shift) & 0xFF;
+        const long c = std::clamp(Nearest(bc + t * (ac - bc)), 0L, 255L);
+        result |= static_cast<uint32_t>(c) << shift;
+    }
+    return result;
+}
+
+int ProcessorCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(n, 1u, 64u));
+}
+
+} // namespace pc

@@ -1,0 +1,122 @@
+#pragma once
+// Exact and floating-point helper routines shared by every subsystem. Exact
+// routines are templates over the number of components N (4 for R^4, 3 for
+// R^3); the 03/02 names are the instances the rest of the system calls.
+// Routines read their inputs and write only their result arguments, which
+// must be distinct objects from the inputs.
+
+#include "core/types.h"
+
+#include <string>
+
+namespace pc {
+
+// ---- exact vectors -------------------------------------------------------------
+template <int N> void ScalarProdBI(const VectBIN<N>& a, const VectBIN<N>& b, BigInt& r) {
+    mpz_mul(r.mpz(), a[0].mpz(), b[0].mpz());
+    for (int i = 1; i < N; ++i) mpz_addmul(r.mpz(), a[i].mpz(), b[i].mpz());
+}
+
+// Gcd of the absolute values of the non-zero components, 0 for the zero
+// vector. Stops as soon as the running gcd is 1, the usual case.
+template <int N> void GcdOfVectBI(const VectBIN<N>& v, BigInt& g) {
+    int i = 0;
+    while (i < N && v[i].IsZero()) ++i;
+    if (i == N) {
+        g = 0;
+        return;
+    }
+    mpz_abs(g.mpz(), v[i].mpz());
+    for (++i; i < N && mpz_cmp_ui(g.mpz(), 1) != 0; ++i)
+        if (!v[i].IsZero()) mpz_gcd(g.mpz(), g.mpz(), v[i].mpz());
+}
+
+// Makes v primitive keeping its direction; false exactly for the zero vector.
+template <int N> bool NormalizeVectBI(VectBIN<N>& v) {
+    BigInt g;
+    GcdOfVectBI<N>(v, g);
+    if (g.IsZero()) return false;
+    if (mpz_cmp_ui(g.mpz(), 1) != 0)
+        for (auto& c : v)
+            if (!c.IsZero()) mpz_divexact(c.mpz(), c.mpz(), g.mpz());
+    return true;
+}
+
+inline void ScalarProd03BI(const Vect03BI& a, const Vect03BI& b, BigInt& r) { ScalarProdBI<4>(a, b, r); }
+inline void ScalarProd02BI(const Vect02BI& a, const Vect02BI& b, BigInt& r) { ScalarProdBI<3>(a, b, r); }
+inline void GcdOfVect03BI(const Vect03BI& v, BigInt& g) { GcdOfVectBI<4>(v, g); }
+inline void GcdOfVect02BI(const Vect02BI& v, BigInt& g) { GcdOfVectBI<3>(v, g); }
+inline bool NormalizeVect03BI(Vect03BI& v) { return NormalizeVectBI<4>(v); }
+inline bool NormalizeVect02BI(Vect02BI& v) { return NormalizeVectBI<3>(v); }
+
+// ---- exact matrices ----------------------------------------------------------------
+template <int N> void MatVectBI(const MatrixBIN<N>& m, const VectBIN<N>& v, VectBIN<N>& r) {
+    for (int i = 0; i < N; ++i) ScalarProdBI<N>(m[i], v, r[i]);
+}
+
+template <int N> void MatMulBI(MatrixBIN<N>& r, const MatrixBIN<N>& a, const MatrixBIN<N>& b) {
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            mpz_mul(r[i][j].mpz(), a[i][0].mpz(), b[0][j].mpz());
+            for (int k = 1; k < N; ++k) mpz_addmul(r[i][j].mpz(), a[i][k].mpz(), b[k][j].mpz());
+        }
+}
+
+// Fraction-free adjugate: true when A is nonsingular, then A·adj = adj·A = det·I.
+// On false adj is untouched and det has no meaning.
+template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt& det);
+extern template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
+extern template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
+
+inline void MatVect0303BI(const Matrix0303BI& m, const Vect03BI& v, Vect03BI& r) { MatVectBI<4>(m, v, r); }
+inline void MatVect0202BI(const Matrix0202BI& m, const Vect02BI& v, Vect02BI& r) { MatVectBI<3>(m, v, r); }
+inline void MatMul0303BI(Matrix0303BI& r, const Matrix0303BI& a, const Matrix0303BI& b) { MatMulBI<4>(r, a, b); }
+inline void MatMul0202BI(Matrix0202BI& r, const Matrix0202BI& a, const Matrix0202BI& b) { MatMulBI<3>(r, a, b); }
+inline bool Adjoint0303BI(const Matrix0303BI& a, Matrix0303BI& adj, BigInt& det) { return AdjointBI<4>(a, adj, det); }
+inline bool Adjoint0202BI(const Matrix0202BI& a, Matrix0202BI& adj, BigInt& det) { return AdjointBI<3>(a, adj, det); }
+
+// Lexicographic order of vectors, components compared as signed integers.
+template <int N> bool LexLess(const VectBIN<N>& a, const VectBIN<N>& b) {
+    for (int i = 0; i < N; ++i) {
+        int c = Compare(a[i], b[i]);
+        if (c != 0) return c < 0;
+    }
+    return false;
+}
+
+// ---- text --------------------------------------------------------------------------
+// Decimal text of any length, "-" for negative values, nothing else.
+std::string BIToString(const BigInt& x);
+inline std::string BIToAnsiString(const BigInt& x) { return BIToString(x); }
+
+// ---- incidence sets ------------------------------------------------------------------
+void ClearBigSet(BigSet& s, int32_t n); // exactly n div 256 + 1 empty blocks
+void IncludeInBigSet(int32_t n, BigSet& s);
+bool InBigSet(int32_t n, const BigSet& s);
+BigSet IntersectBigSets(const BigSet& a, const BigSet& b); // as many blocks as the shorter
+
+// ---- floating point ---------------------------------------------------------------------
+double ScalarProd3(const Vector3& a, const Vector3& b);
+double ScalarProd03(const Vector03& a, const Vector03& b);
+double ScalarProd3With03(const Vector3& a, const Vector03& b); // a · (b[1], b[2], b[3])
+double Norm3(const Vector3& a);
+double Distance3(const Vector3& a, const Vector3& b);
+double Distance2(const Vector2& a, const Vector2& b);
+// Distance from P to the segment AB over components 0..n; true when the foot of
+// the perpendicular lies strictly inside the segment (or A and B coincide).
+bool DistanceToLine(double& dist, int n, const double* p, const double* a, const double* b);
+Matrix22 MatMul22(const Matrix22& a, const Matrix22& b);
+Matrix0303 MatMul0303(const Matrix0303& a, const Matrix0303& b);
+Vector03 MatVect0303(const Matrix0303& m, const Vector03& v);
+bool ProjectToPoint(const Matrix0303& m, const Vector03& v, IntPoint& pt);
+bool ProjectAffineToPoint(const Matrix0303& m, const Vector3& p, IntPoint& pt);
+bool PointInRect(const IntRect& r, const IntPoint& pt);
+uint32_t BlendColor(uint32_t a, uint32_t b, uint8_t pct);
+// The integer nearest to x, a half going to the even neighbour.
+long Nearest(double x);
+
+// ---- process-wide values ----------------------------------------------------------------
+// Logical processors of the machine, at least 1 and at most 64.
+int ProcessorCount();
+
+} // namespace pc

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Polycone needs to build and test, and nothing
+# more. Idempotent: apt-get runs only when a package is missing.
+#   tools/install-deps.sh          build and test dependencies
+#   tools/install-deps.sh bench    also the peers the benchmarks compare with
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgmp-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libgtest-dev
+  libcdd-tools
+  xvfb xauth
+)
+if [ "${1:-}" = bench ]; then
+  packages+=(lrslib normaliz libppl-dev libflint-dev hyperfine time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
