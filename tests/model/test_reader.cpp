@@ -1,4 +1,4 @@
-#include "app/reader.h"
+#include "app/model/reader.h"
 
 #include "core/failure.h"
 

@@ -1,0 +1,124 @@
+#pragma once
+// The exact double description engine, one template for cones of R^4 (N = 4,
+// TPolyhedralCone03) and of R^3 (N = 3, TPolyhedralCone02).
+//
+// Constraints are added one at a time. While the cone modulo its linearity
+// space has dimension at most three its section is a point, a segment, a
+// polygon or a polytope whose rays the engine keeps in geometric order
+// (contiguousList, the cyclic ker of each facet), so a new constraint is applied
+// by walking around the cut instead of testing pairs of rays. Discarded rays
+// and 1-forms are only marked (sr, sh) until the lists are compacted.
+//
+// The object owns its lists and reuses their storage from one computation to
+// the next; one object is never shared between threads.
+
+#include "core/failure.h"
+#include "core/types.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace pc {
+
+// How the engine reaches its caller. The window pumps its event loop and draws
+// the meter; the command-line tool leaves both empty.
+struct TEngineLink {
+    bool sortBefore = false;                  // process the constraints in lexicographic order
+    bool sortAfter = false;                   // sort the results lexicographically
+    const std::atomic<bool>* stop = nullptr;  // set by the caller to end a computation
+    std::function<void()> processMessages;    // called at the engine's message intervals
+    std::function<void(double)> updateMeter;  // progress fraction 0..1
+};
+
+// What differs between the R^4 and the R^3 engine.
+template <int N> struct ConeTraits;
+
+template <int N> class PolyhedralCone {
+  public:
+    using Vect = VectBIN<N>;
+    using Matrix = MatrixBIN<N>;
+    using ElementArray = ElementArrayN<N>;
+    using Flags = VectorBoolN<N>;
+
+    PolyhedralCone();
+
+    // Double description of ccs[0..lastCC]: the 1-forms of the cone when
+    // implicit, its rays otherwise (then the result is the dual cone). Returns
+    // "" on success, otherwise the failure's message; never throws.
+    std::string ComputePolyhedralCone(int lastCC, const VectArrayBIN<N>& ccs, bool implicit);
+
+    TEngineLink link;
+
+    // ---- results, valid after a successful computation -----------------------------
+    int d = -1;    // d + 1 = rank of the constraints; the linearity space has dimension N-1-d
+    int pDim = -1; // dimension of the section of the pointed part (-1: the cone is its linearity space)
+    ElementArray rays;  // extreme rays modulo the linearity space, primitive
+    ElementArray ineqs; // facets, as given; ker in cyclic order when pDim = 3
+    Matrix basis;       // see ComputeSkeleton
+    Matrix coBasis;     // rows of inactive coordinates span the linearity space
+    Flags actCrd{};     // basis row j holds a constraint
+    Flags actSkelCrd{}; // coBasis row j holds a skeleton ray
+    Vect cutForm;       // R^4, pointed and full-dimensional: positive on every ray
+    bool busy = false;
+
+    // ---- working state ---------------------------------------------------------------------
+    const VectArrayBIN<N>* vv = nullptr; // the caller's constraints, read-only
+    int lastC = -1;
+    VectInt contiguousList; // pDim <= 2: live rays, in cyclic order when pDim = 2
+    int lstCL = -1;
+    VectBI vals;            // per ray: value of the constraint being added
+    VectInt sh;             // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
+    VectInt sr;             // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
+    int lastr = -1;
+    int lasth = -1;
+    int firstRay = -1;
+    int firstIneq = -1;
+    Pair firstPair{-1, -1};
+    VectInt constrInd;      // processing order into vv
+    bool implic = true;
+    int tdineqs = -1;       // compaction trigger counters
+    int tdrays = -1;
+    BigInt aux1, aux2, aux3, aux4;
+    BigInt det;             // common positive scale of basis and coBasis
+
+    // ---- steps, public for the Dirichlet classes and the tests ---------------------
+    void InitState();
+    void AddInequation(const Vect& h);
+    void Compact();
+    void BuildIncidenceSets();
+    void ComputeCutForm();
+    void ComputeSkeleton();
+    void SortResults();
+
+  private:
+    void SortConstraints();
+    bool ConstraintsDiffer(int i, int j) const;
+    void AddInequationFirstCase(const Vect& h, int j);
+    void AddInequationSecondCase();
+    void AddInequationThirdCase(const Vect& h);
+    void CutSegment(const Vect& h);
+    void CutPolygon(const Vect& h);
+    void FacetWalk(const Vect& h);
+    int ClassifyFacet(int f) const;
+    Pair FindFirstPair(int F);
+    void UpdateFacet(int F, Pair& pair);
+    void MoveToNextFacet(int& F, Pair pair, int H);
+    void PurgeRayIncidences(int r);
+    void PurgeIncidences();
+    int NewRayFromPair(int p, int n);
+    int NewRayFromVector(const Vect& v);
+    int AppendInequation(const Vect& h);
+    static void AppendIncidence(ElementN<N>& e, int index);
+    static void SetIncidences(ElementN<N>& e, const VectInt& list, int last);
+    [[noreturn]] void Fail(const char* text, int line03, int line02) const;
+    void ProcessInterface(int i);
+};
+
+extern template class PolyhedralCone<4>;
+extern template class PolyhedralCone<3>;
+
+using TPolyhedralCone03 = PolyhedralCone<4>;
+using TPolyhedralCone02 = PolyhedralCone<3>;
+
+} // namespace pc
