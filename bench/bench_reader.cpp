@@ -1,7 +1,7 @@
 // Reads a text of 100,000 four-component vectors with 30-digit entries and
 // prints the throughput; run with a larger count to check that the reader is
 // linear in the text length.
-#include "app/model/reader.h"
+#include "core/reader.h"
 
 #include <chrono>
 #include <cstdio>

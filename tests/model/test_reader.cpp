@@ -1,4 +1,4 @@
-#include "app/model/reader.h"
+#include "core/reader.h"
 
 #include "core/failure.h"
 
