@@ -1,12 +1,847 @@
 #include "engine/polyhedral_cone.h"
 
+#include "core/utilities.h"
+
+#include <algorithm>
+#include <new>
+
 namespace pc {
 
-template <int N> PolyhedralCone<N>::PolyhedralCone() {}
+// What differs between the twins: interface intervals, storage steps, the
+// unit named in failure texts, and whether lists are compacted during a run.
+template <> struct ConeTraits<4> {
+    static constexpr const char* unit = "FPolyhedralCone03";
+    static constexpr int messageInterval = 1024;
+    static constexpr int meterInterval = 1024;
+    static constexpr std::size_t initialSlots = 128;
+    static constexpr std::size_t initialKerRoom = 4;
+    static constexpr int contiguousGrowth = 3;
+    static constexpr int compactedIneqRoom = 3;
+    static constexpr bool compactDuringRun = true;
+};
+
+template <> struct ConeTraits<3> {
+    static constexpr const char* unit = "FPolyhedralCone02";
+    static constexpr int messageInterval = 256;
+    static constexpr int meterInterval = 20;
+    static constexpr std::size_t initialSlots = 64;
+    static constexpr std::size_t initialKerRoom = 2;
+    static constexpr int contiguousGrowth = 128;
+    static constexpr int compactedIneqRoom = 4;
+    // The counters of the R^3 engine rise with the list indices, so its lists
+    // are compacted once, at the end.
+    static constexpr bool compactDuringRun = false;
+};
+
+namespace {
+
+constexpr std::size_t kRayGrowth = 64;
+constexpr std::size_t kIneqGrowth = 32;
+constexpr std::size_t kNewIneqKerRoom = 5;
+// Lists are compacted between steps once this many entries (and at least as
+// many as were live at the last compaction) have been appended: the cost of
+// compacting stays proportional to what was appended.
+constexpr int kCompactionSlack = 500;
+
+template <int N> void GrowElements(ElementArrayN<N>& a, std::size_t size, std::size_t kerRoom) {
+    const std::size_t old = a.ee.size();
+    if (size <= old) return;
+    a.ee.resize(size);
+    for (std::size_t i = old; i < size; ++i) {
+        a.ee[i].last = -1;
+        a.ee[i].ker.resize(kerRoom);
+    }
+}
+
+bool Contains(const VectInt& list, int last, int x) {
+    for (int i = 0; i <= last; ++i)
+        if (list[i] == x) return true;
+    return false;
+}
+
+} // namespace
+
+template <int N> PolyhedralCone<N>::PolyhedralCone() {
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            basis[i][j] = i == j;
+            coBasis[i][j] = i == j;
+        }
+}
+
+template <int N> void PolyhedralCone<N>::Fail(const char* text, int line03, int line02) const {
+    throw CheckFailure(text, ConeTraits<N>::unit, N == 4 ? line03 : line02);
+}
+
+// ---- entry ---------------------------------------------------------------------------
 
 template <int N>
-std::string PolyhedralCone<N>::ComputePolyhedralCone(int, const VectArrayBIN<N>&, bool) {
-    return "not available yet";
+std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArrayBIN<N>& ccs,
+                                                     bool implicit) {
+    busy = true;
+    std::string result;
+    implic = implicit;
+    lastC = lastCC;
+    try {
+        if (lastC < 0) throw TPolyError("At least one constraint must be passed");
+        if (ccs.size() < static_cast<std::size_t>(lastC) + 1)
+            throw TPolyError("Less constraints than expected");
+        vv = &ccs;
+        constrInd.resize(lastC + 1);
+        for (int i = 0; i <= lastC; ++i) constrInd[i] = i;
+        if (link.sortBefore) SortConstraints();
+        InitState();
+        if (link.updateMeter) link.updateMeter(0);
+        for (int i = 0; i <= lastC; ++i) {
+            ProcessInterface(i);
+            if (i == 0 || ConstraintsDiffer(i, i - 1)) AddInequation(ccs[constrInd[i]]);
+        }
+        Compact();
+        BuildIncidenceSets();
+        if (d == N - 1 && pDim == N - 1) {
+            if constexpr (N == 4) ComputeCutForm();
+        } else {
+            ComputeSkeleton();
+        }
+        if (link.sortAfter) SortResults();
+    } catch (const std::bad_alloc&) {
+        result = "Not enough memory";
+    } catch (const std::exception& e) {
+        result = e.what();
+    }
+    busy = false;
+    return result;
+}
+
+template <int N> void PolyhedralCone<N>::ProcessInterface(int i) {
+    if (i % ConeTraits<N>::messageInterval == 0) {
+        if (link.processMessages) link.processMessages();
+        if (link.stop && link.stop->load()) throw TPolyError("Terminated by user");
+    }
+    if (i % ConeTraits<N>::meterInterval == 0 && link.updateMeter)
+        link.updateMeter(static_cast<double>(i) / (lastC + 1));
+}
+
+template <int N> bool PolyhedralCone<N>::ConstraintsDiffer(int i, int j) const {
+    return (*vv)[constrInd[i]] != (*vv)[constrInd[j]];
+}
+
+// Quicksort of the processing order; recursion goes into the smaller half so
+// that the depth stays logarithmic.
+template <int N> void PolyhedralCone<N>::SortConstraints() {
+    const auto& v = *vv;
+    auto sort = [&](auto& self, int lo, int hi) -> void {
+        while (lo < hi) {
+            const Vect pivot = v[constrInd[(lo + hi) / 2]];
+            int i = lo, j = hi;
+            do {
+                while (LexLess<N>(v[constrInd[i]], pivot)) ++i;
+                while (LexLess<N>(pivot, v[constrInd[j]])) --j;
+                if (i <= j) {
+                    if (i < j) std::swap(constrInd[i], constrInd[j]);
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - lo < hi - i) {
+                self(self, lo, j);
+                lo = i;
+            } else {
+                self(self, i, hi);
+                hi = j;
+            }
+        }
+    };
+    sort(sort, 0, lastC);
+}
+
+template <int N> void PolyhedralCone<N>::InitState() {
+    d = -1;
+    pDim = -1;
+    lstCL = -1;
+    contiguousList.assign(6, 0);
+    rays.last = -1;
+    ineqs.last = -1;
+    actCrd.fill(false);
+    actSkelCrd.fill(false);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            basis[i][j] = i == j;
+            coBasis[i][j] = i == j;
+        }
+    det = 1;
+    GrowElements(ineqs, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
+    GrowElements(rays, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
+    if (vals.size() < rays.ee.size()) vals.resize(rays.ee.size());
+    sr.resize(std::max(sr.size(), rays.ee.size()));
+    sh.resize(std::max(sh.size(), ineqs.ee.size()));
+    std::fill(sr.begin(), sr.end(), 0);
+    std::fill(sh.begin(), sh.end(), 0);
+    raysAtCompaction = 0;
+    ineqsAtCompaction = 0;
+}
+
+// ---- storage --------------------------------------------------------------------------
+
+template <int N> void PolyhedralCone<N>::AppendIncidence(ElementN<N>& e, int index) {
+    if (static_cast<std::size_t>(e.last) + 1 >= e.ker.size()) e.ker.resize(e.last + 3);
+    e.ker[++e.last] = index;
+}
+
+template <int N> void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const VectInt& list, int last) {
+    if (e.ker.size() < static_cast<std::size_t>(last) + 4) e.ker.resize(last + 4);
+    std::copy(list.begin(), list.begin() + last + 1, e.ker.begin());
+    e.last = last;
+}
+
+template <int N> int PolyhedralCone<N>::AppendRaySlot() {
+    const int r = rays.last + 1;
+    if (static_cast<std::size_t>(r) >= rays.ee.size()) {
+        const std::size_t size = rays.last + kRayGrowth;
+        GrowElements(rays, size, ConeTraits<N>::initialKerRoom);
+        vals.resize(std::max(vals.size(), size));
+        sr.resize(std::max(sr.size(), size));
+    }
+    rays.last = r;
+    ElementN<N>& e = rays.ee[r];
+    e.good = true;
+    e.last = -1;
+    return r;
+}
+
+template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
+    // R = vals[p]·r_n − vals[n]·r_p lies on the hyperplane; both factors are
+    // positive, so R lies between the two rays.
+    const int r = AppendRaySlot();
+    Vect& c = rays.ee[r].comps;
+    const Vect& rp = rays.ee[p].comps;
+    const Vect& rn = rays.ee[n].comps;
+    for (int i = 0; i < N; ++i) {
+        mpz_mul(c[i].mpz(), vals[p].mpz(), rn[i].mpz());
+        mpz_submul(c[i].mpz(), vals[n].mpz(), rp[i].mpz());
+    }
+    NormalizeVectBI<N>(c);
+    sr[r] = 0;
+    vals[r] = 0;
+    return r;
+}
+
+template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
+    const int r = AppendRaySlot();
+    rays.ee[r].comps = v;
+    NormalizeVectBI<N>(rays.ee[r].comps);
+    sr[r] = 1;
+    vals[r] = 1;
+    return r;
+}
+
+template <int N> int PolyhedralCone<N>::AppendInequation(const Vect& h) {
+    const int f = ineqs.last + 1;
+    if (static_cast<std::size_t>(f) >= ineqs.ee.size()) {
+        const std::size_t size = ineqs.last + kIneqGrowth;
+        GrowElements(ineqs, size, kNewIneqKerRoom);
+        sh.resize(std::max(sh.size(), size));
+    }
+    ineqs.last = f;
+    ElementN<N>& e = ineqs.ee[f];
+    e.good = true;
+    e.comps = h;
+    e.last = -1;
+    sh[f] = 0;
+    return f;
+}
+
+template <int N> void PolyhedralCone<N>::ContiguousAppend(int r) {
+    if (static_cast<std::size_t>(lstCL) + 1 >= contiguousList.size())
+        contiguousList.resize(lstCL + 1 + ConeTraits<N>::contiguousGrowth);
+    contiguousList[++lstCL] = r;
+}
+
+// ---- one constraint -------------------------------------------------------------------
+
+template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
+    bool firstCase = false;
+    if (d < N - 1) {
+        BigInt& t = aux1;
+        BigInt& u = aux2;
+        for (int j = 0; j < N && !firstCase; ++j) {
+            if (actCrd[j]) continue;
+            ScalarProdBI<N>(h, coBasis[j], t);
+            if (t.IsZero()) continue;
+            actCrd[j] = true;
+            ++d;
+            basis[j] = h;
+            const bool negative = t.Sign() < 0;
+            for (int k = 0; k < N; ++k) {
+                if (k == j) continue;
+                ScalarProdBI<N>(h, coBasis[k], u);
+                for (int m = 0; m < N; ++m) {
+                    BigInt& x = coBasis[k][m];
+                    mpz_mul(aux3.mpz(), t.mpz(), x.mpz());
+                    mpz_submul(aux3.mpz(), u.mpz(), coBasis[j][m].mpz());
+                    if (negative) mpz_neg(aux3.mpz(), aux3.mpz());
+                    if (N == 3 && !mpz_divisible_p(aux3.mpz(), det.mpz())) SystemBeep();
+                    mpz_divexact(x.mpz(), aux3.mpz(), det.mpz());
+                }
+            }
+            mpz_abs(det.mpz(), t.mpz());
+            if (negative)
+                for (auto& x : coBasis[j]) mpz_neg(x.mpz(), x.mpz());
+            AddInequationFirstCase(h, j);
+            firstCase = true;
+        }
+    }
+    if (!firstCase) {
+        lastr = rays.last;
+        lasth = ineqs.last;
+        bool anyNegative = false, anyPositive = false;
+        for (int r = 0; r <= lastr; ++r) {
+            if (sr[r] < 0) {
+                sr[r] = -2;
+                continue;
+            }
+            ScalarProdBI<N>(rays.ee[r].comps, h, vals[r]);
+            sr[r] = vals[r].Sign();
+            anyNegative |= sr[r] < 0;
+            anyPositive |= sr[r] > 0;
+        }
+        if (anyNegative && anyPositive)
+            AddInequationThirdCase(h);
+        else if (anyNegative)
+            AddInequationSecondCase();
+    }
+    if (ConeTraits<N>::compactDuringRun) {
+        const int ineqLimit = std::max(kCompactionSlack, ineqsAtCompaction);
+        const int rayLimit = std::max(kCompactionSlack, raysAtCompaction);
+        if (ineqs.last - ineqsAtCompaction > ineqLimit || rays.last - raysAtCompaction > rayLimit)
+            Compact();
+    }
+}
+
+template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, int j) {
+    if (pDim < 2) {
+        lstCL = -1;
+        for (int r = 0; r <= rays.last; ++r)
+            if (sr[r] >= 0) ContiguousAppend(r);
+    }
+    const Vect c = coBasis[j];
+    BigInt a, b;
+    ScalarProdBI<N>(h, c, a);
+    const int H = AppendInequation(h);
+    // Every live ray moves into the hyperplane h = 0 along c; its incidences
+    // with the older 1-forms stay, as they all vanish on c.
+    for (int k = 0; k <= lstCL; ++k) {
+        const int r = contiguousList[k];
+        if (sr[r] < 0) continue;
+        Vect& x = rays.ee[r].comps;
+        ScalarProdBI<N>(x, h, b);
+        for (int m = 0; m < N; ++m) {
+            mpz_mul(x[m].mpz(), a.mpz(), x[m].mpz());
+            mpz_submul(x[m].mpz(), b.mpz(), c[m].mpz());
+        }
+        NormalizeVectBI<N>(x);
+        AppendIncidence(ineqs.ee[H], r);
+        AppendIncidence(rays.ee[r], H);
+    }
+    const int newRay = NewRayFromVector(c);
+    for (int f = 0; f < H; ++f) {
+        if (sh[f] < 0) continue;
+        AppendIncidence(ineqs.ee[f], newRay);
+        AppendIncidence(rays.ee[newRay], f);
+    }
+    ++pDim;
+    if (pDim < 3) ContiguousAppend(newRay);
+    if (N == 3 && pDim == 2) PurgeIncidences();
+}
+
+template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
+    int z0 = -1, z1 = -1;
+    pDim = -1;
+    for (int r = 0; r <= rays.last && pDim < 2; ++r) {
+        if (sr[r] != 0) continue;
+        ++pDim;
+        if (pDim == 0) z0 = r;
+        if (pDim == 1) z1 = r;
+    }
+    if (pDim == 0) {
+        bool kept = false;
+        for (int f = 0; f <= ineqs.last; ++f) {
+            ElementN<N>& e = ineqs.ee[f];
+            if (sh[f] < 0)
+                sh[f] = -2;
+            else if (kept || Contains(e.ker, e.last, z0))
+                sh[f] = -1;
+            else {
+                e.last = -1;
+                rays.ee[z0].last = -1;
+                kept = true;
+            }
+        }
+        if (!kept) Fail("Failed pDim=0 in 'AddInequationSecondCase'", 401, 379);
+        return;
+    }
+    if (pDim == 1) {
+        bool keptZ0 = false, keptZ1 = false;
+        for (int f = 0; f <= ineqs.last; ++f) {
+            ElementN<N>& e = ineqs.ee[f];
+            if (sh[f] < 0) {
+                sh[f] = -2;
+                continue;
+            }
+            sh[f] = -1;
+            const bool c0 = Contains(e.ker, e.last, z0), c1 = Contains(e.ker, e.last, z1);
+            if (!keptZ1 && c1 && !c0) {
+                sh[f] = 0;
+                e.last = 0;
+                e.ker[0] = z1;
+                keptZ1 = true;
+            }
+            if (!keptZ0 && c0 && !c1) {
+                sh[f] = 0;
+                e.last = 0;
+                e.ker[0] = z0;
+                keptZ0 = true;
+            }
+        }
+        if (!keptZ0 || !keptZ1) Fail("Failed AddInequationSecondCase pDim=1", 441, 419);
+        return;
+    }
+    // The face is a polygon (its rays in cyclic order come from the facet that
+    // contains it) or, with no ray on the hyperplane, the linearity space.
+    int m = -1;
+    for (int r = 0; r <= rays.last; ++r) m += sr[r] == 0;
+    lstCL = m;
+    if (contiguousList.size() < static_cast<std::size_t>(m) + 5) contiguousList.resize(m + 5);
+    bool cycleTaken = false;
+    for (int f = 0; f <= ineqs.last; ++f) {
+        ElementN<N>& e = ineqs.ee[f];
+        if (sh[f] < 0) {
+            sh[f] = -2;
+            continue;
+        }
+        int k = -1;
+        for (int i = 0; i <= e.last; ++i)
+            if (sr[e.ker[i]] == 0) e.ker[++k] = e.ker[i];
+        e.last = k;
+        if (k == 1) continue;
+        sh[f] = -1;
+        if (k == m && !cycleTaken) {
+            std::copy(e.ker.begin(), e.ker.begin() + m + 1, contiguousList.begin());
+            cycleTaken = true;
+        }
+    }
+}
+
+template <int N> void PolyhedralCone<N>::AddInequationThirdCase(const Vect& h) {
+    lastr = rays.last;
+    lasth = ineqs.last;
+    if (pDim == 1)
+        CutSegment(h);
+    else if (pDim == 2)
+        CutPolygon(h);
+    else if constexpr (N == 4)
+        FacetWalk(h);
+}
+
+template <int N> void PolyhedralCone<N>::CutSegment(const Vect& h) {
+    int p = -1, n = -1;
+    for (int f = 0; f <= ineqs.last; ++f) {
+        const ElementN<N>& e = ineqs.ee[f];
+        if (sh[f] < 0 || e.last < 0) {
+            sh[f] = -2;
+            continue;
+        }
+        for (int i = 0; i <= e.last; ++i) {
+            const int r = e.ker[i];
+            if (sr[r] > 0 && p < 0) p = r;
+            if (sr[r] == -1 && n < 0) {
+                n = r;
+                sh[f] = -1;
+            }
+        }
+    }
+    if (p < 0 || n < 0) Fail("Failed AddIneq31", 176, 155);
+    const int R = NewRayFromPair(p, n);
+    const int H = AppendInequation(h);
+    AppendIncidence(ineqs.ee[H], R);
+    AppendIncidence(rays.ee[R], H);
+}
+
+template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
+    for (int f = 0; f <= ineqs.last; ++f) {
+        if (sh[f] < 0) {
+            sh[f] = -2;
+            continue;
+        }
+        const ElementN<N>& e = ineqs.ee[f];
+        bool positive = false;
+        for (int i = 0; i <= e.last && !positive; ++i) positive = sr[e.ker[i]] > 0;
+        sh[f] = positive ? 0 : -1;
+    }
+    const int H = AppendInequation(h);
+    VectInt cycle;
+    cycle.reserve(lstCL + 3);
+    const int n = lstCL + 1;
+    for (int k = 0; k <= lstCL; ++k) {
+        const int cur = contiguousList[k], next = contiguousList[(k + 1) % n];
+        const int sc = sr[cur], sn = sr[next];
+        if (sc >= 0) {
+            cycle.push_back(cur);
+            if (sc == 0) {
+                AppendIncidence(ineqs.ee[H], cur);
+                AppendIncidence(rays.ee[cur], H);
+            }
+        }
+        if (sc * sn != -1) continue;
+        const int p = sc == 1 ? cur : next, q = sc == 1 ? next : cur;
+        const int R = NewRayFromPair(p, q);
+        AppendIncidence(ineqs.ee[H], R);
+        AppendIncidence(rays.ee[R], H);
+        cycle.push_back(R);
+        const ElementN<N>& rp = rays.ee[p];
+        for (int i = 0; i <= rp.last; ++i) {
+            const int g = rp.ker[i];
+            if (sh[g] < 0) continue;
+            ElementN<N>& eg = ineqs.ee[g];
+            auto it = std::find(eg.ker.begin(), eg.ker.begin() + eg.last + 1, q);
+            if (it == eg.ker.begin() + eg.last + 1) continue;
+            *it = R;
+            AppendIncidence(rays.ee[R], g);
+            break;
+        }
+    }
+    if (contiguousList.size() < cycle.size()) contiguousList.resize(cycle.size() + 3);
+    std::copy(cycle.begin(), cycle.end(), contiguousList.begin());
+    lstCL = static_cast<int>(cycle.size()) - 1;
+}
+
+// ---- the facet walk (pointed cones of R^4) ----------------------------------------------
+
+template <int N> int PolyhedralCone<N>::ClassifyFacet(int f) const {
+    const ElementN<N>& e = ineqs.ee[f];
+    bool pos = false, neg = false;
+    int z = 0;
+    for (int i = 0; i <= e.last; ++i) {
+        const int s = sr[e.ker[i]];
+        pos |= s > 0;
+        neg |= s == -1;
+        z += s == 0;
+    }
+    if (!pos) return -1;
+    return (z >= 2 || neg) ? 1 : 0;
+}
+
+template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
+    int F = -1;
+    for (int f = 0; f <= lasth; ++f) {
+        sh[f] = sh[f] < 0 ? -2 : ClassifyFacet(f);
+        if (F < 0 && sh[f] == 1) F = f;
+    }
+    if (F < 0) Fail("first facet", 555, 555);
+    const int H = AppendInequation(h);
+    Pair pair = FindFirstPair(F);
+    do {
+        UpdateFacet(F, pair);
+        MoveToNextFacet(F, pair, H);
+    } while (F != -1);
+}
+
+template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
+    const ElementN<N>& e = ineqs.ee[F];
+    const int n = e.last + 1;
+    Pair pair{-1, -1};
+    bool found = false;
+    for (int k = 0; k < n && !found; ++k) {
+        const int cur = e.ker[k], next = e.ker[(k + 1) % n];
+        if (sr[cur] == 0) {
+            pair = {-1, cur};
+            firstRay = cur;
+            found = true;
+        } else if (sr[cur] * sr[next] == -1) {
+            pair = sr[cur] == 1 ? Pair{cur, next} : Pair{next, cur};
+            found = true;
+        }
+    }
+    if (!found) Fail("first pair", 1032, 1032);
+    if (pair[0] >= 0) firstRay = NewRayFromPair(pair[0], pair[1]);
+    firstPair = pair;
+    firstIneq = F;
+    return pair;
+}
+
+template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
+    const ElementN<N>& e = ineqs.ee[F];
+    const int n = e.last + 1;
+    VectInt& cycle = scratchList;
+    cycle.clear();
+    int exits = 0;
+    Pair exit{-1, -1};
+    for (int k = 0; k < n; ++k) {
+        const int cur = e.ker[k], next = e.ker[(k + 1) % n];
+        const int sc = sr[cur], sn = sr[next];
+        if (sc == 0) {
+            cycle.push_back(cur);
+            if (!(pair[0] == -1 && pair[1] == cur)) {
+                exit = {-1, cur};
+                ++exits;
+            }
+        } else if (sc == 1) {
+            cycle.push_back(cur);
+            if (sn == -1) {
+                if (pair[0] == cur && pair[1] == next)
+                    cycle.push_back(rays.last);
+                else {
+                    exit = {cur, next};
+                    ++exits;
+                    cycle.push_back(rays.last + 1);
+                }
+            }
+        } else if (sc == -1 && sn == 1) {
+            if (pair[0] == next && pair[1] == cur)
+                cycle.push_back(rays.last);
+            else {
+                exit = {next, cur};
+                ++exits;
+                cycle.push_back(rays.last + 1);
+            }
+        }
+    }
+    if (exits != 1) Fail("update", 1556, 1556);
+    sh[F] = 0;
+    SetIncidences(ineqs.ee[F], cycle, static_cast<int>(cycle.size()) - 1);
+    pair = exit;
+}
+
+template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int H) {
+    auto prefixed = [&](const std::string& text) {
+        return "Last ineq = " + std::to_string(ineqs.last) + " . " + text;
+    };
+    auto fail = [&](const std::string& text, int line) {
+        throw CheckFailure(prefixed(text), ConeTraits<N>::unit, line);
+    };
+    const int p = pair[0], q = pair[1];
+    if (p == -1) {
+        const ElementN<N>& eq = rays.ee[q];
+        int G = -1;
+        for (int i = 0; i <= eq.last && G < 0; ++i)
+            if (sh[eq.ker[i]] == 1) G = eq.ker[i];
+        if (G >= 0) {
+            if (G == F) fail("salient dls2[i] <> h", 1275);
+            F = G;
+        } else {
+            F = -1;
+            if (pair != firstPair) fail("salient 3", 1282);
+        }
+        PurgeRayIncidences(q);
+        AppendIncidence(rays.ee[q], H);
+        AppendIncidence(ineqs.ee[H], q);
+        return;
+    }
+    // The other facet of the edge p–q: the first live 1-form of p's list,
+    // other than F, that q's list holds too.
+    const ElementN<N>& ep = rays.ee[p];
+    const ElementN<N>& eq = rays.ee[q];
+    int G = -1;
+    for (int i = 0; i <= ep.last && G < 0; ++i) {
+        const int g = ep.ker[i];
+        if (g == F || sh[g] < 0) continue;
+        if (Contains(eq.ker, eq.last, g)) G = g;
+    }
+    if (G < 0) fail("salient 2", 1270);
+    if (sh[G] == 1) {
+        const int R = NewRayFromPair(p, q);
+        SetIncidences(rays.ee[R], {G, F, H}, 2);
+        AppendIncidence(ineqs.ee[H], R);
+        F = G;
+        return;
+    }
+    if (pair != firstPair)
+        fail("salient 1. ineqs.last= " + std::to_string(ineqs.last), 1252);
+    ElementN<N>& ef = ineqs.ee[F];
+    const int placeholder = rays.last + 1;
+    for (int i = 0; i <= ef.last; ++i)
+        if (ef.ker[i] == placeholder) ef.ker[i] = firstRay;
+    SetIncidences(rays.ee[firstRay], {firstIneq, F, H}, 2);
+    AppendIncidence(ineqs.ee[H], firstRay);
+    F = -1;
+}
+
+template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
+    ElementN<N>& e = rays.ee[r];
+    int k = -1;
+    for (int i = 0; i <= e.last; ++i)
+        if (sh[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
+    e.last = k;
+}
+
+// ---- finishing ------------------------------------------------------------------------------
+
+template <int N> void PolyhedralCone<N>::PurgeIncidences() {
+    for (int f = 0; f <= ineqs.last; ++f) {
+        ElementN<N>& e = ineqs.ee[f];
+        if (sh[f] < 0 || e.last < 0) continue;
+        int k = -1;
+        for (int i = 0; i <= e.last; ++i)
+            if (sr[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
+        e.last = k;
+    }
+    for (int r = 0; r <= rays.last; ++r) {
+        ElementN<N>& e = rays.ee[r];
+        if (sr[r] < 0 || e.last < 0) continue;
+        int k = -1;
+        for (int i = 0; i <= e.last; ++i)
+            if (sh[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
+        e.last = k;
+    }
+}
+
+template <int N> void PolyhedralCone<N>::Compact() {
+    if (ineqs.last < 0 || rays.last < 0) return;
+    PurgeIncidences();
+    VectInt& newIneq = scratchIneqNumbers;
+    VectInt& newRay = scratchRayNumbers;
+    newIneq.assign(ineqs.last + 1, -1);
+    newRay.assign(rays.last + 1, -1);
+    int liveIneqs = 0, liveRays = 0;
+    for (int f = 0; f <= ineqs.last; ++f)
+        if (sh[f] >= 0) newIneq[f] = liveIneqs++;
+    for (int r = 0; r <= rays.last; ++r)
+        if (sr[r] >= 0) newRay[r] = liveRays++;
+    if (pDim == 2) {
+        int k = -1;
+        for (int i = 0; i <= lstCL; ++i)
+            if (newRay[contiguousList[i]] >= 0) contiguousList[++k] = newRay[contiguousList[i]];
+        lstCL = k;
+    }
+    auto move = [](ElementArrayN<N>& list, VectInt& codes, const VectInt& self, const VectInt& other,
+                   int room) {
+        for (int f = 0; f < static_cast<int>(self.size()); ++f) {
+            const int g = self[f];
+            if (g < 0) continue;
+            ElementN<N>& e = list.ee[f];
+            int k = -1;
+            for (int i = 0; i <= e.last; ++i)
+                if (other[e.ker[i]] >= 0) e.ker[++k] = other[e.ker[i]];
+            e.last = k;
+            if (e.ker.size() < static_cast<std::size_t>(k) + room) e.ker.resize(k + room);
+            e.good = true;
+            if (g != f) {
+                std::swap(list.ee[g], e);
+                codes[g] = codes[f];
+            }
+        }
+    };
+    move(ineqs, sh, newIneq, newRay, ConeTraits<N>::compactedIneqRoom);
+    move(rays, sr, newRay, newIneq, 3);
+    ineqs.last = liveIneqs - 1;
+    rays.last = liveRays - 1;
+    raysAtCompaction = rays.last;
+    ineqsAtCompaction = ineqs.last;
+}
+
+template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {
+    for (auto* list : {&ineqs, &rays}) {
+        const int otherLast = list == &ineqs ? rays.last : ineqs.last;
+        for (int i = 0; i <= list->last; ++i) {
+            ElementN<N>& e = list->ee[i];
+            ClearBigSet(e.Z, otherLast);
+            for (int k = 0; k <= e.last; ++k) IncludeInBigSet(e.ker[k], e.Z);
+        }
+    }
+}
+
+template <int N> void PolyhedralCone<N>::ComputeCutForm() {
+    const ElementArray& extremes = implic ? rays : ineqs;
+    bool firstPositive = true;
+    for (int i = 0; i <= extremes.last && firstPositive; ++i)
+        firstPositive = extremes.ee[i].comps[0].Sign() > 0;
+    for (int i = 0; i < N; ++i) cutForm[i] = (firstPositive && i == 0) ? 1 : 0;
+    if (firstPositive) return;
+    // The sum of N independent 1-forms that are non-negative on the cone is
+    // positive on every non-zero point of a pointed cone.
+    if (!implic) ComputeSkeleton();
+    const Matrix& rows = implic ? basis : coBasis;
+    for (int i = 0; i < N; ++i)
+        for (int k = 0; k < N; ++k) cutForm[k] += rows[i][k];
+}
+
+template <int N> void PolyhedralCone<N>::ComputeSkeleton() {
+    int count = -1;
+    BigInt& t = aux1;
+    BigInt& u = aux2;
+    for (int j = 0; j < N; ++j) {
+        if (!actCrd[j]) continue;
+        for (int r = 0; r <= rays.last; ++r) {
+            const Vect& ray = rays.ee[r].comps;
+            ScalarProdBI<N>(ray, basis[j], t);
+            if (t.IsZero()) continue;
+            actSkelCrd[j] = true;
+            ++count;
+            coBasis[j] = ray;
+            for (int k = 0; k < N; ++k) {
+                if (k == j) continue;
+                ScalarProdBI<N>(ray, basis[k], u);
+                for (int m = 0; m < N; ++m) {
+                    mpz_mul(basis[k][m].mpz(), t.mpz(), basis[k][m].mpz());
+                    mpz_submul(basis[k][m].mpz(), u.mpz(), basis[j][m].mpz());
+                }
+            }
+            break;
+        }
+        if (count >= pDim) break;
+    }
+    for (int i = 0; i < N; ++i) {
+        NormalizeVectBI<N>(basis[i]);
+        NormalizeVectBI<N>(coBasis[i]);
+    }
+}
+
+template <int N> void PolyhedralCone<N>::SortResults() {
+    VectInt perm, inv;
+    auto sortList = [&](ElementArray& list) {
+        perm.resize(list.last + 1);
+        for (int i = 0; i <= list.last; ++i) perm[i] = i;
+        auto sort = [&](auto& self, int lo, int hi) -> void {
+            while (lo < hi) {
+                const Vect pivot = list.ee[(lo + hi) / 2].comps;
+                int i = lo, j = hi;
+                do {
+                    while (LexLess<N>(list.ee[i].comps, pivot)) ++i;
+                    while (LexLess<N>(pivot, list.ee[j].comps)) --j;
+                    if (i <= j) {
+                        if (i < j) {
+                            std::swap(list.ee[i], list.ee[j]);
+                            std::swap(perm[i], perm[j]);
+                        }
+                        ++i;
+                        --j;
+                    }
+                } while (i <= j);
+                if (j - lo < hi - i) {
+                    self(self, lo, j);
+                    lo = i;
+                } else {
+                    self(self, i, hi);
+                    hi = j;
+                }
+            }
+        };
+        sort(sort, 0, list.last);
+        inv.resize(list.last + 1);
+        for (int k = 0; k <= list.last; ++k) inv[perm[k]] = k;
+    };
+    auto renumber = [&](ElementArray& list) {
+        for (int i = 0; i <= list.last; ++i) {
+            ElementN<N>& e = list.ee[i];
+            for (int k = 0; k <= e.last; ++k) e.ker[k] = inv[e.ker[k]];
+            ClearBigSet(e.Z, e.last);
+            for (int k = 0; k <= e.last; ++k) IncludeInBigSet(e.ker[k], e.Z);
+        }
+    };
+    sortList(ineqs);
+    renumber(rays);
+    sortList(rays);
+    renumber(ineqs);
 }
 
 template class PolyhedralCone<4>;

@@ -77,8 +77,8 @@ template <int N> class PolyhedralCone {
     Pair firstPair{-1, -1};
     VectInt constrInd;      // processing order into vv
     bool implic = true;
-    int tdineqs = -1;       // compaction trigger counters
-    int tdrays = -1;
+    int raysAtCompaction = 0;  // rays.last and ineqs.last after the last compaction,
+    int ineqsAtCompaction = 0; // from which the compaction trigger counts
     BigInt aux1, aux2, aux3, aux4;
     BigInt det;             // common positive scale of basis and coBasis
 
@@ -106,6 +106,8 @@ template <int N> class PolyhedralCone {
     void MoveToNextFacet(int& F, Pair pair, int H);
     void PurgeRayIncidences(int r);
     void PurgeIncidences();
+    int AppendRaySlot();
+    void ContiguousAppend(int r);
     int NewRayFromPair(int p, int n);
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
@@ -113,6 +115,10 @@ template <int N> class PolyhedralCone {
     static void SetIncidences(ElementN<N>& e, const VectInt& list, int last);
     [[noreturn]] void Fail(const char* text, int line03, int line02) const;
     void ProcessInterface(int i);
+
+    VectInt scratchList; // reused between steps so the walk allocates nothing
+    VectInt scratchIneqNumbers;
+    VectInt scratchRayNumbers;
 };
 
 extern template class PolyhedralCone<4>;
