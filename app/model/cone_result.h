@@ -1,0 +1,55 @@
+#pragma once
+// The results of one computation as the document keeps them: the user's cone
+// of R^N (N = 4 or 3), whatever the input mode. The engine reuses its own lists
+// at its next computation, so the document holds a copy; the main window, the
+// report and polycone-cli all read this record.
+//
+// In the Rays mode the engine has computed the dual cone: its rays are the
+// user's facets and its 1-forms the user's rays. CopyFrom swaps them back, so
+// that ineqs always holds the facets and rays the extreme rays.
+
+#include "core/types.h"
+
+namespace pc {
+
+template <int N> class PolyhedralCone;
+
+template <int N> struct ConeResult {
+    InputType iType = InputType::Hyperplanes; // the mode that produced the result
+    int d = -1;    // d + 1 active coordinates; the linearity space has dimension N - 1 - d
+    int pDim = -1; // pDim + 1 = dimension of the cone modulo its linearity space
+    ElementArrayN<N> ineqs; // the facets, each with its incident rays
+    ElementArrayN<N> rays;  // the extreme rays, each with its incident facets
+    MatrixBIN<N> basis;
+    MatrixBIN<N> coBasis;   // rows at inactive coordinates span the linearity space
+    VectorBoolN<N> actCrd{};
+    VectorBoolN<N> actSkelCrd{};
+    VectBIN<N> cutForm;     // pointed and full-dimensional: positive on every ray
+
+    // A pointed cone spanning R^N: the only case that is drawn and has edges.
+    bool PointedFullDimensional() const { return d == N - 1 && pDim == N - 1; }
+
+    // Takes the results of a successful computation in mode `mode`; only the
+    // live elements 0..last are copied.
+    void CopyFrom(const PolyhedralCone<N>& engine, InputType mode);
+};
+
+using ConeResult03 = ConeResult<4>;
+using ConeResult02 = ConeResult<3>;
+
+extern template struct ConeResult<4>;
+extern template struct ConeResult<3>;
+
+// Number of live records of a list, never more than it stores.
+template <int N> int LiveCount(const ElementArrayN<N>& a) {
+    const int n = a.last + 1;
+    return n < 0 ? 0 : (n > static_cast<int>(a.ee.size()) ? static_cast<int>(a.ee.size()) : n);
+}
+
+// Number of valid entries of an incidence list, never more than it stores.
+template <int N> int KerCount(const ElementN<N>& e) {
+    const int n = e.last + 1;
+    return n < 0 ? 0 : (n > static_cast<int>(e.ker.size()) ? static_cast<int>(e.ker.size()) : n);
+}
+
+} // namespace pc
