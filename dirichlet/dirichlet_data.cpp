@@ -1,0 +1,127 @@
+#include "dirichlet/dirichlet_data.h"
+
+#include "core/failure.h"
+#include "core/reader.h"
+#include "core/utilities.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::size_t kInitialMatrixSlots = 64;
+constexpr int kMatrixGrowth = 30;
+constexpr int kMaxWordLength = 10;
+
+// Reads the N rows of one matrix at pos, stopping at the first short row.
+// True when all N rows were complete.
+template <int N> bool ReadMatrixRows(const std::string& txt, int& pos, MatrixBIN<N>& m) {
+    int count = 0;
+    for (int r = 0; r < N; ++r) {
+        ReadVectorN<N>(txt, pos, m[r].data(), count);
+        if (count < N) return false;
+    }
+    return true;
+}
+
+// The word length as the user typed it: blanks around an optional sign and
+// decimal digits of any length. False for anything else.
+bool ParseInteger(const std::string& txt, BigInt& value) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t b = 0, e = txt.size();
+    while (b < e && isBlank(txt[b])) ++b;
+    while (e > b && isBlank(txt[e - 1])) --e;
+    std::string digits = txt.substr(b, e - b);
+    if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
+    return value.Assign(digits);
+}
+
+template <int N> bool IsIdentity(const MatrixBIN<N>& m) {
+    for (int r = 0; r < N; ++r)
+        for (int s = 0; s < N; ++s)
+            if (m[r][s] != (r == s ? 1L : 0L)) return false;
+    return true;
+}
+
+} // namespace
+
+template <int N> bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM) {
+    if (dirM.size() < kInitialMatrixSlots) dirM.resize(kInitialMatrixSlots);
+    if (txt.size() <= 30) return false;
+    const int len = static_cast<int>(txt.size());
+    int pos = 1;
+    lastDirM = 0;
+    do {
+        if (!ReadMatrixRows<N>(txt, pos, dirM[lastDirM])) break;
+        ++lastDirM;
+        if (static_cast<std::size_t>(lastDirM) >= dirM.size()) dirM.resize(lastDirM + kMatrixGrowth);
+    } while (pos <= len);
+    --lastDirM; // the loop ends on the incomplete read after the last matrix
+    return lastDirM >= 0;
+}
+
+template <int N> bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform) {
+    const auto tell = [&](const std::string& msg, bool withBeep) {
+        if (inform) inform(msg, withBeep);
+    };
+    bool ok = ReadGenMatrices<N>(texts.genMatrices, data.DirM, data.lastDirM);
+
+    if (ok) {
+        BigInt value;
+        if (!ParseInteger(texts.wordLength, value)) {
+            data.DirWLength = 2;
+            texts.wordLength = "2";
+        } else if (Compare(value, BigInt(1)) < 0) {
+            data.DirWLength = 1;
+            texts.wordLength = "1";
+            tell("Changed zero word length to 1", true);
+        } else if (Compare(value, BigInt(kMaxWordLength)) > 0) {
+            data.DirWLength = kMaxWordLength;
+            texts.wordLength = std::to_string(kMaxWordLength);
+            tell("Word length too big. Changed to " + std::to_string(kMaxWordLength), true);
+        } else {
+            data.DirWLength = static_cast<int>(value.ToLong());
+        }
+    }
+
+    data.withExtConj = false;
+    if (ok) {
+        int pos = 1;
+        if (!ReadMatrixRows<N>(texts.qForm, pos, data.QForm)) throw TPolyError("Could not read quadratic form");
+    }
+
+    if (ok) {
+        std::string failure;
+        if (texts.basePoint.size() < 7) {
+            failure = "Insufficient data for base point";
+        } else {
+            int pos = 1, count = 0;
+            ReadVectorN<N>(texts.basePoint, pos, data.QPoint.data(), count);
+            if (count < N) failure = "Wrong data for base point";
+        }
+        if (!failure.empty()) {
+            ok = false;
+            tell(failure, true);
+        }
+    }
+
+    if (ok && !texts.conj.empty()) {
+        int pos = 1;
+        if (!ReadMatrixRows<N>(texts.conj, pos, data.ConjMap)) {
+            tell("Could not read external conjugating matrix. Identity shall be used", false);
+        } else if (!IsIdentity<N>(data.ConjMap)) {
+            data.withExtConj = AdjointBI<N>(data.ConjMap, data.Adjoint, data.det);
+            if (!data.withExtConj) tell("Given matrix is singular. Identity shall be used", false);
+        }
+    }
+
+    // The editor shows a conjugating matrix only while one is in force.
+    if (!data.withExtConj) texts.conj.clear();
+    return ok;
+}
+
+template bool ReadGenMatrices<4>(const std::string&, MatrixArray0303BI&, int&);
+template bool ReadGenMatrices<3>(const std::string&, MatrixArray0202BI&, int&);
+template bool ReadDataDirichlet<4>(TDirichletTexts&, DirichletData03&, const InformFn&);
+template bool ReadDataDirichlet<3>(TDirichletTexts&, DirichletData02&, const InformFn&);
+
+} // namespace pc

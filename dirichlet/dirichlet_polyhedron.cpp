@@ -1,0 +1,246 @@
+#include "dirichlet/dirichlet_polyhedron.h"
+
+#include "core/failure.h"
+#include "core/utilities.h"
+#include "dirichlet/dirichlet_thread.h"
+#include "dirichlet/dirichlet_traits.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <new>
+#include <system_error>
+
+namespace pc {
+
+namespace {
+
+constexpr int kMaxWordLength = 10;
+
+// n^k, or false when it does not fit in 64 bits.
+bool PowerOf(int n, int k, int64_t& p) {
+    p = 1;
+    for (int i = 0; i < k; ++i)
+        if (__builtin_mul_overflow(p, static_cast<int64_t>(n), &p)) return false;
+    return true;
+}
+
+} // namespace
+
+bool CountWords(int n, int wLen, int64_t& count) {
+    // n + n^2 + ... + n^wLen = n·(1 + n·(1 + ...)), built from the inside.
+    count = n;
+    for (int k = 2; k <= wLen; ++k) {
+        int64_t next;
+        if (__builtin_add_overflow(count, int64_t{1}, &next)) return false;
+        if (__builtin_mul_overflow(next, static_cast<int64_t>(n), &count)) return false;
+    }
+    return true;
+}
+
+template <int N> DirichletPolyhedron<N>::DirichletPolyhedron() = default;
+
+template <int N> DirichletPolyhedron<N>::~DirichletPolyhedron() {
+    terminate = true;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !busy.load(); });
+    }
+    JoinController();
+}
+
+template <int N>
+std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const DirichletData<N>& data, int workers) {
+    return ComputePolyhedralCone(data.DirM, data.lastDirM, data.DirWLength, data.QPoint, data.ConjMap, data.Adjoint,
+                                 data.QForm, data.det, data.withExtConj, workers);
+}
+
+template <int N>
+std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0,
+                                                          const Vect& qVect0, const Matrix& cMatrix0,
+                                                          const Matrix& cAdjoint0, const Matrix& qForm0,
+                                                          const BigInt& det0, bool withExtConj0, int workers) {
+    if (busy.load()) return "A Dirichlet computation is already running";
+    JoinController();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        status.clear();
+        busy = true;
+    }
+    std::string result;
+    try {
+        lastG = lastG0;
+        if (lastG < 0) throw TPolyError("At least one generating matrix must be passed");
+        if (gm0.size() < static_cast<std::size_t>(lastG) + 1)
+            throw TPolyError("Less generating matrices than expected");
+        gm.assign(gm0.begin(), gm0.begin() + (lastG + 1));
+        withConj = withExtConj0;
+        if (withConj) {
+            cMatrix = cMatrix0;
+            cAdjoint = cAdjoint0;
+            cDet = det0;
+        }
+        // A length below 1 would start nothing and never complete.
+        if (wLen0 < 1) throw TPolyError("The word length must be at least 1");
+        wLength = std::min(wLen0, kMaxWordLength);
+        q0 = qVect0;
+        qForm = qForm0;
+
+        const int n = lastG + 1;
+        int64_t words = 0;
+        if (!CountWords(n, wLength, words))
+            throw TPolyError("Too many words: " + std::to_string(n) + " generating matrices and word length " +
+                             std::to_string(wLength) + " give more than " +
+                             std::to_string(std::numeric_limits<int64_t>::max()) + " words");
+        processedPlanes = words;
+        int64_t nominal = words;
+        if constexpr (!DirichletTraits<N>::shareOfAllWords) PowerOf(n, wLength, nominal);
+
+        const int w = workers > 0 ? workers : ProcessorCount();
+        lstThr = w - 1;
+        // A slot is read by the merge only if it was written during this run.
+        partialHypp.resize(w);
+        lastPartialHypp.assign(w, -1);
+        partialFailure.assign(w, std::string());
+
+        TDirichletLink run = link;
+        terminate = false;
+        std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads;
+        threads.reserve(w);
+        for (int tag = 0; tag < w; ++tag)
+            threads.push_back(std::make_unique<DirichletPolyThread<N>>(
+                *this, w, tag, nominal / w, run.stop,
+                tag == 0 ? run.progress : std::function<void(double)>()));
+        thrController = std::thread(&DirichletPolyhedron::Execute, this, std::move(threads), std::move(run));
+    } catch (const TPolyError& e) {
+        result = e.what();
+    } catch (const std::system_error&) {
+        result = "Could not start the Dirichlet computation";
+    } catch (const std::bad_alloc&) {
+        result = "Not enough memory for the Dirichlet computation";
+    } catch (const std::exception& e) {
+        result = e.what();
+    }
+    if (!result.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            status = result;
+            busy = false;
+        }
+        idle.notify_all();
+        SystemBeep();
+    }
+    return result;
+}
+
+// The controller: start every worker in tag order, join them all, merge,
+// return to idle, tell the caller.
+template <int N>
+void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads,
+                                     TDirichletLink run) {
+    std::string result;
+    std::vector<std::thread> running;
+    try {
+        running.reserve(threads.size());
+        for (auto& worker : threads) running.emplace_back(&DirichletPolyThread<N>::Execute, worker.get());
+    } catch (const std::exception&) {
+        terminate = true; // the workers already running end at their next stop check
+        result = "Could not start the Dirichlet worker threads";
+    }
+    for (auto& t : running) t.join();
+    threads.clear();
+
+    if (result.empty())
+        for (const std::string& failure : partialFailure)
+            if (!failure.empty()) {
+                result = failure;
+                break;
+            }
+    if (result.empty()) {
+        result = MergePartialHypp(run.sortAfter);
+    } else {
+        // Nothing of an earlier result may pass for this one.
+        try {
+            merge.InitState();
+        } catch (...) {
+        }
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        status = result;
+        busy = false;
+    }
+    idle.notify_all();
+    if (run.completed) {
+        try {
+            run.completed(result);
+        } catch (...) {
+        }
+    }
+}
+
+template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortAfter) {
+    try {
+        merge.implic = true;
+        merge.InitState();
+        if (wLength < 1) return "Assertion failure";
+        for (int t = 0; t <= lstThr; ++t)
+            for (int j = 0; j <= lastPartialHypp[t]; ++j) merge.AddInequation(partialHypp[t][j]);
+        merge.Compact();
+        // The equations the workers appended need not be primitive.
+        for (int f = 0; f <= merge.ineqs.last; ++f) NormalizeVectBI<N>(merge.ineqs.ee[f].comps);
+        merge.BuildIncidenceSets();
+        if constexpr (DirichletTraits<N>::sortAndCutForm) {
+            // Sorting first, so the skeleton is chosen among the sorted rays.
+            if (sortAfter) merge.SortResults();
+            if (merge.d == N - 1 && merge.pDim == N - 1)
+                merge.ComputeCutForm();
+            else
+                merge.ComputeSkeleton();
+        } else {
+            merge.ComputeSkeleton();
+        }
+        return "";
+    } catch (const std::bad_alloc&) {
+        return "Not enough memory for the Dirichlet computation";
+    } catch (const std::exception& e) {
+        return NameUnit(e.what(), DirichletTraits<N>::engineUnit, DirichletTraits<N>::driverUnit);
+    } catch (...) {
+        return "Unknown failure in the Dirichlet merge";
+    }
+}
+
+template <int N> std::string DirichletPolyhedron<N>::Wait() {
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !busy.load(); });
+    }
+    JoinController();
+    return Status();
+}
+
+template <int N> bool DirichletPolyhedron<N>::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_for(lock, timeout, [this] { return !busy.load(); });
+}
+
+template <int N> std::string DirichletPolyhedron<N>::Status() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return status;
+}
+
+// The controller has ended its work or is about to (its completion callback
+// may still be returning), so the join is short.
+template <int N> void DirichletPolyhedron<N>::JoinController() {
+    if (!thrController.joinable()) return;
+    if (thrController.get_id() == std::this_thread::get_id())
+        thrController.detach();
+    else
+        thrController.join();
+}
+
+template class DirichletPolyhedron<4>;
+template class DirichletPolyhedron<3>;
+
+} // namespace pc

@@ -1,0 +1,136 @@
+#pragma once
+// The Dirichlet driver: one template for cones of R^4 (N = 4,
+// TDirichletPolyhedron03) and of R^3 (N = 3, TDirichletPolyhedron02).
+//
+// Every word of at most wLength letters in the generating matrices g gives
+// the 1-form a = Q·(q0 − w·q0), made primitive and signed so that a(q0) ≥ 0;
+// the cone is where all of them are non-negative. ComputePolyhedralCone
+// starts a controller thread and one worker per requested thread and returns
+// at once. Worker t takes the words whose first letter is t modulo the worker
+// count, reduces their 1-forms with its own engine and leaves its irredundant
+// 1-forms (and the equations of their span) in its own slot. Once the
+// controller has joined every worker it merges the slots with the driver's
+// engine, returns the driver to idle and calls the completion callback.
+//
+// The caller reads the results (Result(), processedPlanes, qForm) only while
+// the driver is idle. No locks guard them: the workers write only their own
+// pre-sized slots, and the merge starts after the join.
+
+#include "core/types.h"
+#include "dirichlet/dirichlet_data.h"
+#include "engine/polyhedral_cone.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pc {
+
+// How the driver reaches its caller. Copied when a computation starts.
+struct TDirichletLink {
+    bool sortAfter = false;                  // R^4: sort the merged result (R^3 results are never sorted)
+    const std::atomic<bool>* stop = nullptr; // set by the caller: every worker leaves its enumeration
+    // Worker 0's share of the words done so far (may exceed 1). Runs on worker
+    // 0's thread, which waits for it to return; the window runs it on its own
+    // thread and blocks until it has, the command-line tool leaves it empty.
+    std::function<void(double)> progress;
+    // Runs on the controller thread once every worker has been joined and the
+    // merge has ended, with "" or the failure's message; the driver is idle
+    // by then. The window queues it to its own thread.
+    std::function<void(const std::string&)> completed;
+};
+
+template <int N> class DirichletPolyThread;
+
+template <int N> class DirichletPolyhedron {
+  public:
+    using Vect = VectBIN<N>;
+    using Matrix = MatrixBIN<N>;
+    using Cone = PolyhedralCone<N>;
+
+    DirichletPolyhedron();
+    // Asks a running computation to end and waits for it. Do not destroy the
+    // driver on the thread the progress callback needs in order to return.
+    ~DirichletPolyhedron();
+    DirichletPolyhedron(const DirichletPolyhedron&) = delete;
+    DirichletPolyhedron& operator=(const DirichletPolyhedron&) = delete;
+
+    // Starts the computation on `workers` threads (0: the logical processors)
+    // and returns at once: "" when it has started, otherwise why it refused
+    // the data; then nothing runs and no callback follows.
+    std::string ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0, const Vect& qVect0,
+                                      const Matrix& cMatrix0, const Matrix& cAdjoint0, const Matrix& qForm0,
+                                      const BigInt& det0, bool withExtConj0, int workers = 0);
+    std::string ComputePolyhedralCone(const DirichletData<N>& data, int workers = 0);
+
+    // Blocks until the running computation (if any) has ended and returns its
+    // status: "" or the failure's message. Never call it from the callbacks.
+    std::string Wait();
+    // Waits at most timeout; true when the driver is idle.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    bool Busy() const { return busy.load(); }
+    // Status of the last computation: "" or the failure's message.
+    std::string Status() const;
+
+    // The merged double description, read while idle: d, pDim, rays, ineqs,
+    // basis, coBasis, actCrd, actSkelCrd and, for a pointed cone spanning R^4,
+    // cutForm. Every 1-form is primitive; in R^4 the incidence sets Z are
+    // built and the lists sorted on request.
+    const Cone& Result() const { return merge; }
+
+    TDirichletLink link;
+
+    // ---- the data of the last computation ----------------------------------------
+    MatrixArrayBIN<N> gm; // generating matrices 0..lastG (own copy)
+    int lastG = -1;
+    int wLength = 0;      // 1..10
+    Vect q0;              // base point
+    Matrix qForm;         // the bilinear form, also for the energies of the rays
+    Matrix cMatrix;       // the conjugating matrix C, used when withConj
+    Matrix cAdjoint;      // adjugate of C
+    BigInt cDet;          // det(C)
+    bool withConj = false;
+    int lstThr = -1;      // number of workers - 1
+    // Words of the computation, n + n^2 + ... + n^wLength; the R^4 window
+    // shows it as "total hyperplanes: ".
+    int64_t processedPlanes = 0;
+
+    // ---- one slot per worker, sized and emptied before the workers start --------
+    std::vector<VectArrayBIN<N>> partialHypp; // the irredundant 1-forms of each worker
+    VectInt lastPartialHypp;                  // last valid index per slot, -1: none
+    std::vector<std::string> partialFailure;  // a worker's failure, "" when none
+
+  private:
+    friend class DirichletPolyThread<N>;
+
+    void Execute(std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads, TDirichletLink run);
+    std::string MergePartialHypp(bool sortAfter);
+    void JoinController();
+
+    Cone merge; // the engine state of the merge and the final result
+    std::atomic<bool> busy{false};
+    std::atomic<bool> terminate{false}; // the driver asks its workers to end
+    std::thread thrController;
+    mutable std::mutex mutex;
+    std::condition_variable idle;
+    std::string status;
+};
+
+extern template class DirichletPolyhedron<4>;
+extern template class DirichletPolyhedron<3>;
+
+using TDirichletPolyhedron03 = DirichletPolyhedron<4>;
+using TDirichletPolyhedron02 = DirichletPolyhedron<3>;
+
+// The words of n letters and length 1..wLen: n + n^2 + ... + n^wLen. False
+// when the count does not fit in 64 bits.
+bool CountWords(int n, int wLen, int64_t& count);
+
+} // namespace pc
