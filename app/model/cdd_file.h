@@ -1,0 +1,98 @@
+#pragma once
+// cdd's polyhedron files: `.ine` (H-representation, rows (b, a) meaning
+// b + a·x >= 0) and `.ext` (V-representation, rows (1, v) points and (0, r)
+// rays), with linearity rows, comments, and integer or rational entries.
+//
+// Polycone computes cones, so a file becomes a cone: rows whose first entry is
+// always 0 are a cone of R^(n-1) written the way cddlib writes cones; any other
+// file is homogenised into the cone of R^n of its rows (plus x0 >= 0 for an
+// H-representation), as cddlib homogenises. The result is written back in the
+// same convention.
+
+#include "core/types.h"
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+template <int N> class PolyhedralCone;
+
+using TIntRow = std::vector<BigInt>;
+
+enum class TCddRepresentation { H, V };
+
+// A cdd file as written: each row cleared of denominators (multiplied by the
+// least common multiple of its denominators, so still the same half-space,
+// point or ray), linearity as 0-based row indices.
+struct TCddMatrix {
+    TCddRepresentation representation = TCddRepresentation::H;
+    int columns = 0;
+    std::vector<TIntRow> rows;
+    std::vector<int> linearity; // ascending, no repetitions
+};
+
+enum class TCddConvention {
+    Cone,        // first column 0 everywhere; the V-representation has the origin point
+    Homogenised, // the rows as they stand are the cone's vectors
+};
+
+// What Polycone computes for a cdd file: the 1-forms (H) or rays (V) of a cone
+// of R^n, n = 3 or 4, each linearity row replaced by the row and its opposite.
+struct TCddCone {
+    TCddRepresentation representation = TCddRepresentation::H;
+    TCddConvention convention = TCddConvention::Cone;
+    int n = 0;
+    std::vector<TIntRow> vectors;
+};
+
+// Parses the text of a cdd file. The representation comes from the file and,
+// when the file names none, is `fallback` (chosen from the file's extension).
+// Throws TPolyError "line L: problem" for a malformed file.
+TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback);
+
+// The cone Polycone computes for m. Throws TPolyError for a column count that
+// is no cone of R^3 or R^4.
+TCddCone CddCone(const TCddMatrix& m);
+
+// ParseCddText and CddCone on the file at path; the representation defaults by
+// the extension (".ext": V, otherwise H). Every message names the file:
+// "path: line L: problem", "path: No such file or directory".
+TCddCone ReadCddFile(const std::string& path);
+
+// A double description in the user's terms, independent of the direction in
+// which the engine computed it. Rows are primitive integer vectors of R^n.
+struct TConeDescription {
+    int n = 0;
+    std::vector<TIntRow> facets;    // irredundant 1-forms
+    std::vector<TIntRow> equations; // a basis of the linear forms vanishing on the cone's span
+    std::vector<TIntRow> rays;      // extreme rays modulo the linearity space
+    std::vector<TIntRow> lines;     // a basis of the linearity space
+};
+
+// The description of the user's cone from the engine's results. `dual` is true
+// when the engine was fed rays (the Rays mode): it then holds the dual cone,
+// whose 1-forms are the user's rays, whose rays are the user's facets, whose
+// linearity space is the orthogonal complement of the user's span and whose
+// span equations span the user's linearity space.
+template <int N>
+TConeDescription DescribeCone(const ElementArrayN<N>& engineIneqs,
+                              const ElementArrayN<N>& engineRays, int d, int pDim,
+                              const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
+                              const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd,
+                              bool dual);
+
+// The same, straight from an engine after a successful computation.
+template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);
+
+// `--format cdd`: an H-representation of the facets with the span's equations
+// as linearity rows, then a V-representation of the extreme rays with the
+// linearity space as linearity rows, integer entries, LF line ends. A
+// homogenised cone that lies in x0 = 0 is an empty polyhedron and gets an
+// empty V-representation.
+std::string WriteCddText(const TConeDescription& cone, TCddConvention convention);
+
+// Divides a row by the gcd of its entries (a zero row stays zero).
+void MakePrimitive(TIntRow& row);
+
+} // namespace pc
