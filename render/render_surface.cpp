@@ -46,7 +46,9 @@ bool Finite(const Vector3& p) {
 // covers, clipped to 0..wMinus1 × 0..hMinus1; the inverse depth at column x of
 // that row is rowZ + zx·(x − xt). Rows and columns take every pixel centre on
 // or inside the edges (ceil on the left and top, floor on the right and
-// bottom), so a centre on an edge shared by two triangles is offered to both.
+// bottom), so a centre on an edge shared by two triangles is offered to both;
+// within one triangle every row is offered once, also the row through the
+// middle corner, so that a translucent face is never blended twice over itself.
 template <class Span>
 void ScanTriangle(const Vector3& a, const Vector3& b, const Vector3& c, int wMinus1, int hMinus1,
                   Span&& span) {
@@ -81,14 +83,17 @@ void ScanTriangle(const Vector3& a, const Vector3& b, const Vector3& c, int wMin
         span(y, static_cast<int>(xs), static_cast<int>(xe), zt + zy * (y - yt), zx, xt);
     };
     const double hLast = static_cast<double>(hMinus1);
+    double nextRow = 0; // a row on the middle corner's level belongs to the upper part only
     if (ym > yt) {
         const double ys = std::max(0.0, std::ceil(yt)), ye = std::min(std::floor(ym), hLast);
-        if (ys <= ye)
+        if (ys <= ye) {
             for (int y = static_cast<int>(ys); y <= static_cast<int>(ye); ++y)
                 row(y, xt + (y - yt) * (xb - xt) / (yb - yt), xt + (y - yt) * (xm - xt) / (ym - yt));
+            nextRow = ye + 1;
+        }
     }
     if (yb > ym) {
-        const double ys = std::max(0.0, std::ceil(ym)), ye = std::min(std::floor(yb), hLast);
+        const double ys = std::max(nextRow, std::ceil(ym)), ye = std::min(std::floor(yb), hLast);
         if (ys <= ye)
             for (int y = static_cast<int>(ys); y <= static_cast<int>(ye); ++y)
                 row(y, xt + (y - yt) * (xb - xt) / (yb - yt), xm + (y - ym) * (xm - xb) / (ym - yb));
