@@ -1,0 +1,322 @@
+#include "app/model/cdd_file.h"
+
+#include "app/model/document_file.h"
+#include "core/failure.h"
+#include "engine/polyhedral_cone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace pc;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows Text(const std::vector<TIntRow>& rows) {
+    Rows out;
+    for (auto& r : rows) {
+        out.emplace_back();
+        for (auto& x : r) out.back().push_back(x.ToString());
+    }
+    return out;
+}
+
+TIntRow Row(std::initializer_list<long> xs) {
+    TIntRow r;
+    for (long x : xs) r.emplace_back(x);
+    return r;
+}
+
+std::string ErrorOf(const std::string& text, TCddRepresentation fallback = TCddRepresentation::H) {
+    try {
+        CddCone(ParseCddText(text, fallback));
+    } catch (const TPolyError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+const std::string kBig = "123456789012345678901234567890123456789012345678901234567890";
+
+} // namespace
+
+TEST(CddReader, WellFormedFiles) {
+    struct Case {
+        const char* what;
+        std::string text;
+        TCddRepresentation fallback;
+        TCddRepresentation representation;
+        TCddConvention convention;
+        int n;
+        Rows vectors;
+    };
+    const auto H = TCddRepresentation::H, V = TCddRepresentation::V;
+    const auto cone = TCddConvention::Cone, homog = TCddConvention::Homogenised;
+    const Case cases[] = {
+        {"homogenised H gets x0 >= 0 last",
+         "* a square\nsquare\nH-representation\nbegin\n 2 3 integer\n 1 1 0\n 1 -1 0\nend\n", V, H,
+         homog, 3, {{"1", "1", "0"}, {"1", "-1", "0"}, {"1", "0", "0"}}},
+        {"first column 0: a cone of R^4, linearity doubled in place",
+         "H-representation\nlinearity 1 2\nbegin\n3 5 integer\n0 1 0 0 0\n0 0 1 -1 0\n"
+         "0 0 0 0 1\nend\n",
+         H, H, cone, 4,
+         {{"1", "0", "0", "0"}, {"0", "1", "-1", "0"}, {"0", "-1", "1", "0"}, {"0", "0", "0", "1"}}},
+        {"rational rows cleared of denominators, each row by itself",
+         "begin\n2 4 rational\n1/2 -1/3 0 +2\n-3/4 3/8 0 0\nend\n", H, H, homog, 4,
+         {{"3", "-2", "0", "12"}, {"-6", "3", "0", "0"}, {"1", "0", "0", "0"}}},
+        {"the representation comes from the extension when the file names none",
+         "begin\n2 3 integer\n1 0 0\n1 1 1\nend\n", V, V, homog, 3, {{"1", "0", "0"}, {"1", "1", "1"}}},
+        {"a V cone: the origin point is skipped",
+         "V-representation\nbegin\n3 4 integer\n0 1 0 0\n1 0 0 0\n0 0 1 0\nend\n", H, V, cone, 3,
+         {{"1", "0", "0"}, {"0", "1", "0"}}},
+        {"a V cone of the origin alone is the cone {0}",
+         "V-representation\nbegin\n1 5 rational\n1 0 0 0 0\nend\n", H, V, cone, 4,
+         {{"0", "0", "0", "0"}}},
+        {"the origin as a linearity row is no origin point",
+         "V-representation\nlinearity 1 1\nbegin\n1 4 integer\n1 0 0 0\nend\n", H, V, homog, 4,
+         {{"1", "0", "0", "0"}, {"-1", "0", "0", "0"}}},
+        {"comments, blank lines, linearity after end, huge integers",
+         "* comment\n\nH-representation\nbegin\n* inside\n2 4 integer\n\n0 " + kBig +
+             " 0 -1\n0 0 1 0\nend\nlinearity 1 2\nadjacency\n",
+         H, H, cone, 3, {{kBig, "0", "-1"}, {"0", "1", "0"}, {"0", "-1", "0"}}},
+        {"CR LF lines", "H-representation\r\nbegin\r\n1 4 integer\r\n0 1 2 3\r\nend\r\n", H, H,
+         cone, 3, {{"1", "2", "3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCddCone got;
+        ASSERT_NO_THROW(got = CddCone(ParseCddText(c.text, c.fallback)));
+        EXPECT_EQ(got.representation, c.representation);
+        EXPECT_EQ(got.convention, c.convention);
+        EXPECT_EQ(got.n, c.n);
+        EXPECT_EQ(Text(got.vectors), c.vectors);
+    }
+}
+
+TEST(CddReader, MalformedFiles) {
+    const std::string head = "H-representation\nbegin\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"empty", "", "no 'begin' line: not a cdd file, or a truncated one"},
+        {"a document, not a cdd file", "t!k\r\n160322\r\n0\r\n1 0 0 0\r\n",
+         "no 'begin' line: not a cdd file, or a truncated one"},
+        {"truncated after begin", head, "line 2: the file ends after 'begin' (truncated?)"},
+        {"truncated in the rows", head + "3 4 integer\n1 0 0 0\n",
+         "the file ends after 1 of 3 rows (truncated?)"},
+        {"no end", head + "1 4 integer\n1 0 0 0\n", "no 'end' line after the rows (truncated?)"},
+        {"fewer rows than declared", head + "2 4 integer\n1 0 0 0\nend\n",
+         "line 5: 'end' after 1 rows; the file declares 2"},
+        {"more rows than declared", head + "1 4 integer\n1 0 0 0\n0 1 0 0\nend\n",
+         "line 5: expected 'end' after 1 rows, found '0 1 0 0'"},
+        {"non-numeric counts", head + "m 4 integer\n",
+         "line 3: expected the number of rows, the number of columns and the number type after "
+         "'begin', found 'm 4 integer'"},
+        {"negative count", head + "-1 4 integer\nend\n",
+         "line 3: expected the number of rows, the number of columns and the number type after "
+         "'begin', found '-1 4 integer'"},
+        {"no number type", head + "1 4\n1 0 0 0\nend\n",
+         "line 3: expected the number of rows, the number of columns and the number type after "
+         "'begin', found '1 4'"},
+        {"real numbers", head + "1 4 real\n1 0 0 0.5\nend\n",
+         "line 3: number type 'real' is not exact; write the entries as integers or fractions "
+         "(type 'integer' or 'rational')"},
+        {"unknown number type", head + "1 4 complex\n1 0 0 0\nend\n",
+         "line 3: unknown number type 'complex' (expected 'integer' or 'rational')"},
+        {"row too short", head + "2 4 integer\n1 0 0 0\n1 0 0\nend\n",
+         "line 5: row 2 has 3 entries, expected 4"},
+        {"row too long", head + "1 4 integer\n1 0 0 0 0\nend\n",
+         "line 4: row 1 has 5 entries, expected 4"},
+        {"not a number", head + "1 4 integer\n1 0 x 0\nend\n",
+         "line 4: 'x' is not an integer or a fraction"},
+        {"a decimal", head + "1 4 rational\n1 0 0.5 0\nend\n",
+         "line 4: '0.5' is not an integer or a fraction"},
+        {"zero denominator", head + "1 4 rational\n1 0 1/0 0\nend\n",
+         "line 4: zero denominator in '1/0'"},
+        {"half a fraction", head + "1 4 rational\n1 0 1/ 0\nend\n",
+         "line 4: '1/' is not an integer or a fraction"},
+        {"linearity names a missing row", "linearity 1 3\n" + head + "1 4 integer\n1 0 0 0\nend\n",
+         "linearity names row 3, but the file has 1 rows"},
+        {"linearity count and list disagree", "linearity 2 1\n" + head,
+         "line 1: 'linearity 2' must list 2 row numbers, it lists 1"},
+        {"linearity row 0", "linearity 1 0\n" + head, "line 1: '0' is not a row number"},
+        {"no rows", head + "0 4 integer\nend\n", "the file has no rows"},
+        {"five columns, not a cone", head + "1 5 integer\n1 0 0 0 0\nend\n",
+         "5 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
+         "is 0 (cones of R^3 and R^4)"},
+        {"three columns of a cone of R^2", head + "1 3 integer\n0 1 0\nend\n",
+         "3 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
+         "is 0 (cones of R^3 and R^4)"},
+        {"two columns", head + "1 2 integer\n1 1\nend\n",
+         "2 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
+         "is 0 (cones of R^3 and R^4)"},
+        {"six columns", head + "1 6 integer\n0 1 0 0 0 0\nend\n",
+         "6 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
+         "is 0 (cones of R^3 and R^4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.text), c.error);
+    }
+}
+
+TEST(CddReader, FilesNameThemselvesInEveryMessage) {
+    const std::filesystem::path dir =
+        std::filesystem::path(POLYCONE_BINARY_DIR) / "tests" / "cdd_file_tmp";
+    std::filesystem::create_directories(dir);
+    auto errorOf = [](const std::string& path) -> std::string {
+        try {
+            ReadCddFile(path);
+        } catch (const TPolyError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    const std::string missing = (dir / "missing.ine").string();
+    EXPECT_EQ(errorOf(missing), missing + ": No such file or directory");
+    const std::string folder = (dir / "folder.ext").string();
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(errorOf(folder), folder + ": Is a directory");
+
+    // .ext means a V-representation unless the file says otherwise.
+    const std::string ext = (POLYCONE_SOURCE_DIR + std::string("/examples/octahedron.ext"));
+    const TCddCone oct = ReadCddFile(ext);
+    EXPECT_EQ(oct.representation, TCddRepresentation::V);
+    EXPECT_EQ(oct.convention, TCddConvention::Homogenised);
+    EXPECT_EQ(Text(oct.vectors).back(), (std::vector<std::string>{"2", "0", "0", "2"}));
+}
+
+// Every prefix of every example cdd file gives a clean result or a TPolyError,
+// never another exception or a crash.
+TEST(CddReader, EveryPrefixOfTheExamples) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(POLYCONE_SOURCE_DIR) / "examples")) {
+        const auto ext = entry.path().extension();
+        if (ext != ".ine" && ext != ".ext") continue;
+        const std::string bytes = ReadFileBytes(entry.path().string());
+        for (std::size_t n = 0; n <= bytes.size(); ++n) {
+            try {
+                CddCone(ParseCddText(bytes.substr(0, n), TCddRepresentation::H));
+            } catch (const TPolyError&) {
+            }
+        }
+    }
+}
+
+TEST(CddWriter, BothConventions) {
+    TConeDescription c;
+    c.n = 3;
+    c.facets = {Row({1, 0, 0}), Row({0, 1, 0})};
+    c.equations = {};
+    c.rays = {Row({1, 0, 0}), Row({0, 1, 0})};
+    c.lines = {Row({0, 0, 1})};
+    EXPECT_EQ(WriteCddText(c, TCddConvention::Cone),
+              "H-representation\nbegin\n 2 4 integer\n 0 1 0 0\n 0 0 1 0\nend\n"
+              "V-representation\nlinearity 1 1\nbegin\n 4 4 integer\n 0 0 0 1\n 1 0 0 0\n"
+              " 0 1 0 0\n 0 0 1 0\nend\n");
+    EXPECT_EQ(WriteCddText(c, TCddConvention::Homogenised),
+              "H-representation\nbegin\n 2 3 integer\n 1 0 0\n 0 1 0\nend\n"
+              "V-representation\nlinearity 1 1\nbegin\n 3 3 integer\n 0 0 1\n 1 0 0\n 0 1 0\nend\n");
+
+    // A homogenised cone inside x0 = 0 (x0 >= 0 and -1 - x0 >= 0, say) holds
+    // no point at x0 = 1: the polyhedron is empty and so is its V-representation.
+    TConeDescription empty;
+    empty.n = 3;
+    empty.equations = {Row({1, 0, 0})};
+    empty.lines = {Row({0, 1, 0}), Row({0, 0, 1})};
+    EXPECT_EQ(WriteCddText(empty, TCddConvention::Homogenised),
+              "H-representation\nlinearity 1 1\nbegin\n 1 3 integer\n 1 0 0\nend\n"
+              "V-representation\nbegin\n 0 3 integer\nend\n");
+}
+
+TEST(CddWriter, DescriptionFromEngineResultsInBothDirections) {
+    // A hand-made result of R^3: one facet, one ray, a linearity row and an
+    // equation row, with the skeleton flags of a cone that is not full-dimensional.
+    ElementArrayN<3> ineqs, rays;
+    ineqs.ee.resize(3);
+    ineqs.last = 0;
+    ineqs.ee[0].comps = {BigInt(2), BigInt(0), BigInt(4)};
+    rays.ee.resize(2);
+    rays.last = 0;
+    rays.ee[0].comps = {BigInt(1), BigInt(0), BigInt(0)};
+    MatrixBIN<3> basis, coBasis;
+    basis[0] = {BigInt(1), BigInt(0), BigInt(0)};
+    basis[1] = {BigInt(0), BigInt(6), BigInt(0)};
+    coBasis[2] = {BigInt(0), BigInt(0), BigInt(-3)};
+    const VectorBoolN<3> act{true, true, false}, skel{true, false, false};
+
+    TConeDescription primal = DescribeCone<3>(ineqs, rays, 1, 0, basis, coBasis, act, skel, false);
+    EXPECT_EQ(Text(primal.facets), (Rows{{"1", "0", "2"}}));
+    EXPECT_EQ(Text(primal.rays), (Rows{{"1", "0", "0"}}));
+    EXPECT_EQ(Text(primal.equations), (Rows{{"0", "1", "0"}}));
+    EXPECT_EQ(Text(primal.lines), (Rows{{"0", "0", "-1"}}));
+
+    // Fed rays, the engine holds the dual: every role is swapped.
+    TConeDescription dual = DescribeCone<3>(ineqs, rays, 1, 0, basis, coBasis, act, skel, true);
+    EXPECT_EQ(Text(dual.facets), (Rows{{"1", "0", "0"}}));
+    EXPECT_EQ(Text(dual.rays), (Rows{{"1", "0", "2"}}));
+    EXPECT_EQ(Text(dual.equations), (Rows{{"0", "0", "-1"}}));
+    EXPECT_EQ(Text(dual.lines), (Rows{{"0", "1", "0"}}));
+
+    // Pointed and full-dimensional: no equations, whatever the skeleton flags say.
+    const VectorBoolN<3> all{true, true, true}, none{false, false, false};
+    TConeDescription full = DescribeCone<3>(ineqs, rays, 2, 2, basis, coBasis, all, none, false);
+    EXPECT_TRUE(full.equations.empty());
+    EXPECT_TRUE(full.lines.empty());
+}
+
+// The same cone given by its 1-forms and by its rays and lines (Rays mode)
+// comes out the same: facets, rays, equations of the span, linearity space.
+TEST(CddWriter, HyperplanesAndRaysModesAgree) {
+    // A pointed cone of R^4 of dimension 3: x0 >= 0, x1 >= 0, x0 + x1 + x2 >= 0
+    // on the hyperplane x2 + x3 = 0 (given as two opposite 1-forms), with a
+    // positive multiple of a facet thrown in.
+    VectArrayBIN<4> forms = {
+        {BigInt(1), BigInt(0), BigInt(0), BigInt(0)},  {BigInt(0), BigInt(1), BigInt(0), BigInt(0)},
+        {BigInt(0), BigInt(0), BigInt(1), BigInt(1)},  {BigInt(0), BigInt(0), BigInt(-1), BigInt(-1)},
+        {BigInt(1), BigInt(1), BigInt(1), BigInt(0)},  {BigInt(2), BigInt(0), BigInt(0), BigInt(0)}};
+    PolyhedralCone<4> e;
+    ASSERT_EQ(e.ComputePolyhedralCone(static_cast<int>(forms.size()) - 1, forms, true), "");
+    const TConeDescription fromForms = DescribeCone<4>(e);
+    ASSERT_EQ(fromForms.equations.size(), 1u);
+    EXPECT_TRUE(fromForms.lines.empty());
+
+    VectArrayBIN<4> gens;
+    for (auto& r : fromForms.rays) gens.push_back({r[0], r[1], r[2], r[3]});
+    PolyhedralCone<4> d;
+    ASSERT_EQ(d.ComputePolyhedralCone(static_cast<int>(gens.size()) - 1, gens, false), "");
+    const TConeDescription fromRays = DescribeCone<4>(d);
+
+    auto sorted = [](std::vector<TIntRow> rows) {
+        Rows t = Text(rows);
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    EXPECT_EQ(sorted(fromRays.rays), sorted(fromForms.rays));
+    EXPECT_TRUE(fromRays.lines.empty());
+    ASSERT_EQ(fromRays.equations.size(), 1u);
+    // The equation is x2 + x3 = 0, up to sign; facets are unique up to adding it.
+    EXPECT_EQ(Text(fromRays.equations)[0][0], "0");
+    EXPECT_EQ(Text(fromRays.equations)[0][1], "0");
+    EXPECT_EQ(fromRays.equations[0][2], fromRays.equations[0][3]);
+    EXPECT_EQ(mpz_cmpabs_ui(fromRays.equations[0][2].mpz(), 1), 0);
+    EXPECT_EQ(fromRays.facets.size(), fromForms.facets.size());
+    for (auto& f : fromRays.facets) {
+        // Each facet is positive on some rays, zero on the others, and vanishes on
+        // no fewer rays than a facet of a 3-dimensional pointed cone needs (2).
+        int zeros = 0;
+        for (auto& r : fromForms.rays) {
+            BigInt v = f[0] * r[0] + f[1] * r[1] + f[2] * r[2] + f[3] * r[3];
+            EXPECT_GE(v.Sign(), 0);
+            zeros += v.IsZero();
+        }
+        EXPECT_GE(zeros, 2);
+    }
+}
