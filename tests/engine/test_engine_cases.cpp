@@ -1,0 +1,325 @@
+// Exact outputs of the engine on small inputs worked out by hand: the order of
+// the rays and 1-forms, every incidence list in order, d, pDim, the skeleton
+// flags and the cut form; then the failure texts and the interface calls.
+
+#include "core/utilities.h"
+#include "engine/polyhedral_cone.h"
+#include "tests/engine/bigint_print.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <initializer_list>
+#include <vector>
+
+using namespace pc;
+
+namespace {
+
+using Longs = std::vector<long>;
+
+template <int N> VectBIN<N> V(const Longs& x) {
+    VectBIN<N> v;
+    for (int i = 0; i < N; ++i) v[i] = x[i];
+    return v;
+}
+
+template <int N> VectArrayBIN<N> Vs(const std::vector<Longs>& rows) {
+    VectArrayBIN<N> out;
+    for (const auto& r : rows) out.push_back(V<N>(r));
+    return out;
+}
+
+template <int N> std::vector<Longs> Comps(const ElementArrayN<N>& a) {
+    std::vector<Longs> out;
+    for (int i = 0; i <= a.last; ++i) {
+        Longs r;
+        for (const auto& x : a.ee[i].comps) r.push_back(x.ToLong());
+        out.push_back(r);
+    }
+    return out;
+}
+
+template <int N> std::vector<std::vector<int>> Kers(const ElementArrayN<N>& a) {
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i <= a.last; ++i)
+        out.emplace_back(a.ee[i].ker.begin(), a.ee[i].ker.begin() + a.ee[i].last + 1);
+    return out;
+}
+
+struct Expected {
+    int d, pDim;
+    std::vector<Longs> ineqs, rays;
+    std::vector<std::vector<int>> ineqKer, rayKer;
+};
+
+struct Row {
+    const char* name;
+    std::vector<Longs> input;
+    bool sortBefore;
+    Expected want;
+};
+
+template <int N> void ExpectCase(const Row& row, PolyhedralCone<N>& e) {
+    SCOPED_TRACE(row.name);
+    e.link.sortBefore = row.sortBefore;
+    const auto ccs = Vs<N>(row.input);
+    ASSERT_EQ(e.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
+    EXPECT_EQ(e.d, row.want.d);
+    EXPECT_EQ(e.pDim, row.want.pDim);
+    EXPECT_EQ(Comps<N>(e.ineqs), row.want.ineqs);
+    EXPECT_EQ(Comps<N>(e.rays), row.want.rays);
+    EXPECT_EQ(Kers<N>(e.ineqs), row.want.ineqKer);
+    EXPECT_EQ(Kers<N>(e.rays), row.want.rayKer);
+}
+
+const Longs e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
+
+} // namespace
+
+// Each row is also what the report prints, so orders matter, not only sets.
+TEST(EngineCases, R4ExactResults) {
+    const std::vector<Row> rows = {
+        {"a constraint repeated is processed once", {e0, e0, e0}, false, {0, 0, {e0}, {e0}, {{}}, {{}}}},
+        {"a repeat after another constraint is redundant",
+         {e0, e1, e0}, false, {1, 1, {e0, e1}, {e0, e1}, {{1}, {0}}, {{1}, {0}}}},
+        {"sorted first, the repeat is skipped",
+         {e0, e1, e0}, true, {1, 1, {e1, e0}, {e1, e0}, {{1}, {0}}, {{1}, {0}}}},
+        {"only zero vectors: the cone is R^4", {{0, 0, 0, 0}, {0, 0, 0, 0}}, false, {-1, -1, {}, {}, {}, {}}},
+        {"the orthant",
+         {e0, e1, e2, e3},
+         false,
+         {3, 3, {e0, e1, e2, e3}, {e0, e1, e2, e3},
+          {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}, {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}}},
+        {"opposite half-spaces leave the hyperplane", {e0, {-1, 0, 0, 0}}, false, {0, -1, {}, {}, {}, {}}},
+        {"a positive multiple of a facet is redundant", {e0, {2, 0, 0, 0}}, false, {0, 0, {e0}, {e0}, {{}}, {{}}}},
+        {"the rank step with t < 0", {{-1, 0, 0, 0}}, false, {0, 0, {{-1, 0, 0, 0}}, {{-1, 0, 0, 0}}, {{}}, {{}}}},
+        {"a segment cut keeps the positive end's 1-form",
+         {e0, e1, {1, -2, 0, 0}},
+         false,
+         {1, 1, {e1, {1, -2, 0, 0}}, {e0, {2, 1, 0, 0}}, {{0}, {1}}, {{0}, {1}}}},
+        {"a facet moves to index 0 in compaction, its empty list stays empty",
+         {e1, e0, {0, -1, 0, 0}}, false, {1, 0, {e0}, {e0}, {{}}, {{}}}},
+        {"a square section",
+         {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}},
+         false,
+         {2, 2, {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}},
+          {{1, 1, -1, 0}, {1, -1, -1, 0}, {1, -1, 1, 0}, {1, 1, 1, 0}},
+          {{1, 2}, {0, 3}, {0, 1}, {2, 3}}, {{1, 2}, {0, 2}, {3, 0}, {3, 1}}}},
+        {"a diagonal through two vertices of the square makes a triangle",
+         {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {0, 1, -1, 0}},
+         false,
+         {2, 2, {{1, -1, 0, 0}, {1, 0, 1, 0}, {0, 1, -1, 0}}, {{1, 1, -1, 0}, {1, -1, -1, 0}, {1, 1, 1, 0}},
+          {{0, 2}, {0, 1}, {1, 2}}, {{0, 1}, {1, 2}, {0, 2}}}},
+        // The facet walk enters x0 >= 0 at the edge e1-e2, leaves it through
+        // e3, crosses x1 >= 0 and x3 >= 0 and closes at the first edge.
+        {"the orthant cut through a vertex and two edges",
+         {e0, e1, e2, e3, {1, 1, -1, 0}},
+         false,
+         {3, 3, {e0, e1, e2, e3, {1, 1, -1, 0}}, {e0, e1, e3, {0, 1, 1, 0}, {1, 0, 1, 0}},
+          {{1, 3, 2}, {0, 4, 2}, {0, 1, 2}, {0, 1, 3, 4}, {2, 4, 3}},
+          {{1, 2, 3}, {0, 2, 3}, {0, 1, 2, 4}, {0, 3, 4}, {3, 1, 4}}}},
+        // A simple vertex cut off: a triangle whose new rays lie on the two
+        // facets of their edge and on the new one.
+        {"the orthant with the vertex e3 cut off",
+         {e0, e1, e2, e3, {1, 1, 1, -1}},
+         false,
+         {3, 3, {e0, e1, e2, e3, {1, 1, 1, -1}}, {e0, e1, e2, {0, 0, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}},
+          {{1, 2, 3, 4}, {0, 2, 3, 5}, {0, 1, 4, 5}, {0, 1, 2}, {4, 5, 3}},
+          {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 4}, {2, 0, 4}, {1, 2, 4}}}},
+    };
+    TPolyhedralCone03 e; // one object for all rows: storage is reused
+    for (const auto& row : rows) ExpectCase<4>(row, e);
+}
+
+TEST(EngineCases, R3ExactResults) {
+    const Longs f0{1, 0, 0}, f1{0, 1, 0}, f2{0, 0, 1};
+    const std::vector<Row> rows = {
+        {"the octant", {f0, f1, f2}, false,
+         {2, 2, {f0, f1, f2}, {f0, f1, f2}, {{1, 2}, {0, 2}, {0, 1}}, {{1, 2}, {0, 2}, {0, 1}}}},
+        {"a positive multiple of a facet is redundant", {f0, {3, 0, 0}}, false, {0, 0, {f0}, {f0}, {{}}, {{}}}},
+        {"opposite half-spaces leave the plane", {f1, {0, -5, 0}}, false, {0, -1, {}, {}, {}, {}}},
+        {"a segment cut", {f0, f1, {1, -2, 0}}, false,
+         {1, 1, {f1, {1, -2, 0}}, {f0, {2, 1, 0}}, {{0}, {1}}, {{0}, {1}}}},
+    };
+    TPolyhedralCone02 e;
+    for (const auto& row : rows) ExpectCase<3>(row, e);
+    // A pointed full-dimensional cone of R^3 gets no skeleton.
+    ExpectCase<3>(rows[0], e);
+    EXPECT_EQ(e.actSkelCrd, (Vector02Bool{false, false, false}));
+}
+
+TEST(EngineCases, LinearitySkeletonAndCutForm) {
+    TPolyhedralCone03 e;
+    // {x1 = 0, x0 >= 0}: the linearity space is spanned by e2 and e3.
+    auto ccs = Vs<4>({e1, e0, {0, -1, 0, 0}});
+    ASSERT_EQ(e.ComputePolyhedralCone(2, ccs, true), "");
+    EXPECT_EQ(e.actCrd, (Vector03Bool{true, true, false, false}));
+    EXPECT_EQ(e.coBasis[2], V<4>(e2));
+    EXPECT_EQ(e.coBasis[3], V<4>(e3));
+
+    // A half-space: one skeleton ray, at the pivot coordinate.
+    ccs = Vs<4>({{0, 2, 1, 0}});
+    ASSERT_EQ(e.ComputePolyhedralCone(0, ccs, true), "");
+    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{false, true, false, false}));
+    EXPECT_EQ(e.coBasis[1], V<4>(e1));
+    EXPECT_EQ(Comps<4>(e.rays), (std::vector<Longs>{e1}));
+
+    // The first ray (-1,0,0,0) comes from a pivot with t < 0.
+    ccs = Vs<4>({{-1, 0, 0, 0}});
+    ASSERT_EQ(e.ComputePolyhedralCone(0, ccs, true), "");
+    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{true, false, false, false}));
+    EXPECT_EQ(e.coBasis[0], V<4>({-1, 0, 0, 0}));
+
+    // The orthant: e1, e2, e3 have first component 0, so the cut form is the
+    // sum of the basis rows; no skeleton for a pointed full-dimensional cone.
+    ccs = Vs<4>({e0, e1, e2, e3});
+    ASSERT_EQ(e.ComputePolyhedralCone(3, ccs, true), "");
+    EXPECT_EQ(e.cutForm, V<4>({1, 1, 1, 1}));
+    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{false, false, false, false}));
+
+    // The cone over a cube at x0 = 1: every ray has x0 > 0.
+    ccs = Vs<4>({{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}});
+    ASSERT_EQ(e.ComputePolyhedralCone(5, ccs, true), "");
+    EXPECT_EQ(e.rays.last, 7);
+    EXPECT_EQ(e.cutForm, V<4>(e0));
+
+    // Fed the rays of the cube's cone, the engine's 1-forms are those rays,
+    // all with x0 > 0.
+    ccs = Vs<4>({{1, 1, 1, 1}, {1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, -1, -1},
+                 {1, -1, 1, 1}, {1, -1, 1, -1}, {1, -1, -1, 1}, {1, -1, -1, -1}});
+    ASSERT_EQ(e.ComputePolyhedralCone(7, ccs, false), "");
+    EXPECT_EQ(e.ineqs.last, 7);
+    EXPECT_EQ(e.rays.last, 5);
+    EXPECT_EQ(e.cutForm, V<4>(e0));
+
+    // Fed the orthant's rays: the cut form is the sum of four engine rays
+    // (the skeleton), a 1-form positive on every ray of the caller's cone.
+    ccs = Vs<4>({e0, e1, e2, e3});
+    ASSERT_EQ(e.ComputePolyhedralCone(3, ccs, false), "");
+    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{true, true, true, true}));
+    EXPECT_EQ(e.cutForm, V<4>({1, 1, 1, 1}));
+}
+
+// With sortAfter the lists come out in lexicographic order and are the
+// unsorted results renamed: every incidence list keeps its order.
+TEST(EngineCases, SortAfterRenamesAndKeepsCycles) {
+    const auto ccs = Vs<4>({{3, 1, 0, 0}, {3, -1, 0, 0}, {3, 0, 1, 0}, {3, 0, -1, 0}, {3, 0, 0, 1}, {3, 0, 0, -1},
+                            {2, 1, 1, 1}, {5, -2, 1, 3}, {1, 1, -1, 0}, {4, 1, 2, -3}});
+    TPolyhedralCone03 plain, sorted;
+    sorted.link.sortAfter = true;
+    ASSERT_EQ(plain.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
+    ASSERT_EQ(sorted.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
+    ASSERT_EQ(plain.pDim, 3);
+    const auto pf = Comps<4>(plain.ineqs), sf = Comps<4>(sorted.ineqs);
+    const auto pr = Comps<4>(plain.rays), sr = Comps<4>(sorted.rays);
+    ASSERT_EQ(pf.size(), sf.size());
+    ASSERT_EQ(pr.size(), sr.size());
+    EXPECT_TRUE(std::is_sorted(sf.begin(), sf.end()));
+    EXPECT_TRUE(std::is_sorted(sr.begin(), sr.end()));
+    const auto pfk = Kers<4>(plain.ineqs), sfk = Kers<4>(sorted.ineqs);
+    const auto prk = Kers<4>(plain.rays), srk = Kers<4>(sorted.rays);
+    auto indexIn = [](const std::vector<Longs>& list, const Longs& x) {
+        return int(std::find(list.begin(), list.end(), x) - list.begin());
+    };
+    for (size_t f = 0; f < pf.size(); ++f) {
+        const int g = indexIn(sf, pf[f]);
+        ASSERT_LT(g, int(sf.size()));
+        std::vector<int> renamed;
+        for (int r : pfk[f]) renamed.push_back(indexIn(sr, pr[r]));
+        EXPECT_EQ(sfk[g], renamed);
+        for (int r : renamed) EXPECT_TRUE(InBigSet(r, sorted.ineqs.ee[g].Z));
+    }
+    for (size_t r = 0; r < pr.size(); ++r) {
+        const int s = indexIn(sr, pr[r]);
+        ASSERT_LT(s, int(sr.size()));
+        std::vector<int> renamed;
+        for (int f : prk[r]) renamed.push_back(indexIn(sf, pf[f]));
+        EXPECT_EQ(srk[s], renamed);
+    }
+}
+
+TEST(EngineCases, FailureTexts) {
+    TPolyhedralCone03 cone4;
+    TPolyhedralCone02 cone3;
+    const auto four = Vs<4>({e0, e1, e2, e3});
+    ASSERT_EQ(cone4.ComputePolyhedralCone(3, four, true), "");
+    EXPECT_EQ(cone4.ComputePolyhedralCone(-1, four, true), "At least one constraint must be passed");
+    EXPECT_EQ(cone4.rays.last, 3); // the lists of the last computation are untouched
+    EXPECT_EQ(cone4.ComputePolyhedralCone(5, four, true), "Less constraints than expected");
+    EXPECT_FALSE(cone4.busy);
+    const auto three = Vs<3>({{1, 0, 0}});
+    EXPECT_EQ(cone3.ComputePolyhedralCone(-1, three, false), "At least one constraint must be passed");
+    EXPECT_EQ(cone3.ComputePolyhedralCone(1, three, false), "Less constraints than expected");
+}
+
+namespace {
+
+// Counts the interface calls of one computation of `count` redundant
+// constraints, stopping at the message call number `stopAt` (0: never).
+template <int N> struct InterfaceLog {
+    int messages = 0;
+    std::vector<double> meter;
+    std::string result;
+};
+
+template <int N> InterfaceLog<N> RunWithInterface(int count, int stopAt) {
+    VectArrayBIN<N> ccs;
+    for (int i = 0; i < N; ++i) {
+        VectBIN<N> v;
+        v[i] = 1;
+        ccs.push_back(v);
+    }
+    for (int i = int(ccs.size()); i < count; ++i) {
+        VectBIN<N> v;
+        for (int k = 0; k < N; ++k) v[k] = 1 + (i + k) % 7; // positive: redundant, never a repeat
+        ccs.push_back(v);
+    }
+    InterfaceLog<N> log;
+    std::atomic<bool> stop{false};
+    PolyhedralCone<N> e;
+    e.link.stop = &stop;
+    e.link.processMessages = [&] {
+        if (++log.messages == stopAt) stop = true;
+    };
+    e.link.updateMeter = [&](double f) { log.meter.push_back(f); };
+    log.result = e.ComputePolyhedralCone(count - 1, ccs, true);
+    return log;
+}
+
+} // namespace
+
+TEST(EngineCases, MessageAndProgressIntervals) {
+    // R^4: messages and progress before constraints 0, 1024, 2048, after the
+    // initial 0.
+    auto l4 = RunWithInterface<4>(3000, 0);
+    EXPECT_EQ(l4.result, "");
+    EXPECT_EQ(l4.messages, 3);
+    EXPECT_EQ(l4.meter, (std::vector<double>{0.0, 0.0, 1024.0 / 3000, 2048.0 / 3000}));
+
+    // R^3: messages before 0 and 256, progress before 0, 20, ..., 280.
+    auto l3 = RunWithInterface<3>(300, 0);
+    EXPECT_EQ(l3.result, "");
+    EXPECT_EQ(l3.messages, 2);
+    std::vector<double> want{0.0};
+    for (int i = 0; i < 300; i += 20) want.push_back(i / 300.0);
+    EXPECT_EQ(l3.meter, want);
+}
+
+TEST(EngineCases, StopEndsAtTheNextMessageCheck) {
+    // Stop pressed while constraints 0..1023 run: noticed before 1024.
+    auto l4 = RunWithInterface<4>(3000, 2);
+    EXPECT_EQ(l4.result, "Terminated by user");
+    EXPECT_EQ(l4.messages, 2);
+    EXPECT_EQ(l4.meter, (std::vector<double>{0.0, 0.0}));
+
+    auto l3 = RunWithInterface<3>(600, 2);
+    EXPECT_EQ(l3.result, "Terminated by user");
+    EXPECT_EQ(l3.messages, 2);
+    EXPECT_EQ(l3.meter.size(), 1u + 13u); // 0, then 0, 20, ..., 240
+
+    // Already set before the start: the first check ends it.
+    auto l0 = RunWithInterface<4>(10, 1);
+    EXPECT_EQ(l0.result, "Terminated by user");
+}
