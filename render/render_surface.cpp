@@ -40,6 +40,13 @@ bool Finite(const Vector3& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+// True when the depth 1/z is certainly not below the buffered depth d, decided
+// without the division: z·d is exact up to a relative 2^-53, so a product
+// below 1 − 1e-9 means d < fl(1/z). Pixels behind the surface drawn so far
+// (about half of all, the polytope's far side) skip the division; the others
+// take the exact comparison.
+inline bool ClearlyBehind(double z, double d) { return z * d < 1 - 1e-9 && z > 0; }
+
 // Scan conversion shared by the facets and the box faces. The corners are
 // (screen X, screen Y, inverse depth); span(y, x0, x1, rowZ, zx, xt) is called
 // for every row y with the inclusive column range x0..x1 that the triangle
@@ -324,7 +331,9 @@ void TRenderSurface::RasterizeTriangle(const Triangle& t) {
                      uint32_t* pr = bm->Row(y);
                      // Strict test: at equal depth the triangle drawn first keeps the pixel.
                      for (int x = x0; x <= x1; ++x) {
-                         const double depth = 1.0 / (rowZ + zx * (x - xt));
+                         const double z = rowZ + zx * (x - xt);
+                         if (ClearlyBehind(z, dr[x])) continue;
+                         const double depth = 1.0 / z;
                          if (dr[x] > depth) {
                              dr[x] = depth;
                              ir[x] = f;
@@ -492,7 +501,9 @@ void TRenderSurface::BlendTriangle(uint32_t faceClr, const Vector3& a, const Vec
         const double* dr = dBuffer.DepthRow(y);
         uint32_t* pr = bm->Row(y);
         for (int x = x0; x <= x1; ++x) {
-            const double depth = 1.0 / (rowZ + zx * (x - xt));
+            const double z = rowZ + zx * (x - xt);
+            if (ClearlyBehind(z, dr[x])) continue;
+            const double depth = 1.0 / z;
             if (dr[x] > depth) {
                 const uint32_t p = pr[x];
                 pr[x] = kOpaque | table[0][p & 0xFF] | (uint32_t(table[1][(p >> 8) & 0xFF]) << 8) |

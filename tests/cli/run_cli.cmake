@@ -1,0 +1,35 @@
+# Runs polycone-cli once and checks what a user would see.
+#   CLI       the program
+#   ARGS      its arguments, separated by '|'
+#   RC        the expected exit status
+#   STDOUT    file with the exact expected standard output (optional); without
+#             it a failing run must print nothing on standard output
+#   STDERR    text that standard error must contain (optional); a successful
+#             run must print nothing there
+#   WORKDIR   folder to run in
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${CLI} ${args} WORKING_DIRECTORY ${WORKDIR}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(problems "")
+if(NOT "${rc}" STREQUAL "${RC}")
+  string(APPEND problems "exit status ${rc}, expected ${RC}\n")
+endif()
+if(STDOUT)
+  file(READ ${STDOUT} expected)
+  if(NOT out STREQUAL expected)
+    string(APPEND problems "standard output differs from ${STDOUT}\n")
+  endif()
+elseif(NOT RC EQUAL 0 AND NOT out STREQUAL "")
+  string(APPEND problems "a failing run printed on standard output\n")
+endif()
+if(STDERR)
+  string(FIND "${err}" "${STDERR}" at)
+  if(at EQUAL -1)
+    string(APPEND problems "standard error lacks: ${STDERR}\n")
+  endif()
+elseif(RC EQUAL 0 AND NOT err STREQUAL "")
+  string(APPEND problems "a successful run printed on standard error\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "polycone-cli ${args}\n${problems}--- stdout:\n${out}--- stderr:\n${err}")
+endif()
