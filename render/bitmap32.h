@@ -4,7 +4,9 @@
 // window and the command-line tool wrap `pixels` without copying
 // (QImage(data, width, height, BytesPerLine(), Format_RGB32)). The renderer
 // only ever grows it; the region it draws is its output rectangle, the two
-// spare rows and columns beyond it are scratch.
+// spare rows and columns beyond it are scratch. The renderer writes the
+// system's colour words as they are (first channel in the low byte, which
+// QImage reads as blue) with the top byte set to 0xFF, as Format_RGB32 wants.
 
 #include <cstddef>
 #include <cstdint>
