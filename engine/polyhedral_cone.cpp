@@ -3,6 +3,8 @@
 #include "core/utilities.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <new>
 
 namespace pc {
@@ -173,6 +175,9 @@ template <int N> void PolyhedralCone<N>::InitState() {
     GrowElements(ineqs, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
     GrowElements(rays, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
     if (vals.size() < rays.ee.size()) vals.resize(rays.ee.size());
+    approx.resize(std::max(approx.size(), rays.ee.size()));
+    valStep.assign(std::max(valStep.size(), rays.ee.size()), -1);
+    step = 0;
     sr.resize(std::max(sr.size(), rays.ee.size()));
     sh.resize(std::max(sh.size(), ineqs.ee.size()));
     std::fill(sr.begin(), sr.end(), 0);
@@ -188,9 +193,10 @@ template <int N> void PolyhedralCone<N>::AppendIncidence(ElementN<N>& e, int ind
     e.ker[++e.last] = index;
 }
 
-template <int N> void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const VectInt& list, int last) {
+template <int N>
+void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const int* list, int last) {
     if (e.ker.size() < static_cast<std::size_t>(last) + 4) e.ker.resize(last + 4);
-    std::copy(list.begin(), list.begin() + last + 1, e.ker.begin());
+    std::copy(list, list + last + 1, e.ker.begin());
     e.last = last;
 }
 
@@ -201,6 +207,8 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
         GrowElements(rays, size, ConeTraits<N>::initialKerRoom);
         vals.resize(std::max(vals.size(), size));
         sr.resize(std::max(sr.size(), size));
+        approx.resize(std::max(approx.size(), size));
+        valStep.resize(std::max(valStep.size(), size), -1);
     }
     rays.last = r;
     ElementN<N>& e = rays.ee[r];
@@ -212,6 +220,8 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
 template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     // R = vals[p]·r_n − vals[n]·r_p lies on the hyperplane; both factors are
     // positive, so R lies between the two rays.
+    Val(p);
+    Val(n);
     const int r = AppendRaySlot();
     Vect& c = rays.ee[r].comps;
     const Vect& rp = rays.ee[p].comps;
@@ -221,8 +231,10 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
         mpz_submul(c[i].mpz(), vals[n].mpz(), rp[i].mpz());
     }
     NormalizeVectBI<N>(c);
+    approx[r] = ApproxOf(c);
     sr[r] = 0;
     vals[r] = 0;
+    valStep[r] = step;
     return r;
 }
 
@@ -230,8 +242,10 @@ template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     const int r = AppendRaySlot();
     rays.ee[r].comps = v;
     NormalizeVectBI<N>(rays.ee[r].comps);
+    approx[r] = ApproxOf(rays.ee[r].comps);
     sr[r] = 1;
     vals[r] = 1;
+    valStep[r] = step;
     return r;
 }
 
@@ -255,6 +269,46 @@ template <int N> void PolyhedralCone<N>::ContiguousAppend(int r) {
     if (static_cast<std::size_t>(lstCL) + 1 >= contiguousList.size())
         contiguousList.resize(lstCL + 1 + ConeTraits<N>::contiguousGrowth);
     contiguousList[++lstCL] = r;
+}
+
+// ---- signs -------------------------------------------------------------------------------
+
+template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(const Vect& v) {
+    // Each component as mantissa and exponent, then all scaled by the largest
+    // exponent, so that huge integers neither overflow nor lose their ratios.
+    Approx a{};
+    std::array<long, N> e{};
+    long top = LONG_MIN;
+    for (int i = 0; i < N; ++i) {
+        a[i] = mpz_get_d_2exp(&e[i], v[i].mpz());
+        if (a[i] != 0) top = std::max(top, e[i]);
+    }
+    for (int i = 0; i < N; ++i)
+        if (a[i] != 0) a[i] = std::ldexp(a[i], static_cast<int>(std::max(e[i] - top, -2000L)));
+    return a;
+}
+
+template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
+    const Approx& x = approx[r];
+    double sum = 0, magnitude = 0;
+    for (int i = 0; i < N; ++i) {
+        const double t = x[i] * h[i];
+        sum += t;
+        magnitude += std::fabs(t);
+    }
+    // Conversion truncates each component by less than 2^-52 relatively, and
+    // the products and sums add a few roundings more; underflow adds at most
+    // a few times 2^-1074. The bound covers both with a wide margin.
+    if (std::fabs(sum) > magnitude * 1e-13 + 1e-290) return sum > 0 ? 1 : -1;
+    return Val(r).Sign();
+}
+
+template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
+    if (valStep[r] != step) {
+        ScalarProdBI<N>(rays.ee[r].comps, *currentH, vals[r]);
+        valStep[r] = step;
+    }
+    return vals[r];
 }
 
 // ---- one constraint -------------------------------------------------------------------
@@ -294,16 +348,23 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
     if (!firstCase) {
         lastr = rays.last;
         lasth = ineqs.last;
+        ++step;
+        currentH = &h;
+        const Approx hApprox = ApproxOf(h);
         bool anyNegative = false, anyPositive = false;
+        nonPositive.clear();
         for (int r = 0; r <= lastr; ++r) {
             if (sr[r] < 0) {
                 sr[r] = -2;
                 continue;
             }
-            ScalarProdBI<N>(rays.ee[r].comps, h, vals[r]);
-            sr[r] = vals[r].Sign();
-            anyNegative |= sr[r] < 0;
-            anyPositive |= sr[r] > 0;
+            sr[r] = SignOfValue(r, hApprox);
+            if (sr[r] > 0)
+                anyPositive = true;
+            else {
+                anyNegative |= sr[r] < 0;
+                nonPositive.push_back(r);
+            }
         }
         if (anyNegative && anyPositive)
             AddInequationThirdCase(h);
@@ -340,6 +401,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
             mpz_submul(x[m].mpz(), b.mpz(), c[m].mpz());
         }
         NormalizeVectBI<N>(x);
+        approx[r] = ApproxOf(x);
         AppendIncidence(ineqs.ee[H], r);
         AppendIncidence(rays.ee[r], H);
     }
@@ -532,10 +594,26 @@ template <int N> int PolyhedralCone<N>::ClassifyFacet(int f) const {
 }
 
 template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
+    // Only the facets through a ray on the hyperplane or below it can change;
+    // every other live facet has only positive rays and keeps code 0. The
+    // facets of a live ray are all in its list.
+    if (candidateStep.size() < static_cast<std::size_t>(lasth) + 1)
+        candidateStep.resize(lasth + 1, -1);
+    VectInt& candidates = scratchCandidates;
+    candidates.clear();
+    for (const int r : nonPositive) {
+        const ElementN<N>& e = rays.ee[r];
+        for (int i = 0; i <= e.last; ++i) {
+            const int f = e.ker[i];
+            if (f > lasth || sh[f] < 0 || candidateStep[f] == step) continue;
+            candidateStep[f] = step;
+            candidates.push_back(f);
+        }
+    }
     int F = -1;
-    for (int f = 0; f <= lasth; ++f) {
-        sh[f] = sh[f] < 0 ? -2 : ClassifyFacet(f);
-        if (F < 0 && sh[f] == 1) F = f;
+    for (const int f : candidates) {
+        sh[f] = ClassifyFacet(f);
+        if (sh[f] == 1 && (F < 0 || f < F)) F = f;
     }
     if (F < 0) Fail("first facet", 555, 555);
     const int H = AppendInequation(h);
@@ -608,7 +686,7 @@ template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
     }
     if (exits != 1) Fail("update", 1556, 1556);
     sh[F] = 0;
-    SetIncidences(ineqs.ee[F], cycle, static_cast<int>(cycle.size()) - 1);
+    SetIncidences(ineqs.ee[F], cycle.data(), static_cast<int>(cycle.size()) - 1);
     pair = exit;
 }
 
@@ -650,7 +728,8 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
         const int R = NewRayFromPair(p, q);
-        SetIncidences(rays.ee[R], {G, F, H}, 2);
+        const int list[3] = {G, F, H};
+        SetIncidences(rays.ee[R], list, 2);
         AppendIncidence(ineqs.ee[H], R);
         F = G;
         return;
@@ -661,7 +740,8 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
     const int placeholder = rays.last + 1;
     for (int i = 0; i <= ef.last; ++i)
         if (ef.ker[i] == placeholder) ef.ker[i] = firstRay;
-    SetIncidences(rays.ee[firstRay], {firstIneq, F, H}, 2);
+    const int list[3] = {firstIneq, F, H};
+    SetIncidences(rays.ee[firstRay], list, 2);
     AppendIncidence(ineqs.ee[H], firstRay);
     F = -1;
 }
@@ -713,8 +793,8 @@ template <int N> void PolyhedralCone<N>::Compact() {
             if (newRay[contiguousList[i]] >= 0) contiguousList[++k] = newRay[contiguousList[i]];
         lstCL = k;
     }
-    auto move = [](ElementArrayN<N>& list, VectInt& codes, const VectInt& self, const VectInt& other,
-                   int room) {
+    auto move = [this](ElementArrayN<N>& list, VectInt& codes, const VectInt& self,
+                       const VectInt& other, int room) {
         for (int f = 0; f < static_cast<int>(self.size()); ++f) {
             const int g = self[f];
             if (g < 0) continue;
@@ -728,6 +808,7 @@ template <int N> void PolyhedralCone<N>::Compact() {
             if (g != f) {
                 std::swap(list.ee[g], e);
                 codes[g] = codes[f];
+                if (&list == &rays) approx[g] = approx[f];
             }
         }
     };

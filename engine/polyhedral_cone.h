@@ -67,7 +67,7 @@ template <int N> class PolyhedralCone {
     int lastC = -1;
     VectInt contiguousList; // pDim <= 2: live rays, in cyclic order when pDim = 2
     int lstCL = -1;
-    VectBI vals;            // per ray: value of the constraint being added
+    VectBI vals;            // per ray: value of the constraint being added (computed on demand, see Val)
     VectInt sh;             // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
     VectInt sr;             // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
     int lastr = -1;
@@ -112,11 +112,26 @@ template <int N> class PolyhedralCone {
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
     static void AppendIncidence(ElementN<N>& e, int index);
-    static void SetIncidences(ElementN<N>& e, const VectInt& list, int last);
+    static void SetIncidences(ElementN<N>& e, const int* list, int last);
     [[noreturn]] void Fail(const char* text, int line03, int line02) const;
     void ProcessInterface(int i);
 
+    // The sign of h·r is decided in floating point when the rounding error
+    // cannot change it, and exactly otherwise: each ray keeps its components
+    // scaled to doubles of magnitude below 1.
+    using Approx = std::array<double, N>;
+    static Approx ApproxOf(const Vect& v);
+    int SignOfValue(int r, const Approx& h);
+    const BigInt& Val(int r); // exact h·r of the current step
+    std::vector<Approx> approx;
+    VectInt valStep;          // step in which vals[r] was computed
+    int step = 0;
+    const Vect* currentH = nullptr;
+
     VectInt scratchList; // reused between steps so the walk allocates nothing
+    VectInt scratchCandidates;
+    VectInt nonPositive; // rays on or below the hyperplane of the current step
+    VectInt candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
 };
