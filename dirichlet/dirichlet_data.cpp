@@ -104,7 +104,9 @@ template <int N> bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>
         }
     }
 
-    if (ok && !texts.conj.empty()) {
+    // Documents store an empty editor as a single blank: that is no matrix.
+    const bool conjGiven = texts.conj.find_first_not_of(" \t\r\n") != std::string::npos;
+    if (ok && conjGiven) {
         int pos = 1;
         if (!ReadMatrixRows<N>(texts.conj, pos, data.ConjMap)) {
             tell("Could not read external conjugating matrix. Identity shall be used", false);

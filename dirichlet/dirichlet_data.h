@@ -26,7 +26,7 @@ struct TDirichletTexts {
     std::string basePoint;   // PointQEdit: the base point
     std::string wordLength;  // wrdLenEdit: the maximal word length
     std::string genMatrices; // GenMatrixEditor: the generating matrices
-    std::string conj;        // ConjEdit: the conjugating matrix, may be empty
+    std::string conj;        // ConjEdit: the conjugating matrix; empty or blank when none
 };
 
 // The data a Dirichlet computation starts from. Fields keep their values

@@ -76,6 +76,8 @@ const std::vector<ReadingCase>& Cases() {
          {{"Given matrix is singular. Identity shall be used", false}}, "2", 2, "", false, 0},
         {"conjugating matrix unreadable", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", "{{1,0,0,0},{0,1}}"), true, "",
          {{"Could not read external conjugating matrix. Identity shall be used", false}}, "2", 2, "", false, 0},
+        {"conjugating editor of blanks", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", " \r\n"), true, "", {}, "2", 2, "",
+         false, 0},
         {"conjugating matrix in force", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", kDiag2_4), true, "", {}, "2", 2,
          kDiag2_4, true, 0},
         {"failed base point empties a valid conjugating matrix", 4, Texts4(kIdentity4, "2", "{1,2}", kDiag2_4), false,
