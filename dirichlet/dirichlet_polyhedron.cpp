@@ -150,6 +150,8 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
     for (auto& t : running) t.join();
     threads.clear();
 
+    // A driver being destroyed has no use for the merge.
+    if (result.empty() && terminate.load()) result = "The Dirichlet computation was ended";
     if (result.empty())
         for (const std::string& failure : partialFailure)
             if (!failure.empty()) {

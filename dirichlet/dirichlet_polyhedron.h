@@ -81,8 +81,8 @@ template <int N> class DirichletPolyhedron {
 
     // The merged double description, read while idle: d, pDim, rays, ineqs,
     // basis, coBasis, actCrd, actSkelCrd and, for a pointed cone spanning R^4,
-    // cutForm. Every 1-form is primitive; in R^4 the incidence sets Z are
-    // built and the lists sorted on request.
+    // cutForm. Every 1-form is primitive and the incidence sets Z are built;
+    // R^4 lists are sorted on request, R^3 lists never.
     const Cone& Result() const { return merge; }
 
     TDirichletLink link;

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -330,6 +332,24 @@ TYPED_TEST(DirichletBoth, FailedWorkerIsReported) {
     dp.link.progress = nullptr;
     EXPECT_EQ(RunToEnd<N>(dp, data, 2), "");
     EXPECT_EQ(dp.Result().ineqs.last, 1);
+}
+
+// Destroying a running driver ends its workers at their next stop check
+// instead of waiting for millions of words and a merge.
+TYPED_TEST(DirichletBoth, DestroyingARunningDriverEndsIt) {
+    constexpr int N = TypeParam::value;
+    std::promise<std::string> done;
+    std::future<std::string> completed = done.get_future();
+    auto dp = std::make_unique<DirichletPolyhedron<N>>();
+    dp->link.completed = [&](const std::string& status) { done.set_value(status); };
+    ASSERT_EQ(dp->ComputePolyhedralCone(Hyperbolic<N>(10), 2), "");
+    std::thread destroy([&] { dp.reset(); });
+    if (completed.wait_for(60s) != std::future_status::ready) {
+        std::fprintf(stderr, "a destroyed Dirichlet driver did not end within 60 s\n");
+        std::abort();
+    }
+    destroy.join();
+    EXPECT_EQ(completed.get(), "The Dirichlet computation was ended");
 }
 
 TYPED_TEST(DirichletBoth, RefusedDataStartNothing) {
