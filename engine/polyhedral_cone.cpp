@@ -177,6 +177,7 @@ template <int N> void PolyhedralCone<N>::InitState() {
     if (vals.size() < rays.ee.size()) vals.resize(rays.ee.size());
     approx.resize(std::max(approx.size(), rays.ee.size()));
     valStep.assign(std::max(valStep.size(), rays.ee.size()), -1);
+    std::fill(candidateStep.begin(), candidateStep.end(), -1);
     step = 0;
     sr.resize(std::max(sr.size(), rays.ee.size()));
     sh.resize(std::max(sh.size(), ineqs.ee.size()));
