@@ -38,10 +38,16 @@ struct ByteSet {
     std::array<uint64_t, 4> w{};
 };
 
-// A set of non-negative integers without upper bound, grown by whole blocks of
-// 256 members; other code relies on the block count (see ClearBigSet).
+// A set of non-negative integers without upper bound in blocks of 256 members:
+// number n is member n mod 256 of block n div 256. The set has a number of
+// blocks (grown by whole blocks, see ClearBigSet), but stores only the blocks
+// that hold a member, in increasing block order: incidence sets of large
+// polytopes are sparse, and dense storage would grow with the product of the
+// numbers of rays and facets.
 struct BigSet {
-    std::vector<ByteSet> blocks;
+    int32_t blockCount = 0;
+    std::vector<int32_t> blockIndex; // increasing; blockIndex[i] is the number of blocks[i]
+    std::vector<ByteSet> blocks;     // only blocks with at least one member
 };
 
 // ---- element records ----------------------------------------------------------

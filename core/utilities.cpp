@@ -88,28 +88,61 @@ template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
 std::string BIToString(const BigInt& x) { return x.ToString(); }
 
 void ClearBigSet(BigSet& s, int32_t n) {
-    s.blocks.assign(static_cast<std::size_t>(n / 256 + 1), ByteSet{});
+    s.blockCount = n / 256 + 1;
+    s.blockIndex.clear();
+    s.blocks.clear();
 }
 
 void IncludeInBigSet(int32_t n, BigSet& s) {
-    const std::size_t block = static_cast<std::size_t>(n) / 256;
-    if (block >= s.blocks.size()) s.blocks.resize(block + 1);
-    s.blocks[block].w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
+    const int32_t block = n / 256;
+    if (block >= s.blockCount) s.blockCount = block + 1;
+    // Members usually arrive in increasing order: look at the end first.
+    auto it = s.blockIndex.end();
+    if (s.blockIndex.empty() || s.blockIndex.back() < block)
+        it = s.blockIndex.end();
+    else
+        it = std::lower_bound(s.blockIndex.begin(), s.blockIndex.end(), block);
+    const std::size_t i = static_cast<std::size_t>(it - s.blockIndex.begin());
+    if (it == s.blockIndex.end() || *it != block) {
+        s.blockIndex.insert(it, block);
+        s.blocks.insert(s.blocks.begin() + static_cast<std::ptrdiff_t>(i), ByteSet{});
+    }
+    s.blocks[i].w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
 }
 
 bool InBigSet(int32_t n, const BigSet& s) {
     if (n < 0) return false;
-    const std::size_t block = static_cast<std::size_t>(n) / 256;
-    if (block >= s.blocks.size()) return false;
-    return (s.blocks[block].w[(n % 256) / 64] >> (n % 64)) & 1u;
+    const int32_t block = n / 256;
+    const auto it = std::lower_bound(s.blockIndex.begin(), s.blockIndex.end(), block);
+    if (it == s.blockIndex.end() || *it != block) return false;
+    const ByteSet& b = s.blocks[static_cast<std::size_t>(it - s.blockIndex.begin())];
+    return (b.w[(n % 256) / 64] >> (n % 64)) & 1u;
 }
 
 BigSet IntersectBigSets(const BigSet& a, const BigSet& b) {
     BigSet r;
-    const std::size_t n = std::min(a.blocks.size(), b.blocks.size());
-    r.blocks.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int k = 0; k < 4; ++k) r.blocks[i].w[k] = a.blocks[i].w[k] & b.blocks[i].w[k];
+    r.blockCount = std::min(a.blockCount, b.blockCount);
+    std::size_t i = 0, k = 0;
+    while (i < a.blocks.size() && k < b.blocks.size()) {
+        if (a.blockIndex[i] < b.blockIndex[k]) {
+            ++i;
+        } else if (b.blockIndex[k] < a.blockIndex[i]) {
+            ++k;
+        } else {
+            ByteSet x;
+            bool any = false;
+            for (int w = 0; w < 4; ++w) {
+                x.w[w] = a.blocks[i].w[w] & b.blocks[k].w[w];
+                any |= x.w[w] != 0;
+            }
+            if (any) {
+                r.blockIndex.push_back(a.blockIndex[i]);
+                r.blocks.push_back(x);
+            }
+            ++i;
+            ++k;
+        }
+    }
     return r;
 }
 

@@ -95,6 +95,19 @@ void IncludeInBigSet(int32_t n, BigSet& s);
 bool InBigSet(int32_t n, const BigSet& s);
 BigSet IntersectBigSets(const BigSet& a, const BigSet& b); // as many blocks as the shorter
 
+// Calls f(n) for every member n of s in increasing order; f returns false to stop.
+template <class F> void ForEachInBigSet(const BigSet& s, F f) {
+    for (std::size_t i = 0; i < s.blocks.size(); ++i)
+        for (int w = 0; w < 4; ++w) {
+            uint64_t bits = s.blocks[i].w[w];
+            const int32_t base = s.blockIndex[i] * 256 + w * 64;
+            while (bits) {
+                if (!f(base + __builtin_ctzll(bits))) return;
+                bits &= bits - 1;
+            }
+        }
+}
+
 // ---- floating point ---------------------------------------------------------------------
 double ScalarProd3(const Vector3& a, const Vector3& b);
 double ScalarProd03(const Vector03& a, const Vector03& b);

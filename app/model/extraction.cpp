@@ -14,17 +14,11 @@ namespace {
 
 // Calls f(k) for every member k < limit of s, in ascending order.
 template <class F> void ForEachMember(const BigSet& s, int32_t limit, F f) {
-    for (std::size_t b = 0; b < s.blocks.size(); ++b)
-        for (int w = 0; w < 4; ++w) {
-            uint64_t bits = s.blocks[b].w[w];
-            const int32_t base = static_cast<int32_t>(b * 256 + w * 64);
-            while (bits) {
-                const int32_t k = base + std::countr_zero(bits);
-                if (k >= limit) return;
-                f(k);
-                bits &= bits - 1;
-            }
-        }
+    ForEachInBigSet(s, [&](int32_t k) {
+        if (k >= limit) return false;
+        f(k);
+        return true;
+    });
 }
 
 void AppendSegment(SegsInFacet& s, Pair seg) {

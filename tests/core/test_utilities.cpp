@@ -125,27 +125,31 @@ TEST(ExactText, NumbersOfAnyLength) {
 TEST(IncidenceSets, BlockStructure) {
     BigSet s;
     IncludeInBigSet(600, s);
-    ASSERT_EQ(s.blocks.size(), 3u);
+    EXPECT_EQ(s.blockCount, 3);
     EXPECT_TRUE(InBigSet(600, s));
     EXPECT_FALSE(InBigSet(599, s));
+    EXPECT_FALSE(InBigSet(88, s));
     EXPECT_FALSE(InBigSet(1000, s));
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(s.blocks[0].w[w] | s.blocks[1].w[w], 0u);
 
     BigSet one;
     ClearBigSet(one, 255);
-    EXPECT_EQ(one.blocks.size(), 1u);
+    EXPECT_EQ(one.blockCount, 1);
     IncludeInBigSet(0, one);
     IncludeInBigSet(255, one);
-    IncludeInBigSet(1, s);
+    IncludeInBigSet(1, s); // out of order: block 0 goes before block 2
     IncludeInBigSet(255, s);
     const BigSet both = IntersectBigSets(one, s);
-    EXPECT_EQ(both.blocks.size(), 1u);
+    EXPECT_EQ(both.blockCount, 1);
     EXPECT_TRUE(InBigSet(255, both));
     EXPECT_FALSE(InBigSet(0, both));
     EXPECT_FALSE(InBigSet(1, both));
     ClearBigSet(one, 256);
-    EXPECT_EQ(one.blocks.size(), 2u);
+    EXPECT_EQ(one.blockCount, 2);
     EXPECT_FALSE(InBigSet(255, one));
+
+    std::vector<int32_t> members;
+    ForEachInBigSet(s, [&](int32_t n) { members.push_back(n); return true; });
+    EXPECT_EQ(members, (std::vector<int32_t>{1, 255, 600}));
 }
 
 TEST(FloatingPoint, DistanceToLine) {
