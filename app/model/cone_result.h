@@ -32,6 +32,15 @@ template <int N> struct ConeResult {
     // Takes the results of a successful computation in mode `mode`; only the
     // live elements 0..last are copied.
     void CopyFrom(const PolyhedralCone<N>& engine, InputType mode);
+
+    // The same without copying the element lists: they move out of the engine,
+    // which starts its next computation with empty lists, as a new one does.
+    // Copying the incidence sets of a large result costs a good part of the
+    // computation itself.
+    void TakeFrom(PolyhedralCone<N>& engine, InputType mode);
+
+  private:
+    void CopyRest(const PolyhedralCone<N>& engine, InputType mode);
 };
 
 using ConeResult03 = ConeResult<4>;

@@ -4,7 +4,6 @@
 #include "core/utilities.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 

@@ -424,3 +424,61 @@ TEST(Extraction, EdgeOnThreeFacetsFailsTheEnumeration) {
     EXPECT_EQ(cone.ineqs.ee[6].last, 1); // the extra facet keeps its two rays, no triangle
     for (int t = 0; t <= poly.trData.last; ++t) EXPECT_NE(poly.trData.tt[t].facet, 6);
 }
+
+namespace {
+
+VectArrayBI03 ToRows(const IntRows& rows) {
+    VectArrayBI03 cc(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int k = 0; k < 4; ++k) cc[i][k] = rows[i][k];
+    return cc;
+}
+
+void ExpectSameResult(const ConeResult03& a, const ConeResult03& b) {
+    EXPECT_EQ(a.d, b.d);
+    EXPECT_EQ(a.pDim, b.pDim);
+    EXPECT_EQ(a.iType, b.iType);
+    for (Element03Array ConeResult03::*list : {&ConeResult03::ineqs, &ConeResult03::rays}) {
+        const Element03Array& x = a.*list;
+        const Element03Array& y = b.*list;
+        ASSERT_EQ(x.last, y.last);
+        ASSERT_EQ(x.ee.size(), static_cast<std::size_t>(x.last + 1));
+        for (int i = 0; i <= x.last; ++i) {
+            EXPECT_EQ(x.ee[i].comps, y.ee[i].comps);
+            EXPECT_EQ(VectInt(x.ee[i].ker.begin(), x.ee[i].ker.begin() + (x.ee[i].last + 1)),
+                      VectInt(y.ee[i].ker.begin(), y.ee[i].ker.begin() + (y.ee[i].last + 1)));
+        }
+    }
+}
+
+} // namespace
+
+TEST(ConeResult, TakingTheListsGivesTheCopy) {
+    const VectArrayBI03 prism = ToRows(kPrism);
+    TPolyhedralCone03 engine;
+    ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
+    ConeResult03 copied, taken;
+    copied.CopyFrom(engine, InputType::Parametric);
+    taken.TakeFrom(engine, InputType::Parametric);
+    ExpectSameResult(copied, taken);
+    EXPECT_EQ(taken.rays.last, 5); // the user's rays, not the engine's
+    EXPECT_EQ(taken.ineqs.last, 4);
+    EXPECT_EQ(engine.rays.last, -1);
+    EXPECT_EQ(engine.ineqs.last, -1);
+}
+
+// The window keeps one engine for the whole run: after its lists were taken
+// it must compute the next cone as a new engine does.
+TEST(ConeResult, EngineComputesAgainAfterTheListsAreTaken) {
+    const VectArrayBI03 prism = ToRows(kPrism);
+    const VectArrayBI03 random = ToRows(RandomPoints(3, 60, 100));
+    TPolyhedralCone03 engine, fresh;
+    ConeResult03 taken, copied;
+    ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
+    taken.TakeFrom(engine, InputType::Parametric);
+    ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(random.size()) - 1, random, false), "");
+    taken.TakeFrom(engine, InputType::Parametric);
+    ASSERT_EQ(fresh.ComputePolyhedralCone(static_cast<int>(random.size()) - 1, random, false), "");
+    copied.CopyFrom(fresh, InputType::Parametric);
+    ExpectSameResult(copied, taken);
+}
