@@ -16,6 +16,7 @@
 #include "engine/polyhedral_cone.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
