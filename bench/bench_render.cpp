@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1000, 10000};
-    std::printf("| points | vertices | triangles | pane | DrawSurface (median) | with box |\n");
+    std::printf("| points | vertices | triangles | pane | DrawSurface: median (fastest) | with the box |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (int n : counts) {
         ConeResult03 result;
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
             }
             std::sort(plain.begin(), plain.end());
             std::sort(boxed.begin(), boxed.end());
-            std::printf("| %d | %d | %d | %d | %.2f ms | %.2f ms |\n", n, poly.vData.last + 1, poly.trData.last + 1,
-                        size, plain[reps / 2], boxed[reps / 2]);
+            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) |\n", n, poly.vData.last + 1,
+                        poly.trData.last + 1, size, plain[reps / 2], plain[0], boxed[reps / 2], boxed[0]);
         }
     }
     return 0;
