@@ -177,7 +177,10 @@ template <int N> void PolyhedralCone<N>::InitState() {
     if (vals.size() < rays.ee.size()) vals.resize(rays.ee.size());
     approx.resize(std::max(approx.size(), rays.ee.size()));
     valStep.assign(std::max(valStep.size(), rays.ee.size()), -1);
+    signStep.assign(std::max(signStep.size(), rays.ee.size()), -1);
+    visitStep.assign(std::max(visitStep.size(), rays.ee.size()), -1);
     std::fill(candidateStep.begin(), candidateStep.end(), -1);
+    negatives.clear();
     step = 0;
     sr.resize(std::max(sr.size(), rays.ee.size()));
     sh.resize(std::max(sh.size(), ineqs.ee.size()));
@@ -210,6 +213,8 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
         sr.resize(std::max(sr.size(), size));
         approx.resize(std::max(approx.size(), size));
         valStep.resize(std::max(valStep.size(), size), -1);
+        signStep.resize(std::max(signStep.size(), size), -1);
+        visitStep.resize(std::max(visitStep.size(), size), -1);
     }
     rays.last = r;
     ElementN<N>& e = rays.ee[r];
@@ -234,6 +239,7 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     NormalizeVectBI<N>(c);
     approx[r] = ApproxOf(c);
     sr[r] = 0;
+    signStep[r] = step;
     vals[r] = 0;
     valStep[r] = step;
     return r;
@@ -245,6 +251,7 @@ template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     NormalizeVectBI<N>(rays.ee[r].comps);
     approx[r] = ApproxOf(rays.ee[r].comps);
     sr[r] = 1;
+    signStep[r] = step;
     vals[r] = 1;
     valStep[r] = step;
     return r;
@@ -304,6 +311,117 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
     return Val(r).Sign();
 }
 
+template <int N> int PolyhedralCone<N>::Sign(int r) {
+    if (signStep[r] == step || sr[r] < 0) return sr[r];
+    sr[r] = SignOfValue(r, hApprox);
+    signStep[r] = step;
+    if (sr[r] < 0) negatives.push_back(r);
+    return sr[r];
+}
+
+// Calls f(u) for the rays u joined to ray r by an edge of the section: its
+// neighbours in the cycle of every live facet through r. A ray may come twice.
+template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int r, F f) {
+    const ElementN<N>& e = rays.ee[r];
+    for (int i = 0; i <= e.last; ++i) {
+        const int g = e.ker[i];
+        if (sh[g] < 0) continue;
+        const ElementN<N>& facet = ineqs.ee[g];
+        const int n = facet.last + 1;
+        for (int k = 0; k < n; ++k)
+            if (facet.ker[k] == r) {
+                f(facet.ker[(k + n - 1) % n]);
+                f(facet.ker[(k + 1) % n]);
+                break;
+            }
+    }
+}
+
+// The section of a pointed cone of R^4 is a polytope, and on a polytope a
+// linear function decreases along some edge from every vertex that is not a
+// minimum. So a walk downhill from a few sampled rays finds a ray of least
+// value, and the rays where h <= 0 form a connected part of the edge graph:
+// the signs of the other rays are never needed, except where a facet through a
+// non-positive ray asks for them (Sign computes them on demand).
+template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bool& anyPositive) {
+    // Values are compared on the section by a 1-form positive on the cone:
+    // the sum of the pivot constraints, all non-negative on it.
+    Vect c;
+    for (int i = 0; i < N; ++i)
+        for (int k = 0; k < N; ++k) c[k] += basis[i][k];
+    const Approx cApprox = ApproxOf(c);
+    auto value = [&](int r) {
+        const Approx& x = approx[r];
+        double vh = 0, vc = 0;
+        for (int i = 0; i < N; ++i) {
+            vh += x[i] * hApprox[i];
+            vc += x[i] * cApprox[i];
+        }
+        return vh / vc;
+    };
+    const int live = lastr + 1;
+    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    const int stride = std::max(1, live / samples);
+    int cur = -1;
+    double curValue = 0;
+    for (int r = 0; r <= lastr; r += stride) {
+        if (sr[r] < 0) continue;
+        const double v = value(r);
+        if (cur < 0 || v < curValue) {
+            cur = r;
+            curValue = v;
+        }
+    }
+    for (int r = 0; cur < 0 && r <= lastr; ++r)
+        if (sr[r] >= 0) cur = r, curValue = value(r);
+    if (cur < 0) return;
+    for (bool moved = true; moved;) {
+        moved = false;
+        int best = cur;
+        double bestValue = curValue;
+        ForEachNeighbour(cur, [&](int u) {
+            const double v = value(u);
+            if (v < bestValue) best = u, bestValue = v;
+        });
+        if (best != cur) {
+            cur = best;
+            curValue = bestValue;
+            moved = true;
+        }
+    }
+    // Rounding may stop the walk early: finish it exactly, comparing
+    // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products.
+    BigInt cu, ccur, left, right;
+    while (Sign(cur) >= 0) {
+        ScalarProdBI<N>(rays.ee[cur].comps, c, ccur);
+        const BigInt hcur = Val(cur);
+        int lower = -1;
+        ForEachNeighbour(cur, [&](int u) {
+            if (lower >= 0) return;
+            ScalarProdBI<N>(rays.ee[u].comps, c, cu);
+            mpz_mul(left.mpz(), Val(u).mpz(), ccur.mpz());
+            mpz_mul(right.mpz(), hcur.mpz(), cu.mpz());
+            if (Compare(left, right) < 0) lower = u;
+        });
+        if (lower < 0) return; // a least value, not negative: nothing is cut
+        cur = lower;
+    }
+    anyNegative = true;
+    VectInt& queue = nonPositive;
+    queue.push_back(cur);
+    visitStep[cur] = step;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        ForEachNeighbour(queue[i], [&](int u) {
+            if (visitStep[u] == step) return;
+            if (Sign(u) > 0) {
+                anyPositive = true;
+                return;
+            }
+            visitStep[u] = step;
+            queue.push_back(u);
+        });
+}
+
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
     if (valStep[r] != step) {
         ScalarProdBI<N>(rays.ee[r].comps, *currentH, vals[r]);
@@ -351,20 +469,27 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
         lasth = ineqs.last;
         ++step;
         currentH = &h;
-        const Approx hApprox = ApproxOf(h);
+        hApprox = ApproxOf(h);
+        for (const int r : negatives)
+            if (sr[r] == -1) sr[r] = -2;
+        negatives.clear();
         bool anyNegative = false, anyPositive = false;
         nonPositive.clear();
-        for (int r = 0; r <= lastr; ++r) {
-            if (sr[r] < 0) {
-                sr[r] = -2;
-                continue;
-            }
-            sr[r] = SignOfValue(r, hApprox);
-            if (sr[r] > 0)
-                anyPositive = true;
-            else {
-                anyNegative |= sr[r] < 0;
-                nonPositive.push_back(r);
+        if (N == 4 && pDim == 3) {
+            LocateNonPositive(anyNegative, anyPositive);
+        } else {
+            for (int r = 0; r <= lastr; ++r) {
+                if (sr[r] < 0) {
+                    sr[r] = -2;
+                    continue;
+                }
+                const int sign = Sign(r);
+                if (sign > 0)
+                    anyPositive = true;
+                else {
+                    anyNegative |= sign < 0;
+                    nonPositive.push_back(r);
+                }
             }
         }
         if (anyNegative && anyPositive)
@@ -421,7 +546,7 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     int z0 = -1, z1 = -1;
     pDim = -1;
     for (int r = 0; r <= rays.last && pDim < 2; ++r) {
-        if (sr[r] != 0) continue;
+        if (Sign(r) != 0) continue;
         ++pDim;
         if (pDim == 0) z0 = r;
         if (pDim == 1) z1 = r;
@@ -472,7 +597,7 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     // The face is a polygon (its rays in cyclic order come from the facet that
     // contains it) or, with no ray on the hyperplane, the linearity space.
     int m = -1;
-    for (int r = 0; r <= rays.last; ++r) m += sr[r] == 0;
+    for (int r = 0; r <= rays.last; ++r) m += Sign(r) == 0;
     lstCL = m;
     if (contiguousList.size() < static_cast<std::size_t>(m) + 5) contiguousList.resize(m + 5);
     bool cycleTaken = false;
@@ -484,7 +609,7 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
         }
         int k = -1;
         for (int i = 0; i <= e.last; ++i)
-            if (sr[e.ker[i]] == 0) e.ker[++k] = e.ker[i];
+            if (Sign(e.ker[i]) == 0) e.ker[++k] = e.ker[i];
         e.last = k;
         if (k == 1) continue;
         sh[f] = -1;
@@ -516,8 +641,8 @@ template <int N> void PolyhedralCone<N>::CutSegment(const Vect& h) {
         }
         for (int i = 0; i <= e.last; ++i) {
             const int r = e.ker[i];
-            if (sr[r] > 0 && p < 0) p = r;
-            if (sr[r] == -1 && n < 0) {
+            if (Sign(r) > 0 && p < 0) p = r;
+            if (Sign(r) == -1 && n < 0) {
                 n = r;
                 sh[f] = -1;
             }
@@ -538,7 +663,7 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
         }
         const ElementN<N>& e = ineqs.ee[f];
         bool positive = false;
-        for (int i = 0; i <= e.last && !positive; ++i) positive = sr[e.ker[i]] > 0;
+        for (int i = 0; i <= e.last && !positive; ++i) positive = Sign(e.ker[i]) > 0;
         sh[f] = positive ? 0 : -1;
     }
     const int H = AppendInequation(h);
@@ -547,7 +672,7 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
     const int n = lstCL + 1;
     for (int k = 0; k <= lstCL; ++k) {
         const int cur = contiguousList[k], next = contiguousList[(k + 1) % n];
-        const int sc = sr[cur], sn = sr[next];
+        const int sc = Sign(cur), sn = Sign(next);
         if (sc >= 0) {
             cycle.push_back(cur);
             if (sc == 0) {
@@ -580,12 +705,12 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
 
 // ---- the facet walk (pointed cones of R^4) ----------------------------------------------
 
-template <int N> int PolyhedralCone<N>::ClassifyFacet(int f) const {
+template <int N> int PolyhedralCone<N>::ClassifyFacet(int f) {
     const ElementN<N>& e = ineqs.ee[f];
     bool pos = false, neg = false;
     int z = 0;
     for (int i = 0; i <= e.last; ++i) {
-        const int s = sr[e.ker[i]];
+        const int s = Sign(e.ker[i]);
         pos |= s > 0;
         neg |= s == -1;
         z += s == 0;
@@ -632,12 +757,12 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
     bool found = false;
     for (int k = 0; k < n && !found; ++k) {
         const int cur = e.ker[k], next = e.ker[(k + 1) % n];
-        if (sr[cur] == 0) {
+        if (Sign(cur) == 0) {
             pair = {-1, cur};
             firstRay = cur;
             found = true;
-        } else if (sr[cur] * sr[next] == -1) {
-            pair = sr[cur] == 1 ? Pair{cur, next} : Pair{next, cur};
+        } else if (Sign(cur) * Sign(next) == -1) {
+            pair = Sign(cur) == 1 ? Pair{cur, next} : Pair{next, cur};
             found = true;
         }
     }
@@ -657,7 +782,7 @@ template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
     Pair exit{-1, -1};
     for (int k = 0; k < n; ++k) {
         const int cur = e.ker[k], next = e.ker[(k + 1) % n];
-        const int sc = sr[cur], sn = sr[next];
+        const int sc = Sign(cur), sn = Sign(next);
         if (sc == 0) {
             cycle.push_back(cur);
             if (!(pair[0] == -1 && pair[1] == cur)) {

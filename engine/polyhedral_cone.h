@@ -100,7 +100,7 @@ template <int N> class PolyhedralCone {
     void CutSegment(const Vect& h);
     void CutPolygon(const Vect& h);
     void FacetWalk(const Vect& h);
-    int ClassifyFacet(int f) const;
+    int ClassifyFacet(int f);
     Pair FindFirstPair(int F);
     void UpdateFacet(int F, Pair& pair);
     void MoveToNextFacet(int& F, Pair pair, int H);
@@ -122,9 +122,16 @@ template <int N> class PolyhedralCone {
     using Approx = std::array<double, N>;
     static Approx ApproxOf(const Vect& v);
     int SignOfValue(int r, const Approx& h);
+    int Sign(int r); // sign of h·r in the current step, computed on demand
+    template <class F> void ForEachNeighbour(int r, F f);
+    void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     std::vector<Approx> approx;
     VectInt valStep;          // step in which vals[r] was computed
+    VectInt signStep;         // step in which sr[r] was decided
+    VectInt visitStep;
+    Approx hApprox{};
+    VectInt negatives;        // rays found negative in the current step
     int step = 0;
     const Vect* currentH = nullptr;
 
