@@ -271,14 +271,19 @@ const std::vector<std::pair<std::string, Family>>& Families() {
     return families;
 }
 
+// POLYCONE_ORACLE_SEEDS=K runs K inputs per family, dimension and direction
+// instead of 5 (a longer hunt; the first 5 are always the same).
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    uint64_t seed = 1;
-    for (const auto& [name, make] : Families())
+    const char* env = std::getenv("POLYCONE_ORACLE_SEEDS");
+    const int perFamily = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    uint64_t familySeed = 0;
+    for (const auto& [name, make] : Families()) {
+        ++familySeed;
         for (int n : {4, 3})
             for (bool implicit : {true, false})
-                for (int k = 0; k < 5; ++k) {
-                    Rng rng{seed++ * 7919};
+                for (int k = 0; k < perFamily; ++k) {
+                    Rng rng{(familySeed * 1000003 + uint64_t(n) * 101 + implicit * 7 + uint64_t(k)) * 7919};
                     Case c;
                     c.name = name + " R^" + std::to_string(n) + (implicit ? " 1-forms" : " rays") + " #" +
                              std::to_string(k);
@@ -289,6 +294,7 @@ std::vector<Case> Cases() {
                     c.rows = make(rng, n);
                     cases.push_back(std::move(c));
                 }
+    }
     return cases;
 }
 
