@@ -1,0 +1,33 @@
+// polycone: the window program.
+//
+// Start-up order: the single instances of the units (process-wide values, the
+// R^4 and R^3 engines and Dirichlet drivers, the hidden Data Window), then the
+// main window with the manual and the Edges Graph window, then the save
+// confirmation dialog. The event loop runs until the main window closes; the
+// instances go in reverse order.
+
+#include "app/main_form.h"
+#include "app/yes_not_cancel.h"
+#include "core/failure.h"
+#include "report/data_window.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The Data Window, the manual or the graph may stay open: the program
+    // ends with the main window, not with its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    pc::SetBeepHandler([] { QApplication::beep(); });
+
+    auto engines = std::make_unique<pc::TEngines>();
+    pc::TDataWindow dataWindow;
+
+    pc::TMainForm form(*engines, dataWindow);
+    pc::TYesNotCancel confirmation(&form);
+    QObject::connect(&form, &pc::TMainForm::Closed, &app, &QCoreApplication::quit);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,1039 @@
+#include "app/main_form.h"
+
+#include "app/manual_form.h"
+#include "app/model/document_file.h"
+#include "app/paint_box.h"
+#include "app/poly_graph.h"
+#include "core/failure.h"
+#include "core/reader.h"
+#include "report/data_window.h"
+#include "report/report.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace pc {
+
+namespace {
+
+const QColor kBusyCaption(Qt::red);
+const QColor kIdleCaption(0, 0, 128); // navy
+const QColor kMeterTrack(187, 187, 187);
+const QColor kMeterDone(0, 170, 0);
+constexpr uint32_t kBlack = 0xFF000000u;
+
+constexpr int kEditorWidth = 283;
+constexpr int kPanelWidth = 281;
+constexpr int kPanelHeight = 159;
+constexpr int kScaleWidth = 160;
+constexpr int kCursorHeight = 16;
+constexpr int kSpeedWidth = 130;
+constexpr int kChangerSize = 21;
+
+// The editors hold 8-bit text; characters outside Latin-1 become '?', which
+// the reader passes over like any other character without meaning.
+std::string ToAnsi(const QString& s) {
+    const QByteArray b = s.toLatin1();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+QString FromAnsi(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Texts composed with CR LF line ends, for an editor that keeps lines.
+QString EditorLinesOf(const std::string& crlfText) { return FromAnsi(WithLfLineEnds(crlfText)); }
+
+int Right(const QWidget* w) { return w->x() + w->width(); }
+int Bottom(const QWidget* w) { return w->y() + w->height(); }
+
+QString PathOf(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+// ---- construction -------------------------------------------------------------------
+
+TMainForm::TMainForm(TEngines& engines0, TDataWindow& dataWindow, QWidget* parent)
+    : QMainWindow(parent), engines(engines0), DataWindow(dataWindow) {
+    setWindowTitle("Polyhedron in R^3");
+    BuildMenus();
+    BuildControls();
+    ConnectEngines();
+
+    doc.cc03.resize(kInitialInputSlots);
+    doc.cc02.resize(kInitialInputSlots);
+    doc.poly.cutForm = {1, 0, 0, 0};
+    for (int i = 1; i <= 3; ++i) view.crsPos[i] = FromScaleToCursorPos(1);
+    view.speed = 0.1;
+    view.speedCrsPos = FromSpeedToCursorPos(view.speed);
+    BuildElemRot(view);
+    SetScaleMatrix(doc.poly);
+    bm.fillColor = kBlack;
+    rng.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    // At the top of the screen; as high as the work area allows, at most 800
+    // pixels; the layout follows from that height.
+    const QRect work = screen()->availableGeometry();
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int frame = 4;
+    const int height = std::min(800, work.height() - caption - 2 * frame);
+    ResizeMainForm(height - 120);
+    move(work.left(), work.top());
+
+    ManualForm = new TManualForm;
+    PolyGraph = new TPolyGraph;
+}
+
+TMainForm::~TMainForm() {
+    // A Dirichlet worker may be waiting for its progress call to run on this
+    // thread: keep the events flowing until both drivers are idle, ignoring
+    // what they deliver.
+    shuttingDown = true;
+    doc.stop = true;
+    while (engines.dirichlet03.Busy() || engines.dirichlet02.Busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        engines.dirichlet03.WaitFor(std::chrono::milliseconds(5));
+        engines.dirichlet02.WaitFor(std::chrono::milliseconds(5));
+    }
+    engines.dirichlet03.link = TDirichletLink();
+    engines.dirichlet02.link = TDirichletLink();
+    engines.cone03.link = TEngineLink();
+    engines.cone02.link = TEngineLink();
+    delete PolyGraph;
+    delete ManualForm;
+}
+
+void TMainForm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("File");
+    Manual1 = file->addAction("Manual...", this, &TMainForm::OnManual);
+    file->addSeparator();
+    auto mode = [&](const char* caption) {
+        QAction* item = file->addAction(caption);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { OnInputClass(item); });
+        return item;
+    };
+    Hyperplanes4 = mode("4-dim Polyhedral Cone,  Hyperplanes");
+    Dirichlet4 = mode("4-dim Polyhedral Cone,  Dirichlet");
+    Hyperplanes3 = mode("3-dim Polyhedral Cone,  Hyperplanes");
+    Dirichlet3 = mode("3-dim Polyhedral Cone, Dirichlet");
+    Rays4 = mode("4-dim Polyhedral Cone,  Rays");
+    Rays3 = mode("3-dim Polyhedral Cone,  Rays");
+    Hyperplanes4->setChecked(true);
+    file->addSeparator();
+    Open1 = file->addAction("Open...", this, &TMainForm::OnOpenFile);
+    Save1 = file->addAction("Save", this, &TMainForm::OnSaveFile);
+    SaveAs1 = file->addAction("Save As...", this, &TMainForm::OnSaveAs);
+    file->addSeparator();
+    PrintPolyhedron1 = file->addAction("Print polyhedron...", this, &TMainForm::OnPrintPolyhedron);
+    PrintPolyhedronGraph1 =
+        file->addAction("Print Polyhedron Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
+    // Printing is not there yet; the items show where it goes.
+    PrintPolyhedron1->setEnabled(false);
+    PrintPolyhedronGraph1->setEnabled(false);
+    file->addSeparator();
+    Quit1 = file->addAction("Quit", this, &TMainForm::Quit1Click);
+    file->addSeparator();
+
+    QMenu* viewMenu = menuBar()->addMenu("View");
+    FacetsDataItem1 = viewMenu->addAction("Data Window");
+    FacetsDataItem1->setData(0);
+    EdgesGraph1 = viewMenu->addAction("Edges Graph");
+    EdgesGraph1->setData(1);
+    connect(viewMenu, &QMenu::triggered, this, &TMainForm::OnView);
+
+    QMenu* preferences = menuBar()->addMenu("Preferences");
+    SortBefore1 = preferences->addAction("Sort before computation");
+    SortBefore1->setCheckable(true);
+    sortAfter1 = preferences->addAction("Sort after computation");
+    sortAfter1->setCheckable(true);
+    DrawInCube1 = preferences->addAction("Draw in Cube");
+    connect(preferences, &QMenu::triggered, this, &TMainForm::OnPreferences);
+
+    // The standard edit actions act on the editor that has the focus. An
+    // editor with the focus takes these keys itself; the actions serve the
+    // rest of the window.
+    auto edit = [&](const char* caption, QKeySequence::StandardKey key, auto onEdit, auto onLine) {
+        auto* a = new QAction(caption, this);
+        a->setShortcut(key);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [onEdit, onLine] {
+            QWidget* w = QApplication::focusWidget();
+            if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+                onEdit(e);
+            else if (auto* l = qobject_cast<QLineEdit*>(w))
+                onLine(l);
+        });
+    };
+    edit("Cut", QKeySequence::Cut, [](QPlainTextEdit* e) { e->cut(); }, [](QLineEdit* l) { l->cut(); });
+    edit("Copy", QKeySequence::Copy, [](QPlainTextEdit* e) { e->copy(); }, [](QLineEdit* l) { l->copy(); });
+    edit("Paste", QKeySequence::Paste, [](QPlainTextEdit* e) { e->paste(); },
+         [](QLineEdit* l) { l->paste(); });
+    edit("Select All", QKeySequence::SelectAll, [](QPlainTextEdit* e) { e->selectAll(); },
+         [](QLineEdit* l) { l->selectAll(); });
+    edit("Delete", QKeySequence::Delete, [](QPlainTextEdit* e) { e->textCursor().removeSelectedText(); },
+         [](QLineEdit* l) { l->del(); });
+
+    auto* clear = new QAction("Clear drawing", this);
+    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addAction(clear);
+    connect(clear, &QAction::triggered, this, &TMainForm::OnClearDrawing);
+}
+
+void TMainForm::BuildControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    InfoBar = statusBar();
+    InfoBar->setSizeGripEnabled(false);
+
+    QFont editorFont("MS Sans Serif");
+    editorFont.setStyleHint(QFont::SansSerif);
+    editorFont.setPixelSize(16);
+    // The panel's editors are a few lines high at most.
+    QFont panelFont = editorFont;
+    panelFont.setPixelSize(13);
+
+    auto editor = [&](QWidget* parent, const QFont& font, bool wantTabs) {
+        auto* e = new QPlainTextEdit(parent);
+        e->setFrameShape(QFrame::NoFrame);
+        e->setFont(font);
+        e->setTabChangesFocus(!wantTabs);
+        return e;
+    };
+    ConstraintsEditor1 = editor(central, editorFont, false);
+    ConstraintsEditor1->setObjectName("ConstraintsEditor1");
+    ConstraintsEditor1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ConstraintsEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ConstraintsEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    GenMatrixEditor = editor(central, editorFont, false);
+    GenMatrixEditor->setObjectName("GenMatrixEditor");
+
+    constrLabel = new QLabel("Constraints data", central);
+    QFont georgia("Georgia");
+    georgia.setStyleHint(QFont::Serif);
+    constrLabel->setFont(georgia);
+
+    DirichDataPanel = new QFrame(central);
+    DirichDataPanel->setFrameShape(QFrame::StyledPanel);
+    ConjEdit = editor(DirichDataPanel, panelFont, true);
+    ConjEdit->setGeometry(64, 11, 213, 40);
+    QFormEdit = editor(DirichDataPanel, panelFont, false);
+    QFormEdit->setGeometry(55, 56, 221, 41);
+    PointQEdit = editor(DirichDataPanel, panelFont, true);
+    PointQEdit->setGeometry(60, 103, 221, 22);
+    for (QPlainTextEdit* e : {ConjEdit, QFormEdit, PointQEdit}) e->document()->setDocumentMargin(2);
+    wrdLenEdit = new QLineEdit("2", DirichDataPanel);
+    wrdLenEdit->setAlignment(Qt::AlignCenter);
+    wrdLenEdit->setFrame(false);
+    wrdLenEdit->setGeometry(146, 131, 25, 18);
+    auto panelLabel = [&](const char* caption, QWidget* beside) {
+        auto* l = new QLabel(caption, DirichDataPanel);
+        l->adjustSize();
+        l->move(4, beside->y() + 2);
+        return l;
+    };
+    ConjugLabel = panelLabel("Conj Matr", ConjEdit);
+    QForm1 = panelLabel("Q Form", QFormEdit);
+    DirichPointLabel = panelLabel("Point Q", PointQEdit);
+    wordLength1 = panelLabel("Word Length", wrdLenEdit);
+    wordLength1->move(wrdLenEdit->x() - wordLength1->width() - 6, wrdLenEdit->y());
+
+    thePaintBox = new TPaintBox(*this, central);
+    QFont paneFont = thePaintBox->font();
+    paneFont.setPixelSize(12);
+    thePaintBox->setFont(paneFont);
+
+    cutFormLabel = new QLabel("Cut form changers", central);
+    speedLabel = new QLabel("Speed", central);
+    scalesLabel = new QLabel("Scales", central);
+    auto changer = [&](const char* caption, int tag) {
+        auto* b = new QPushButton(caption, central);
+        b->resize(kChangerSize, kChangerSize);
+        connect(b, &QPushButton::pressed, this, [this, tag] { OnMouseDownPM(tag); });
+        connect(b, &QPushButton::released, this, [this, tag] { OnMouseUpPM(tag); });
+        return b;
+    };
+    M1 = changer("-", 1);
+    P1 = changer("+", 4);
+    M2 = changer("-", 2);
+    P2 = changer("+", 5);
+    M3 = changer("-", 3);
+    P3 = changer("+", 6);
+    SpeedCursor = new TCursorBox(*this, 0, central);
+    xScMeter = new TCursorBox(*this, 1, central);
+    yScMeter = new TCursorBox(*this, 2, central);
+    zScMeter = new TCursorBox(*this, 3, central);
+
+    LoadData = new QPushButton("Draw", central);
+    LoadData->setObjectName("LoadData");
+    LoadData->resize(75, 25);
+    LoadData->setFocusPolicy(Qt::NoFocus);
+    SetDrawCaption(false);
+    connect(LoadData, &QPushButton::clicked, this, &TMainForm::ComputeAndDraw);
+    waitMeterBox = new TMeterBox(*this, central);
+    waitMeterBox->setAutoFillBackground(true);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::OnTimerEvent);
+
+    AdjustWindow();
+    constrLabel->setText("Constraints data"); // until the first mode change or open
+}
+
+void TMainForm::ConnectEngines() {
+    auto pump = [] { QCoreApplication::processEvents(); };
+    auto meter = [this](double fraction) {
+        doc.waitMeter = fraction;
+        UpdateMeter();
+    };
+    for (TEngineLink* link : {&engines.cone03.link, &engines.cone02.link}) {
+        link->stop = &doc.stop;
+        link->processMessages = pump;
+        link->updateMeter = meter;
+    }
+}
+
+// The pane is a square of h rounded down to a multiple of 8; the changers,
+// the speed cursor, the button and the scales sit below it, the editors to its
+// right.
+void TMainForm::ResizeMainForm(int h) {
+    const int side = std::max(8, h / 8 * 8);
+    thePaintBox->setGeometry(2, 2, side, side);
+    rc = {0, 0, side, side};
+    bm.SetSize(side, side);
+
+    cutFormLabel->adjustSize();
+    cutFormLabel->move(2, Bottom(thePaintBox) + 4);
+    const int buttonsTop = Bottom(cutFormLabel) + 2;
+    int x = 2;
+    for (QPushButton* b : {M1, P1, M2, P2, M3, P3}) {
+        b->move(x, buttonsTop);
+        x += kChangerSize + (b == P1 || b == P2 ? 6 : 0);
+    }
+    speedLabel->adjustSize();
+    speedLabel->move(2, Bottom(M1) + 2);
+    SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedWidth, kCursorHeight);
+
+    scalesLabel->adjustSize();
+    const int g = (side - Right(SpeedCursor) - kScaleWidth - scalesLabel->width() - LoadData->width() - 10) / 2;
+    LoadData->move(Right(SpeedCursor) + g, buttonsTop);
+    const int cursorsLeft = Right(LoadData) + g + scalesLabel->width() + 8;
+    xScMeter->setGeometry(cursorsLeft, cutFormLabel->y(), kScaleWidth, kCursorHeight);
+    yScMeter->setGeometry(cursorsLeft, Bottom(xScMeter) + 2, kScaleWidth, kCursorHeight);
+    zScMeter->setGeometry(cursorsLeft, Bottom(yScMeter) + 2, kScaleWidth, kCursorHeight);
+    scalesLabel->move(Right(LoadData) + g, yScMeter->y());
+
+    // The meter spans the button widened by 20 pixels on each side, 4 to 9
+    // pixels below it.
+    waitMeterBox->setGeometry(LoadData->x() - 20, Bottom(LoadData) + 4, LoadData->width() + 41, 5);
+
+    const int editorLeft = Right(thePaintBox) + 2;
+    constrLabel->setGeometry(editorLeft, 4, kEditorWidth, constrLabel->sizeHint().height());
+    const int editorTop = Bottom(constrLabel) + 2;
+    ConstraintsEditor1->setGeometry(editorLeft, editorTop, kEditorWidth, Bottom(SpeedCursor) - editorTop);
+    DirichDataPanel->setGeometry(editorLeft, Bottom(SpeedCursor) - kPanelHeight, kPanelWidth, kPanelHeight);
+    GenMatrixEditor->setGeometry(editorLeft, editorTop, kPanelWidth,
+                                 ConstraintsEditor1->height() - kPanelHeight - 2);
+
+    const int width = Right(ConstraintsEditor1) + 6;
+    const int height = std::max(Bottom(SpeedCursor), Bottom(zScMeter)) + 4;
+    centralWidget()->setFixedSize(width, height);
+    setFixedSize(width, menuBar()->sizeHint().height() + height + InfoBar->sizeHint().height());
+}
+
+// ---- messages and the busy state ----------------------------------------------------------
+
+void TMainForm::Inform(const std::string& msg, bool withBeep) {
+    InformText(QString::fromLocal8Bit(msg.data(), static_cast<qsizetype>(msg.size())), withBeep);
+}
+
+void TMainForm::InformText(const QString& msg, bool withBeep) {
+    if (withBeep) QApplication::beep();
+    if (msg.isEmpty())
+        InfoBar->clearMessage();
+    else
+        InfoBar->showMessage(msg);
+}
+
+QString TMainForm::StatusText() const { return InfoBar->currentMessage(); }
+
+QStringList TMainForm::PaneTexts() const {
+    QStringList texts;
+    if (!paneCentredText.isEmpty()) texts << paneCentredText;
+    return texts + paneLines;
+}
+
+void TMainForm::SetDrawCaption(bool busyCaption) {
+    LoadData->setText(busyCaption ? "Stop" : "Draw");
+    QPalette pal = LoadData->palette();
+    pal.setColor(QPalette::ButtonText, busyCaption ? kBusyCaption : kIdleCaption);
+    LoadData->setPalette(pal);
+}
+
+void TMainForm::InitWatch() {
+    doc.alreadyDrawn = false;
+    doc.stop = false;
+    SetDrawCaption(true);
+    LoadData->repaint();
+    doc.busy = true;
+}
+
+void TMainForm::EndWatch() {
+    doc.stop = false;
+    doc.busy = false;
+    SetDrawCaption(false);
+    LoadData->repaint();
+    doc.waitMeter = -1;
+    UpdateMeter();
+    if (pendingClose)
+        QTimer::singleShot(0, this, [this] {
+            if (!pendingClose || doc.busy) return;
+            pendingClose = false;
+            close();
+        });
+}
+
+// The engines call this at fixed intervals; the meter is repainted only when
+// its green part changes length.
+void TMainForm::UpdateMeter() {
+    const int length = doc.waitMeter < 0 ? -2 : MeterLength(doc.waitMeter, LoadData->width());
+    if (length == meterDrawn) return;
+    meterDrawn = length;
+    waitMeterBox->repaint();
+}
+
+void TMainForm::DrawMeter(QPainter& p) {
+    if (doc.waitMeter < 0) return; // the box's own background erases the meter
+    // Lines 2 pixels wide at y = 6 below the button's bottom edge plus 4.
+    const int w = LoadData->width() + 40;
+    p.fillRect(QRect(0, 1, w, 2), kMeterTrack);
+    const int length = MeterLength(doc.waitMeter, LoadData->width());
+    if (length > 0) p.fillRect(QRect(0, 1, length, 2), kMeterDone);
+}
+
+// ---- the Draw/Stop button -----------------------------------------------------------------
+
+void TMainForm::ComputeAndDraw() {
+    startTime = std::chrono::steady_clock::now();
+    if (doc.busy) {
+        // Re-entered from inside a computation: only a stop request.
+        doc.stop = LoadData->text() == "Stop";
+        if (doc.stop && runningDirichlet) stoppedDirichlet = true;
+        return;
+    }
+    rng.seed(static_cast<std::mt19937::result_type>(startTime.time_since_epoch().count()));
+    doc.waitMeter = -1;
+    UpdateMeter();
+    InformText(QString(), false);
+    try {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) doc.poly.M4[i][j] = i == j ? 1 : 0;
+        if (doc.iType == InputType::Dirichlet) {
+            const bool ok = doc.dim == 2 ? ReadDataDirichlet<3>() : ReadDataDirichlet<4>();
+            if (ok) {
+                InitWatch();
+                if (doc.dim == 2)
+                    ComputePolyhedronDirichlet<3>();
+                else
+                    ComputePolyhedronDirichlet<4>();
+            }
+            return; // the driver's completion does the rest
+        }
+        if (!ReadDataHyperplanes()) return;
+        InitWatch();
+        const bool implicit = doc.iType == InputType::Hyperplanes;
+        if (doc.dim == 2)
+            ComputePolyhedron<3>(implicit);
+        else
+            ComputePolyhedron<4>(implicit);
+        EndWatch();
+        DoAfterComputing();
+    } catch (const std::bad_alloc&) {
+        FailedComputation("Not enough memory");
+    } catch (const std::exception& e) {
+        FailedComputation(e.what());
+    }
+}
+
+void TMainForm::FailedComputation(const std::string& message) {
+    Inform(message, true);
+    runningDirichlet = false;
+    EndWatch();
+    doc.waitMeter = -1;
+    UpdateMeter();
+    DataWindow.ShowFailure();
+}
+
+bool TMainForm::ReadDataHyperplanes() {
+    doc.thereIsGraph = false;
+    const std::string text = ToAnsi(ConstraintsEditor1->toPlainText());
+    if (doc.dim == 2) return ReadHyperplanes<3>(text, doc.cc02, doc.lastC);
+    return ReadHyperplanes<4>(text, doc.cc03, doc.lastC);
+}
+
+namespace {
+
+template <int N> auto& ConeOf(TEngines& e) {
+    if constexpr (N == 4)
+        return e.cone03;
+    else
+        return e.cone02;
+}
+
+template <int N> auto& DriverOf(TEngines& e) {
+    if constexpr (N == 4)
+        return e.dirichlet03;
+    else
+        return e.dirichlet02;
+}
+
+template <int N> auto& ResultOf(TFormDocument& doc) {
+    if constexpr (N == 4)
+        return doc.res03;
+    else
+        return doc.res02;
+}
+
+template <int N> auto& InputOf(TFormDocument& doc) {
+    if constexpr (N == 4)
+        return doc.cc03;
+    else
+        return doc.cc02;
+}
+
+} // namespace
+
+// ComputePolyhedronHyperplanes (implicit) and ComputePolyhedronParametric:
+// the engine runs here, on the interface thread, pumping events as it goes.
+template <int N> void TMainForm::ComputePolyhedron(bool implicit) {
+    auto& cone = ConeOf<N>(engines);
+    cone.link.sortBefore = doc.sortBefore;
+    cone.link.sortAfter = doc.sortAfter;
+    const std::string status = cone.ComputePolyhedralCone(doc.lastC, InputOf<N>(doc), implicit);
+    Inform(status, false);
+    if (!status.empty()) throw TPolyError(status);
+    auto& result = ResultOf<N>(doc);
+    result.TakeFrom(cone, doc.iType);
+    doc.d = result.d;
+    doc.pDim = result.pDim;
+    if constexpr (N == 4)
+        doc.mustGraph = GraphWorthDrawing(doc.res03);
+    else
+        doc.mustGraph = false;
+}
+
+template <int N> bool TMainForm::ReadDataDirichlet() {
+    doc.thereIsGraph = false;
+    TDirichletTexts texts{ToAnsi(QFormEdit->toPlainText()), ToAnsi(PointQEdit->toPlainText()),
+                          ToAnsi(wrdLenEdit->text()), ToAnsi(GenMatrixEditor->toPlainText()),
+                          ToAnsi(ConjEdit->toPlainText())};
+    const TDirichletTexts before = texts;
+    // The reading corrects the word length and drops a conjugating matrix
+    // that is not in force, also when it fails half-way.
+    auto showCorrections = [&] {
+        if (texts.wordLength != before.wordLength) wrdLenEdit->setText(FromAnsi(texts.wordLength));
+        if (texts.conj != before.conj) ConjEdit->setPlainText(FromAnsi(texts.conj));
+    };
+    auto inform = [this](const std::string& msg, bool withBeep) { Inform(msg, withBeep); };
+    bool ok = false;
+    try {
+        if constexpr (N == 4)
+            ok = pc::ReadDataDirichlet<4>(texts, dir03, inform);
+        else
+            ok = pc::ReadDataDirichlet<3>(texts, dir02, inform);
+    } catch (...) {
+        showCorrections();
+        throw;
+    }
+    showCorrections();
+    return ok;
+}
+
+// Starts the driver and returns: the workers run on their own threads, worker
+// 0's progress is drawn here while it waits, and the completion is queued to
+// this thread.
+template <int N> void TMainForm::ComputePolyhedronDirichlet() {
+    auto& driver = DriverOf<N>(engines);
+    driver.link.sortAfter = doc.sortAfter;
+    driver.link.stop = &doc.stop;
+    driver.link.progress = [this](double fraction) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, fraction] {
+                if (shuttingDown) return;
+                doc.waitMeter = fraction;
+                UpdateMeter();
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    driver.link.completed = [this](const std::string& status) {
+        QMetaObject::invokeMethod(
+            this, [this, status] { OnTerminateCtrlThread<N>(status); }, Qt::QueuedConnection);
+    };
+    stoppedDirichlet = false;
+    runningDirichlet = true;
+    std::string status;
+    if constexpr (N == 4)
+        status = driver.ComputePolyhedralCone(dir03, dirichletWorkers);
+    else
+        status = driver.ComputePolyhedralCone(dir02, dirichletWorkers);
+    if (!status.empty()) {
+        runningDirichlet = false;
+        throw TPolyError(status);
+    }
+}
+
+// The driver has merged the workers' results (or failed): take them over,
+// leave the busy state, draw and report.
+template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status) {
+    if (shuttingDown) return;
+    runningDirichlet = false;
+    const bool stopped = stoppedDirichlet;
+    stoppedDirichlet = false;
+    auto& result = ResultOf<N>(doc);
+    result.CopyFrom(DriverOf<N>(engines).Result(), InputType::Dirichlet);
+    doc.d = result.d;
+    doc.pDim = result.pDim;
+    doc.mustGraph = false;
+    EndWatch();
+    try {
+        if (!status.empty()) {
+            FailedComputation(status);
+            return;
+        }
+        DoAfterComputing();
+        // What is drawn comes from the words enumerated before the stop: a
+        // larger cone than the data define. Say so.
+        if (stopped) Inform("Terminated by user", true);
+    } catch (const std::bad_alloc&) {
+        FailedComputation("Not enough memory");
+    } catch (const std::exception& e) {
+        FailedComputation(e.what());
+    }
+}
+
+template <int N> void TMainForm::WriteReport() {
+    const auto& result = ResultOf<N>(doc);
+    VectBI energies;
+    const VectBI* withEnergies = nullptr;
+    if (result.iType == InputType::Dirichlet && result.pDim >= N - 1) {
+        energies = RayEnergies<N>(result.rays, DriverOf<N>(engines).qForm);
+        withEnergies = &energies;
+    }
+    std::string status;
+    if constexpr (N == 4)
+        status = DataWindow.WriteData(result, doc.poly.edgesListI, doc.poly.lastEdge, withEnergies);
+    else
+        status = DataWindow.WriteData(result, withEnergies);
+    if (!status.empty()) Inform(status, false);
+}
+
+void TMainForm::DoAfterComputing() {
+    paneCentredText.clear();
+    paneLines.clear();
+    if (doc.pDim < 3) {
+        // Not a pointed cone spanning R^4: nothing to draw.
+        if (!doc.busy) {
+            if (doc.dim == 2)
+                WriteReport<3>();
+            else
+                WriteReport<4>();
+        }
+        paneCentredText = "See Data window";
+        thePaintBox->repaint();
+        DataWindow.show();
+        DataWindow.raise();
+    } else {
+        const ExtractionOutcome out = ExtractPolytope(doc.res03, doc.poly, rng);
+        BuildElemRot(view);
+        bm.FillRect(rc); // no earlier picture may pass for this result
+        if (!out.placed) {
+            Inform(kBadChoiceOfCutForm, true);
+        } else {
+            doc.mustGraph = GraphWorthDrawing(doc.res03);
+            if (doc.poly.trData.last >= 0)
+                rst.DrawSurfaceFromTriangles(&bm, kBlack, doc.poly.fData, doc.poly.trData, doc.poly.vData,
+                                             rc, view.mi, view.ma, false, rst.drawAlsoCube);
+        }
+        doc.waitMeter = -1;
+        UpdateMeter();
+        doc.alreadyDrawn = true;
+        if (!out.facetsOfEdges) Inform(kFailedEnumerationOfEdges, true);
+        if (!doc.busy) WriteReport<4>();
+    }
+
+    if (doc.dim == 2)
+        WriteEditor02();
+    else
+        WriteEditor03();
+    endTime = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
+    paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
+    if (doc.iType == InputType::Dirichlet && doc.dim == 3)
+        paneLines << "total hyperplanes: " + QString::number(engines.dirichlet03.processedPlanes);
+    thePaintBox->repaint();
+
+    if (doc.mustGraph)
+        PolyGraph->DrawGraph(rst, rc, doc.poly.fData, doc.poly.vData, doc.poly.lastEdge, doc.poly.edgesListI,
+                             doc.poly.edgesListR, doc.res03.ineqs, doc.res03.rays);
+    else
+        PolyGraph->ShowMessage();
+}
+
+// ---- input modes and editors --------------------------------------------------------------
+
+namespace {
+
+struct TModeItem {
+    QAction* TMainForm::*item;
+    InputType iType;
+    int dim;
+};
+
+const TModeItem kModes[] = {
+    {&TMainForm::Hyperplanes4, InputType::Hyperplanes, 3}, {&TMainForm::Dirichlet4, InputType::Dirichlet, 3},
+    {&TMainForm::Hyperplanes3, InputType::Hyperplanes, 2}, {&TMainForm::Dirichlet3, InputType::Dirichlet, 2},
+    {&TMainForm::Rays4, InputType::Parametric, 3},         {&TMainForm::Rays3, InputType::Parametric, 2},
+};
+
+} // namespace
+
+void TMainForm::OnInputClass(QAction* item) {
+    if (!doc.busy)
+        for (const TModeItem& m : kModes)
+            if (this->*m.item == item && (m.iType != doc.iType || m.dim != doc.dim)) {
+                doc.iType = m.iType;
+                doc.dim = m.dim;
+                AdjustWindow();
+                return;
+            }
+    SetModeChecks(); // the menu toggled the item's mark by itself
+}
+
+void TMainForm::SetModeChecks() {
+    for (const TModeItem& m : kModes) (this->*m.item)->setChecked(m.iType == doc.iType && m.dim == doc.dim);
+}
+
+void TMainForm::AdjustWindow() {
+    const bool D = doc.iType == InputType::Dirichlet;
+    DirichDataPanel->setVisible(D);
+    DirichDataPanel->setEnabled(D);
+    for (QWidget* w : std::initializer_list<QWidget*>{DirichPointLabel, PointQEdit, ConjugLabel, ConjEdit, QForm1,
+                                                      QFormEdit}) {
+        w->setVisible(D);
+        w->setEnabled(D);
+    }
+    wordLength1->setVisible(D);
+    wrdLenEdit->setVisible(D);
+    SetModeChecks();
+    GenMatrixEditor->setVisible(D);
+    GenMatrixEditor->setEnabled(D);
+    ConstraintsEditor1->setVisible(!D);
+    ConstraintsEditor1->setEnabled(!D);
+    constrLabel->setText(D ? "Generating Matrices"
+                           : doc.iType == InputType::Hyperplanes ? "Hyperplanes Data" : "Rays Data");
+}
+
+void TMainForm::WriteEditor03() {
+    ConstraintsEditor1->setPlainText(EditorLinesOf(EditorText<4>(doc.res03, doc.res03.iType)));
+    ConstraintsEditor1->repaint();
+}
+
+void TMainForm::WriteEditor02() {
+    ConstraintsEditor1->setPlainText(EditorLinesOf(EditorText<3>(doc.res02, doc.res02.iType)));
+    ConstraintsEditor1->repaint();
+}
+
+// ---- menus ----------------------------------------------------------------------------------
+
+void TMainForm::OnPreferences(QAction* item) {
+    if (item == DrawInCube1) {
+        rst.drawAlsoCube = !rst.drawAlsoCube;
+        DrawInCube1->setText(rst.drawAlsoCube ? "Hide Cube" : "Show in Cube");
+        if (doc.alreadyDrawn && !doc.busy) {
+            if (rst.drawAlsoCube)
+                rst.DrawCubePlexiglas();
+            else
+                rst.DrawSurface();
+            thePaintBox->update();
+        }
+    }
+    doc.sortBefore = SortBefore1->isChecked();
+    doc.sortAfter = sortAfter1->isChecked();
+}
+
+void TMainForm::OnView(QAction* item) {
+    QWidget* window = item->data().toInt() == 0 ? static_cast<QWidget*>(&DataWindow) : PolyGraph;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainForm::OnManual() {
+    if (!ManualForm->isVisible()) ManualForm->show();
+}
+
+void TMainForm::OnPrintPolyhedron() {
+    if (doc.busy || !doc.alreadyDrawn) return;
+}
+
+void TMainForm::OnPrintPolyhedronGraph() {
+    if (doc.busy || !doc.alreadyDrawn) return;
+}
+
+void TMainForm::OnClearDrawing() {
+    if (doc.busy) return;
+    ClearPane();
+}
+
+void TMainForm::ClearPane() {
+    doc.alreadyDrawn = false;
+    paneCentredText.clear();
+    paneLines.clear();
+    thePaintBox->repaint();
+}
+
+// ---- documents ----------------------------------------------------------------------------
+
+TDocument TMainForm::DocumentFromEditors() const {
+    TDocument d;
+    d.iType = doc.iType;
+    d.dim = doc.dim;
+    d.constraints = ToAnsi(ConstraintsEditor1->toPlainText());
+    d.qForm = ToAnsi(QFormEdit->toPlainText());
+    d.point = ToAnsi(PointQEdit->toPlainText());
+    d.wordLength = ToAnsi(wrdLenEdit->text());
+    d.genMatrices = ToAnsi(GenMatrixEditor->toPlainText());
+    d.conj = ToAnsi(ConjEdit->toPlainText());
+    d.version = doc.version;
+    return d;
+}
+
+void TMainForm::EditorsFromDocument(const TDocument& d) {
+    // Only what the file changed: a large editor is slow to refill.
+    const TDocument before = DocumentFromEditors();
+    if (d.constraints != before.constraints) ConstraintsEditor1->setPlainText(FromAnsi(d.constraints));
+    if (d.qForm != before.qForm) QFormEdit->setPlainText(FromAnsi(d.qForm));
+    if (d.point != before.point) PointQEdit->setPlainText(FromAnsi(d.point));
+    if (d.wordLength != before.wordLength) wrdLenEdit->setText(FromAnsi(d.wordLength));
+    if (d.genMatrices != before.genMatrices) GenMatrixEditor->setPlainText(FromAnsi(d.genMatrices));
+    if (d.conj != before.conj) ConjEdit->setPlainText(FromAnsi(d.conj));
+    doc.iType = d.iType;
+    doc.dim = d.dim;
+    doc.version = d.version;
+}
+
+void TMainForm::ResetScales() {
+    doc.poly.axesScales = {1, 1, 1};
+    for (int i = 1; i <= 3; ++i) view.crsPos[i] = FromScaleToCursorPos(1);
+    SetScaleMatrix(doc.poly);
+    for (QWidget* w : {xScMeter, yScMeter, zScMeter}) w->update();
+}
+
+QString TMainForm::RunOpenDialog() {
+    QFileDialog dialog(this, "Abrir fichero de Selvanra");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile); // the name is not validated here
+    dialog.setNameFilter("Selvandra File (*.t!k)");
+    dialog.setDefaultSuffix("t!k");
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TMainForm::RunSaveDialog() {
+    QFileDialog dialog(this, "Guardar fichero de Selvandra");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("Orvellane File (*.t!k)");
+    dialog.setDefaultSuffix("t!k");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TMainForm::OnOpenFile() {
+    if (doc.busy) return;
+    const QString name = openDialog ? openDialog() : RunOpenDialog();
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().compare("t!k", Qt::CaseInsensitive) != 0) {
+        Inform("Bad file type", false);
+        return;
+    }
+    // A file that cannot be read, or is no document, leaves the window and its
+    // file name as they were, so Save never writes over it.
+    TDocument d = DocumentFromEditors();
+    TOpenResult result;
+    try {
+        result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d);
+    } catch (const std::bad_alloc&) {
+        Inform("Not enough memory", true);
+        return;
+    } catch (const std::exception& e) {
+        Inform(e.what(), true);
+        return;
+    }
+    if (result.status == TOpenStatus::NotDocument) return;
+
+    doc.pathAndName = PathOf(name);
+    EditorsFromDocument(d);
+    if (result.status == TOpenStatus::Failed) Inform(result.error, true);
+    setWindowTitle(name);
+    doc.saved = false;
+    if (doc.alreadyDrawn) ClearPane();
+    doc.thereIsGraph = false;
+    AdjustWindow();
+    ResetScales();
+    doc.saved = true;
+}
+
+bool TMainForm::WriteToDisk() {
+    const std::string bytes = DocumentFileBytes(DocumentFromEditors());
+    // Written to a temporary file and renamed over the old one: a failed save
+    // leaves the old file whole.
+    QSaveFile file(PathOf(doc.pathAndName));
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                    file.commit();
+    if (!ok) {
+        InformText(file.errorString(), true);
+        return false;
+    }
+    doc.saved = true;
+    return true;
+}
+
+void TMainForm::OnSaveFile() {
+    if (doc.busy) return;
+    if (doc.pathAndName.empty()) {
+        OnSaveAs();
+        return;
+    }
+    doc.pathAndName = CompleteExtension(doc.pathAndName);
+    WriteToDisk();
+}
+
+void TMainForm::OnSaveAs() {
+    if (doc.busy) return;
+    const QString name = saveDialog ? saveDialog() : RunSaveDialog();
+    if (name.isEmpty()) return;
+    doc.pathAndName = CompleteExtension(PathOf(name));
+    WriteToDisk();
+    setWindowTitle(PathOf(CaptionOfFileName(doc.pathAndName)));
+}
+
+bool TMainForm::MainFormCloseQuery() {
+    if (doc.saved) return true;
+    switch (confirmSave ? confirmSave() : TYesNotCancel::Ask(this)) {
+    case TAnswer::No:
+        return true;
+    case TAnswer::Yes:
+        OnSaveFile();
+        return doc.saved;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TMainForm::Quit1Click() {
+    if (doc.busy) return;
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (doc.busy) {
+        // Not in the middle of a computation: stop it, and close once it has
+        // ended (the close query still runs then).
+        doc.stop = true;
+        if (runningDirichlet) stoppedDirichlet = true;
+        pendingClose = true;
+        event->ignore();
+        return;
+    }
+    if (!MainFormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+void TMainForm::PaintBox(QPainter& p) {
+    const QRect pane = thePaintBox->rect();
+    if (doc.alreadyDrawn && !doc.busy && bm.width >= rc.right && bm.height >= rc.bottom) {
+        // The renderer's pixels, wrapped, not copied.
+        const QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
+                           bm.BytesPerLine(), QImage::Format_RGB32);
+        p.drawImage(QPoint(0, 0), image, QRect(0, 0, rc.right, rc.bottom));
+    } else {
+        p.fillRect(pane, thePaintBox->palette().window());
+    }
+    if (doc.busy) return;
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    if (!paneCentredText.isEmpty())
+        p.drawText(QPoint((pane.width() - fm.horizontalAdvance(paneCentredText)) / 2, pane.height() / 2 + fm.ascent()),
+                   paneCentredText);
+    // The time and the count sit on the pane's colour, over the picture too.
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(thePaintBox->palette().window());
+    for (int i = 0; i < paneLines.size(); ++i)
+        p.drawText(QPoint(10, (i == 0 ? 10 : 24) + fm.ascent()), paneLines[i]);
+}
+
+void TMainForm::OnDrawCursor(int i, QPainter& p) {
+    p.fillRect(QRect(0, 0, 196, 16), palette().window());
+    p.fillRect(QRect(0, 6, kScaleWidth, 2), Qt::blue);
+    p.fillRect(QRect(view.crsPos[i] - 1, 2, 2, 11), Qt::gray);
+}
+
+void TMainForm::OnDrawSpeedCursor(QPainter& p) {
+    p.fillRect(QRect(0, 0, 132, 16), palette().window());
+    p.fillRect(QRect(0, 6, kScaleWidth, 2), Qt::blue);
+    p.fillRect(QRect(view.speedCrsPos - 1, 2, 2, 10), Qt::gray);
+}
+
+// ---- the view's mouse, cursors, changers and timer ----------------------------------------------
+// Rotating, moving and zooming the drawing, the scales, the cut-form changers
+// and the information under the mouse are the view work; until it is in place
+// these handlers take the events and leave the drawing as it is.
+
+void TMainForm::MouseDownInBox(QMouseEvent*) {}
+void TMainForm::MouseMoveInBox(QMouseEvent*) {}
+void TMainForm::MouseUpInBox(QMouseEvent*) {}
+void TMainForm::OnMouseDownInCursors(int, QMouseEvent*) {}
+void TMainForm::OnMouseMoveInCursors(int, QMouseEvent*) {}
+void TMainForm::OnMouseUpInCursors(int, QMouseEvent*) {}
+void TMainForm::OnMouseDownSpeedCrs(QMouseEvent*) {}
+void TMainForm::OnMouseMoveInSpeedCrs(QMouseEvent*) {}
+void TMainForm::OnMouseUpInSpeedCrs(QMouseEvent*) {}
+void TMainForm::OnMouseDownPM(int) {}
+void TMainForm::OnMouseUpPM(int) {}
+void TMainForm::OnTimerEvent() {}
+
+} // namespace pc

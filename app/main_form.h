@@ -1,0 +1,234 @@
+#pragma once
+// TMainForm: the main window. It owns the document (app/model/form_document.h),
+// the view state, the renderer with its off-screen image, the Dirichlet data
+// read from the editors, and the widgets: menus, editors, the drawing pane,
+// the Draw/Stop button with its progress meter and the status bar InfoBar.
+//
+// The program-wide engines and drivers, the Data Window, the manual and the
+// Edges Graph window are created before it and outlive it; it refers to them.
+//
+// Every command handler returns at once while `doc.busy` is set: the engines
+// pump the event loop during a computation, so any handler may be entered
+// while one runs. Only the Draw/Stop button stays live (as a stop request),
+// and the Preferences and View menus.
+
+#include "app/model/document_file.h"
+#include "app/model/form_document.h"
+#include "app/model/view_state.h"
+#include "app/yes_not_cancel.h"
+#include "dirichlet/dirichlet_data.h"
+#include "dirichlet/dirichlet_polyhedron.h"
+#include "engine/polyhedral_cone.h"
+#include "render/bitmap32.h"
+#include "render/render_surface.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QMouseEvent;
+
+namespace pc {
+
+class TCursorBox;
+class TDataWindow;
+class TManualForm;
+class TMeterBox;
+class TPaintBox;
+class TPolyGraph;
+
+// The single engine and driver instances of the program, one per dimension,
+// created before any window.
+struct TEngines {
+    TPolyhedralCone03 cone03;
+    TPolyhedralCone02 cone02;
+    TDirichletPolyhedron03 dirichlet03;
+    TDirichletPolyhedron02 dirichlet02;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Creates the manual and the Edges Graph window after itself (both hidden).
+    TMainForm(TEngines& engines, TDataWindow& dataWindow, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- what the tests replace: the modal dialogs --------------------------------
+    std::function<QString()> openDialog; // the chosen file, "" for Cancel
+    std::function<QString()> saveDialog; // the chosen file, "" for Cancel
+    std::function<TAnswer()> confirmSave;
+    int dirichletWorkers = 0; // 0: one per logical processor
+
+    // ---- commands ----------------------------------------------------------------
+    void ComputeAndDraw();
+    void OnInputClass(QAction* item);
+    void OnOpenFile();
+    void OnSaveFile();
+    void OnSaveAs();
+    void Quit1Click();
+    void OnPreferences(QAction* item);
+    void OnView(QAction* item);
+    void OnManual();
+    void OnPrintPolyhedron();
+    void OnPrintPolyhedronGraph();
+    void OnClearDrawing(); // Ctrl+R
+
+    // ---- the pipeline ----------------------------------------------------------------
+    void Inform(const std::string& msg, bool withBeep);
+    void InitWatch();
+    void EndWatch();
+    void UpdateMeter();
+    void DoAfterComputing();
+    void AdjustWindow();
+    void WriteEditor03();
+    void WriteEditor02();
+    bool MainFormCloseQuery();
+    void ResizeMainForm(int h);
+
+    // ---- painting and mouse of the paint boxes (app/paint_box.h) ---------------------
+    void PaintBox(QPainter& p);
+    void DrawMeter(QPainter& p);
+    void OnDrawCursor(int i, QPainter& p);
+    void OnDrawSpeedCursor(QPainter& p);
+    void MouseDownInBox(QMouseEvent* event);
+    void MouseMoveInBox(QMouseEvent* event);
+    void MouseUpInBox(QMouseEvent* event);
+    void OnMouseDownInCursors(int i, QMouseEvent* event);
+    void OnMouseMoveInCursors(int i, QMouseEvent* event);
+    void OnMouseUpInCursors(int i, QMouseEvent* event);
+    void OnMouseDownSpeedCrs(QMouseEvent* event);
+    void OnMouseMoveInSpeedCrs(QMouseEvent* event);
+    void OnMouseUpInSpeedCrs(QMouseEvent* event);
+    void OnMouseDownPM(int tag);
+    void OnMouseUpPM(int tag);
+    void OnTimerEvent();
+
+    // The status bar's text.
+    QString StatusText() const;
+    // Texts drawn on the pane since the last computation ("See Data window",
+    // the time), in drawing order.
+    QStringList PaneTexts() const;
+
+    // ---- state ------------------------------------------------------------------------
+    TFormDocument doc;
+    TViewState view;
+    DirichletData03 dir03; // DirM03, QForm03, QPoint03, ConjMap03, Adjoint03, det, ...
+    DirichletData02 dir02;
+    TRenderSurface rst;
+    Bitmap32 bm; // the pane's image, black
+    IntRect rc;  // (0, 0, pane width, pane height)
+
+    // ---- controls, by their designer names ----------------------------------------------
+    QAction* Manual1 = nullptr;
+    QAction* Hyperplanes4 = nullptr;
+    QAction* Dirichlet4 = nullptr;
+    QAction* Hyperplanes3 = nullptr;
+    QAction* Dirichlet3 = nullptr;
+    QAction* Rays4 = nullptr;
+    QAction* Rays3 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* PrintPolyhedron1 = nullptr;
+    QAction* PrintPolyhedronGraph1 = nullptr;
+    QAction* Quit1 = nullptr;
+    QAction* FacetsDataItem1 = nullptr;
+    QAction* EdgesGraph1 = nullptr;
+    QAction* SortBefore1 = nullptr;
+    QAction* sortAfter1 = nullptr;
+    QAction* DrawInCube1 = nullptr;
+
+    QPlainTextEdit* ConstraintsEditor1 = nullptr;
+    QPlainTextEdit* GenMatrixEditor = nullptr;
+    QPlainTextEdit* QFormEdit = nullptr;
+    QPlainTextEdit* PointQEdit = nullptr;
+    QPlainTextEdit* ConjEdit = nullptr;
+    QLineEdit* wrdLenEdit = nullptr;
+    QFrame* DirichDataPanel = nullptr;
+    QLabel* constrLabel = nullptr;
+    QLabel* ConjugLabel = nullptr;
+    QLabel* QForm1 = nullptr;
+    QLabel* DirichPointLabel = nullptr;
+    QLabel* wordLength1 = nullptr;
+    QLabel* cutFormLabel = nullptr;
+    QLabel* speedLabel = nullptr;
+    QLabel* scalesLabel = nullptr;
+    QPushButton* LoadData = nullptr;
+    QPushButton* M1 = nullptr;
+    QPushButton* M2 = nullptr;
+    QPushButton* M3 = nullptr;
+    QPushButton* P1 = nullptr;
+    QPushButton* P2 = nullptr;
+    QPushButton* P3 = nullptr;
+    TPaintBox* thePaintBox = nullptr;
+    TMeterBox* waitMeterBox = nullptr;
+    TCursorBox* xScMeter = nullptr;
+    TCursorBox* yScMeter = nullptr;
+    TCursorBox* zScMeter = nullptr;
+    TCursorBox* SpeedCursor = nullptr;
+    QStatusBar* InfoBar = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    TManualForm* ManualForm = nullptr; // owned, a window of its own
+    TPolyGraph* PolyGraph = nullptr;   // owned, a window of its own
+
+  signals:
+    // The window has closed for good: the application ends.
+    void Closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildControls();
+    void ConnectEngines();
+
+    bool ReadDataHyperplanes();
+    template <int N> void ComputePolyhedron(bool implicit);
+    template <int N> bool ReadDataDirichlet();
+    template <int N> void ComputePolyhedronDirichlet();
+    template <int N> void OnTerminateCtrlThread(const std::string& status);
+    template <int N> void WriteReport();
+    void FailedComputation(const std::string& message);
+    void ClearPane();
+    void SetDrawCaption(bool busyCaption);
+    void SetModeChecks();
+    void InformText(const QString& msg, bool withBeep);
+    bool WriteToDisk();
+    TDocument DocumentFromEditors() const;
+    void EditorsFromDocument(const TDocument& d);
+    void ResetScales();
+    QString RunOpenDialog();
+    QString RunSaveDialog();
+
+    TEngines& engines;
+    TDataWindow& DataWindow;
+
+    std::mt19937 rng;
+    std::chrono::steady_clock::time_point startTime; // of the last click on the button
+    std::chrono::steady_clock::time_point endTime;   // of the last after-computing work
+    int meterDrawn = -1;       // green length on screen, -2: erased, -1: unknown
+    QString paneCentredText;   // "See Data window" when the result is not drawn
+    QStringList paneLines;     // texts at (10, 10) and (10, 24)
+    bool runningDirichlet = false; // the button stops a Dirichlet driver
+    bool stoppedDirichlet = false; // the running Dirichlet computation was asked to stop
+    bool pendingClose = false;     // closing waits for the computation to stop
+    bool shuttingDown = false;     // callbacks of the drivers are ignored from now on
+};
+
+} // namespace pc

@@ -1,0 +1,53 @@
+#include "report/data_window.h"
+
+#include "report/report.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace pc {
+
+TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle("DataWindow");
+    resize(643, 565);
+    Data1 = new QPlainTextEdit(this);
+    Data1->setObjectName("Data1");
+    Data1->setReadOnly(true);
+    Data1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Data1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font("Microsoft Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(16);
+    Data1->setFont(font);
+    // The memo follows the window's size at 4 pixels from every side.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Data1);
+}
+
+std::string TDataWindow::WriteData(const ConeResult03& result, const PairArray& edgesListI,
+                                   int lastEdge, const VectBI* energies) {
+    ReportText report = ComposeReport(result, edgesListI, lastEdge, energies);
+    SetText(report.text);
+    return report.status;
+}
+
+std::string TDataWindow::WriteData(const ConeResult02& result, const VectBI* energies) {
+    ReportText report = ComposeReport(result, energies);
+    SetText(report.text);
+    return report.status;
+}
+
+void TDataWindow::ShowFailure() { SetText(kFailedReportText); }
+
+QString TDataWindow::Text() const { return Data1->toPlainText(); }
+
+void TDataWindow::SetText(const std::string& crlfText) {
+    // The editor keeps lines, not line ends; CR LF would show the CR.
+    const std::string text = WithLfLineEnds(crlfText);
+    Data1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    Data1->repaint();
+}
+
+} // namespace pc

@@ -1,0 +1,40 @@
+#pragma once
+// TDataWindow: the report window. It shows the report text of the last
+// computation in its memo Data1, for reading and for copying into
+// computer-algebra software. One instance lives for the whole run, hidden
+// until the View menu or a computation shows it; closing it only hides it.
+// The text itself is composed by report/report.h; this class only shows it.
+
+#include "app/model/cone_result.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QPlainTextEdit;
+
+namespace pc {
+
+class TDataWindow : public QWidget {
+  public:
+    explicit TDataWindow(QWidget* parent = nullptr);
+
+    // Rewrites the whole text from a result of R^4 (edges listed for a pointed
+    // cone spanning R^4) or of R^3; energies as report/report.h asks for them.
+    // Returns the status-bar text the writers set, "" for none.
+    std::string WriteData(const ConeResult03& result, const PairArray& edgesListI, int lastEdge,
+                          const VectBI* energies);
+    std::string WriteData(const ConeResult02& result, const VectBI* energies);
+
+    // The text after a failed computation: "THE POLYHEDRAL CONE IS {0}".
+    void ShowFailure();
+
+    QString Text() const;
+
+    QPlainTextEdit* Data1 = nullptr;
+
+  private:
+    void SetText(const std::string& crlfText);
+};
+
+} // namespace pc
