@@ -101,6 +101,33 @@ void AddRedundancy(Rng& rng, Rows& rows, int count) {
     }
 }
 
+// `through` rows vanishing on the span of `normals` and `others` random rows,
+// each signed to be positive on a random point p: the cone contains p, and
+// the span of the normals, where it lies in the cone, is a face on which many
+// facets meet.
+Rows AroundPoint(Rng& rng, int n, const Rows& normals, int through, int others) {
+    const Row p = NonZeroRow(rng, n, 4);
+    Rows rows;
+    auto add = [&](Row h) {
+        const int s = Dot(h, p).Sign();
+        if (s != 0) rows.push_back(s > 0 ? h : Scaled(h, BigInt(-1)));
+    };
+    for (int i = 0; i < through; ++i) add(OrthogonalRow(rng, n, normals, 5));
+    // One row positive on the first normal too, so that it is a ray of the
+    // cone (an extreme one when the through rows span its complement).
+    for (int tries = 0; tries < 100; ++tries) {
+        const Row g = NonZeroRow(rng, n, 5);
+        if (Dot(g, p).Sign() > 0 && Dot(g, normals[0]).Sign() > 0) {
+            rows.push_back(g);
+            break;
+        }
+    }
+    for (int i = 0; i < others; ++i) add(NonZeroRow(rng, n, 5));
+    if (rows.empty()) rows.push_back(p);
+    AddRedundancy(rng, rows, 3);
+    return rows;
+}
+
 struct Case {
     std::string name;
     int n = 4;
@@ -177,23 +204,17 @@ const std::vector<std::pair<std::string, Family>>& Families() {
              AddRedundancy(rng, rows, 8);
              return rows;
          }},
-        // Many rows through one ray (as rays: coplanar points).
+        // Many rows through one ray r of a cone around p: a vertex where many
+        // facets meet (as rays: coplanar points).
         {"through one vertex", [](Rng& rng, int n) {
              const Rows normal = {NonZeroRow(rng, n, 3)};
-             Rows rows;
-             for (int i = 0; i < 14; ++i) rows.push_back(OrthogonalRow(rng, n, normal, 5));
-             for (int i = 0; i < 3; ++i) rows.push_back(NonZeroRow(rng, n, 5));
-             AddRedundancy(rng, rows, 3);
-             return rows;
+             return AroundPoint(rng, n, normal, 14, int(rng.Int(0, 4)));
          }},
-        // Many rows through one 2-plane (as rays: collinear points).
+        // Many rows through one 2-plane: an edge where many facets meet (as
+        // rays: collinear points).
         {"through one edge", [](Rng& rng, int n) {
              const Rows normals = {NonZeroRow(rng, n, 3), NonZeroRow(rng, n, 3)};
-             Rows rows;
-             for (int i = 0; i < 10; ++i) rows.push_back(OrthogonalRow(rng, n, normals, 5));
-             for (int i = 0; i < int(rng.Int(0, 4)); ++i) rows.push_back(NonZeroRow(rng, n, 5));
-             AddRedundancy(rng, rows, 3);
-             return rows;
+             return AroundPoint(rng, n, normals, 10, int(rng.Int(0, 4)));
          }},
         // Rows in a proper subspace: a linearity space of dimension 1 or 2 (as
         // rays: a cone spanning a proper subspace).
