@@ -3,21 +3,37 @@
 //   polycone-cli [--format report|cdd] [--sort-before] [--sort-after] [--threads N]
 //                [--png FILE [--size PIXELS] [--cube]] FILE
 //
-// FILE is a document (.t!k) or a cdd file (.ine, .ext). Messages go to stderr
-// with the texts the window shows in its status bar; exit status 0 on success,
-// 1 when reading or computing failed, 2 for a usage error. The output is
-// composed in full before the first byte is written, so a failure never
-// leaves half of it behind.
+// FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
+// file (.ine, .ext). Standard output gets the Data Window's report (LF line
+// ends) or the cdd representations; --png also writes the picture the main
+// window shows right after the computation. The texts the window shows in its
+// status bar go to stderr: corrections of the input and failures as
+// "polycone-cli: FILE: message", the results' own status lines as they stand.
+//
+// Exit status 0 on success, 1 when reading, computing or drawing failed, 2
+// for a usage error. Everything is composed before the first byte of standard
+// output is written, so a failure leaves it empty (the window would show
+// "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
 
 #include "app/model/cdd_file.h"
+#include "app/model/cone_result.h"
 #include "app/model/document_file.h"
+#include "app/model/extraction.h"
+#include "cli/png_file.h"
 #include "core/failure.h"
 #include "core/reader.h"
+#include "core/utilities.h"
+#include "dirichlet/dirichlet_data.h"
+#include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
+#include "render/bitmap32.h"
+#include "render/render_surface.h"
+#include "report/report.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,7 +72,8 @@ struct UsageError {
 // A whole number in [lo, hi], or a usage error naming the option.
 int ParseBounded(const std::string& option, const std::string& text, int lo, int hi) {
     bool ok = !text.empty() && text.size() <= 9;
-    for (char c : text) ok = ok && c >= '0' && c <= '9';
+    for (char c : text)
+        ok = ok && c >= '0' && c <= '9';
     const int v = ok ? std::stoi(text) : 0;
     if (!ok || v < lo || v > hi)
         throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
@@ -128,18 +145,26 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// The input, read and checked, ready for the engine of its dimension.
-struct TInput {
-    int n = 4;                 // components: 4 for R^4, 3 for R^3
-    bool implicit = true;      // 1-forms (Hyperplanes mode, .ine) or rays (Rays mode, .ext)
-    TCddConvention convention = TCddConvention::Cone;
-    bool document = false;
-    std::string text;          // a document's constraints, in the integer-list syntax
-    std::vector<TIntRow> rows; // a cdd file's vectors
+struct Failure {
+    std::string message; // empty when the messages already said why
 };
 
-struct Failure {
-    std::string message;
+// "polycone-cli: text" on stderr, at once: a correction of the input is worth
+// seeing even when the run fails later.
+void Say(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+// The input, read and checked, ready for the engine or the Dirichlet driver of
+// its dimension.
+struct TInput {
+    int n = 4;                               // components: 4 for R^4, 3 for R^3
+    InputType mode = InputType::Hyperplanes; // Parametric: rays (Rays mode, .ext)
+    TCddConvention convention = TCddConvention::Cone;
+    bool document = false;
+    std::string text; // a Hyperplanes or Rays document's constraints, in the integer-list syntax
+    TDirichletTexts dirichlet; // a Dirichlet document's editor texts
+    std::vector<TIntRow> rows; // a cdd file's vectors
 };
 
 TInput ReadInput(const std::string& path) {
@@ -152,7 +177,8 @@ TInput ReadInput(const std::string& path) {
             throw Failure{e.what()};
         }
         in.n = cone.n;
-        in.implicit = cone.representation == TCddRepresentation::H;
+        in.mode = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
+                                                               : InputType::Parametric;
         in.convention = cone.convention;
         in.rows = std::move(cone.vectors);
         return in;
@@ -168,12 +194,11 @@ TInput ReadInput(const std::string& path) {
     case TOpenStatus::Loaded:
         break;
     }
-    if (doc.iType == InputType::Dirichlet)
-        throw Failure{path + ": Dirichlet documents: not available yet"};
     in.document = true;
     in.n = doc.dim == 2 ? 3 : 4;
-    in.implicit = doc.iType == InputType::Hyperplanes;
+    in.mode = doc.iType;
     in.text = doc.constraints;
+    in.dirichlet = {doc.qForm, doc.point, doc.wordLength, doc.genMatrices, doc.conj};
     return in;
 }
 
@@ -184,8 +209,17 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second interrupt ends the program at once
 }
 
+// What a successful computation leaves for the output.
+template <int N> struct TComputed {
+    ConeResult<N> result; // the user's cone, as the document keeps it
+    std::string cdd;      // --format cdd: the representations
+    VectBI energies;      // Dirichlet: E(r) of every ray
+    int64_t words = -1;   // Dirichlet: the number of words, "total hyperplanes: "
+};
+
 template <int N>
-std::string Compute(const TInput& in, const TOptions& o, const std::string& path) {
+void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& path,
+                        TComputed<N>& out) {
     VectArrayBIN<N> cc;
     int lastC = -1;
     if (in.document) {
@@ -198,20 +232,140 @@ std::string Compute(const TInput& in, const TOptions& o, const std::string& path
     } else {
         cc.resize(in.rows.size());
         for (std::size_t i = 0; i < in.rows.size(); ++i)
-            for (int k = 0; k < N; ++k) cc[i][k] = in.rows[i][k];
+            for (int k = 0; k < N; ++k)
+                cc[i][k] = in.rows[i][k];
         lastC = static_cast<int>(in.rows.size()) - 1;
     }
-    if (o.format == "report")
-        throw Failure{"--format report: not available yet (use --format cdd)"};
-    if (!o.png.empty()) throw Failure{"--png: not available yet"};
 
     PolyhedralCone<N> engine;
     engine.link.sortBefore = o.sortBefore;
     engine.link.sortAfter = o.sortAfter;
     engine.link.stop = &stopRequested;
-    const std::string status = engine.ComputePolyhedralCone(lastC, cc, in.implicit);
+    const std::string status =
+        engine.ComputePolyhedralCone(lastC, cc, in.mode == InputType::Hyperplanes);
     if (!status.empty()) throw Failure{path + ": " + status};
-    return WriteCddText(DescribeCone<N>(engine), in.convention);
+    // The representations are read from the engine in its own direction,
+    // before the result takes its lists.
+    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(engine), in.convention);
+    out.result.TakeFrom(engine, in.mode);
+}
+
+template <int N>
+void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& path,
+                      TComputed<N>& out) {
+    TDirichletTexts texts = in.dirichlet;
+    DirichletData<N> data;
+    bool told = false;
+    bool ok = false;
+    try {
+        ok = ReadDataDirichlet<N>(texts, data, [&](const std::string& msg, bool) {
+            Say(path + ": " + msg);
+            told = true;
+        });
+    } catch (const TPolyError& e) {
+        throw Failure{path + ": " + e.what()};
+    }
+    // The window says nothing when no generating matrix is complete; a
+    // command line has to.
+    if (!ok) throw Failure{told ? std::string() : path + ": no complete generating matrix"};
+
+    DirichletPolyhedron<N> driver;
+    driver.link.sortAfter = o.sortAfter;
+    driver.link.stop = &stopRequested;
+    std::string status =
+        driver.ComputePolyhedralCone(data, o.threads > 0 ? o.threads : ProcessorCount());
+    if (status.empty()) status = driver.Wait();
+    // Stopped workers leave the cone of the words seen so far: not this one.
+    if (status.empty() && stopRequested.load()) status = "Terminated by user";
+    if (!status.empty()) throw Failure{path + ": " + status};
+
+    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(driver.Result()), in.convention);
+    out.result.CopyFrom(driver.Result(), InputType::Dirichlet);
+    out.energies = RayEnergies<N>(out.result.rays, driver.qForm);
+    out.words = driver.processedPlanes;
+}
+
+// The picture of --png, written before anything reaches standard output.
+void WritePicture(const PolytopeData& poly, const TOptions& o) {
+    Bitmap32 image;
+    const std::string msg =
+        RenderInitialView(poly.vData, poly.trData, poly.fData, o.size, o.cube, image);
+    if (!msg.empty()) throw Failure{o.png + ": " + msg};
+    const std::string error = WritePngFile(image, o.png);
+    if (!error.empty()) throw Failure{o.png + ": " + error};
+}
+
+std::string DimensionsText(int n, int d, int pDim) {
+    return "linearity space of dimension " + std::to_string(n - 1 - d) +
+           " and a linear span of dimension " + std::to_string(pDim + 1);
+}
+
+// The report as a text file: LF line ends, the last line ended too (the
+// window's text stops right after its last character).
+std::string ReportOutput(const std::string& text) {
+    std::string out = WithLfLineEnds(text);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+// The after-computing work of the window for R^4: the polytope of a pointed
+// cone spanning R^4 (edges for the report, the picture for --png), then the
+// report.
+std::string Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
+                   std::vector<std::string>& notes) {
+    ConeResult03& r = c.result;
+    const bool report = o.format == "report";
+    const bool drawn = r.PointedFullDimensional();
+    if (!o.png.empty() && !drawn)
+        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone with a " +
+                      DimensionsText(4, r.d, r.pDim)};
+    PolytopeData poly;
+    if (drawn && (report || !o.png.empty())) {
+        ExtractionOutcome x;
+        try {
+            x = ExtractPolytope(r, poly);
+        } catch (const TPolyError& e) {
+            throw Failure{path + ": " + e.what()};
+        }
+        // Both only follow from a faulty result: the window still shows what it
+        // can, a command line must not pass it off as a success.
+        if (!x.placed) throw Failure{path + ": " + kBadChoiceOfCutForm};
+        if (report && !x.facetsOfEdges) throw Failure{path + ": " + kFailedEnumerationOfEdges};
+    }
+    std::string output = c.cdd;
+    if (report) {
+        const bool dirichlet = r.iType == InputType::Dirichlet;
+        const ReportText t = ComposeReport(r, poly.edgesListI, drawn ? poly.lastEdge : -1,
+                                           dirichlet ? &c.energies : nullptr);
+        output = ReportOutput(t.text);
+        if (!t.status.empty()) notes.push_back(t.status);
+    }
+    if (!o.png.empty()) WritePicture(poly, o);
+    return output;
+}
+
+std::string Finish(TComputed<3>& c, const TOptions& o, const std::string& path,
+                   std::vector<std::string>& notes) {
+    if (!o.png.empty())
+        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone of R^3"};
+    if (o.format != "report") return c.cdd;
+    const ReportText t =
+        ComposeReport(c.result, c.result.iType == InputType::Dirichlet ? &c.energies : nullptr);
+    if (!t.status.empty()) notes.push_back(t.status);
+    return ReportOutput(t.text);
+}
+
+template <int N>
+std::string Compute(const TInput& in, const TOptions& o, const std::string& path,
+                    std::vector<std::string>& notes) {
+    TComputed<N> c;
+    if (in.mode == InputType::Dirichlet)
+        ComputeDirichlet<N>(in, o, path, c);
+    else
+        ComputeFromVectors<N>(in, o, path, c);
+    std::string output = Finish(c, o, path, notes);
+    if (c.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(c.words));
+    return output;
 }
 
 int Run(int argc, char** argv) {
@@ -223,20 +377,26 @@ int Run(int argc, char** argv) {
         return kUsageError;
     }
     std::string output;
+    std::vector<std::string> notes; // status lines of the result, shown once it is complete
     try {
         const TInput in = ReadInput(o.file);
         std::signal(SIGINT, OnInterrupt);
-        output = in.n == 4 ? Compute<4>(in, o, o.file) : Compute<3>(in, o, o.file);
+        output = in.n == 4 ? Compute<4>(in, o, o.file, notes) : Compute<3>(in, o, o.file, notes);
     } catch (const Failure& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
+        if (!e.message.empty()) Say(e.message);
         return kFailure;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: %s: Not enough memory\n", kProgram, o.file.c_str());
+        Say(o.file + ": Not enough memory");
+        return kFailure;
+    } catch (const std::exception& e) {
+        Say(o.file + ": " + e.what());
         return kFailure;
     }
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "%s\n", note.c_str());
     if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
         std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, std::strerror(errno));
+        Say(std::string("cannot write the output: ") + std::strerror(errno));
         return kFailure;
     }
     return kSuccess;

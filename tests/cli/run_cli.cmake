@@ -4,8 +4,9 @@
 #   RC        the expected exit status
 #   STDOUT    file with the exact expected standard output (optional); without
 #             it a failing run must print nothing on standard output
-#   STDERR    text that standard error must contain (optional); a successful
-#             run must print nothing there
+#   STDERR    texts, separated by '|', that standard error must contain
+#             (optional); without them a successful run must print nothing
+#             there
 #   WORKDIR   folder to run in
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${CLI} ${args} WORKING_DIRECTORY ${WORKDIR}
@@ -23,10 +24,13 @@ elseif(NOT RC EQUAL 0 AND NOT out STREQUAL "")
   string(APPEND problems "a failing run printed on standard output\n")
 endif()
 if(STDERR)
-  string(FIND "${err}" "${STDERR}" at)
-  if(at EQUAL -1)
-    string(APPEND problems "standard error lacks: ${STDERR}\n")
-  endif()
+  string(REPLACE "|" ";" texts "${STDERR}")
+  foreach(text IN LISTS texts)
+    string(FIND "${err}" "${text}" at)
+    if(at EQUAL -1)
+      string(APPEND problems "standard error lacks: ${text}\n")
+    endif()
+  endforeach()
 elseif(RC EQUAL 0 AND NOT err STREQUAL "")
   string(APPEND problems "a successful run printed on standard error\n")
 endif()
