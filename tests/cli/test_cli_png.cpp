@@ -24,7 +24,9 @@ namespace {
 const fs::path kExamples = fs::path(POLYCONE_SOURCE_DIR) / "examples";
 const fs::path kWork = TEST_WORK_DIR;
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 // Runs polycone-cli with the arguments and returns its exit status; its
 // standard output and error are dropped.
@@ -34,7 +36,9 @@ int RunCli(const std::string& args) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-bool IsBlack(QRgb p) { return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0; }
+bool IsBlack(QRgb p) {
+    return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
+}
 
 class CliPng : public ::testing::Test {
   protected:
@@ -44,7 +48,8 @@ class CliPng : public ::testing::Test {
     QImage Draw(const std::string& example, const std::string& options, const std::string& name) {
         const fs::path png = kWork / name;
         fs::remove(png);
-        const int status = RunCli("--png " + Quoted(png) + " " + options + " " + Quoted(kExamples / example));
+        const int status =
+            RunCli("--png " + Quoted(png) + " " + options + " " + Quoted(kExamples / example));
         EXPECT_EQ(status, 0) << example << " " << options;
         QImage image(QString::fromStdString(png.string()), "PNG");
         EXPECT_FALSE(image.isNull()) << "no PNG picture in " << png;
@@ -62,7 +67,8 @@ TEST_F(CliPng, CubeFillsTheMiddleOfABlackSquareOfTheGivenSize) {
         EXPECT_EQ(image.height(), size);
         EXPECT_FALSE(IsBlack(image.pixel(size / 2, size / 2)));
         for (const int x : {0, size - 1})
-            for (const int y : {0, size - 1}) EXPECT_TRUE(IsBlack(image.pixel(x, y))) << x << ", " << y;
+            for (const int y : {0, size - 1})
+                EXPECT_TRUE(IsBlack(image.pixel(x, y))) << x << ", " << y;
     }
 }
 
