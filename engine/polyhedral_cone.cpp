@@ -128,33 +128,42 @@ template <int N> bool PolyhedralCone<N>::ConstraintsDiffer(int i, int j) const {
     return (*vv)[constrInd[i]] != (*vv)[constrInd[j]];
 }
 
-// Quicksort of the processing order; recursion goes into the smaller half so
-// that the depth stays logarithmic.
+namespace {
+
+// Lexicographic quicksort of positions lo..hi: keyOf(i) is the vector at
+// position i, swap(i, j) exchanges two positions. The pivot is a copy of the
+// middle vector; recursion goes into the smaller half so the depth stays
+// logarithmic.
+template <int N, class KeyOf, class Swap> void QuickSortLex(int lo, int hi, KeyOf keyOf, Swap swap) {
+    while (lo < hi) {
+        const VectBIN<N> pivot = keyOf((lo + hi) / 2);
+        int i = lo, j = hi;
+        do {
+            while (LexLess<N>(keyOf(i), pivot)) ++i;
+            while (LexLess<N>(pivot, keyOf(j))) --j;
+            if (i <= j) {
+                if (i < j) swap(i, j);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            QuickSortLex<N>(lo, j, keyOf, swap);
+            lo = i;
+        } else {
+            QuickSortLex<N>(i, hi, keyOf, swap);
+            hi = j;
+        }
+    }
+}
+
+} // namespace
+
 template <int N> void PolyhedralCone<N>::SortConstraints() {
     const auto& v = *vv;
-    auto sort = [&](auto& self, int lo, int hi) -> void {
-        while (lo < hi) {
-            const Vect pivot = v[constrInd[(lo + hi) / 2]];
-            int i = lo, j = hi;
-            do {
-                while (LexLess<N>(v[constrInd[i]], pivot)) ++i;
-                while (LexLess<N>(pivot, v[constrInd[j]])) --j;
-                if (i <= j) {
-                    if (i < j) std::swap(constrInd[i], constrInd[j]);
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
-            if (j - lo < hi - i) {
-                self(self, lo, j);
-                lo = i;
-            } else {
-                self(self, i, hi);
-                hi = j;
-            }
-        }
-    };
-    sort(sort, 0, lastC);
+    QuickSortLex<N>(
+        0, lastC, [&](int i) -> const Vect& { return v[constrInd[i]]; },
+        [&](int i, int j) { std::swap(constrInd[i], constrInd[j]); });
 }
 
 template <int N> void PolyhedralCone<N>::InitState() {
@@ -1008,32 +1017,12 @@ template <int N> void PolyhedralCone<N>::SortResults() {
     auto sortList = [&](ElementArray& list) {
         perm.resize(list.last + 1);
         for (int i = 0; i <= list.last; ++i) perm[i] = i;
-        auto sort = [&](auto& self, int lo, int hi) -> void {
-            while (lo < hi) {
-                const Vect pivot = list.ee[(lo + hi) / 2].comps;
-                int i = lo, j = hi;
-                do {
-                    while (LexLess<N>(list.ee[i].comps, pivot)) ++i;
-                    while (LexLess<N>(pivot, list.ee[j].comps)) --j;
-                    if (i <= j) {
-                        if (i < j) {
-                            std::swap(list.ee[i], list.ee[j]);
-                            std::swap(perm[i], perm[j]);
-                        }
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
-                if (j - lo < hi - i) {
-                    self(self, lo, j);
-                    lo = i;
-                } else {
-                    self(self, i, hi);
-                    hi = j;
-                }
-            }
-        };
-        sort(sort, 0, list.last);
+        QuickSortLex<N>(
+            0, list.last, [&](int i) -> const Vect& { return list.ee[i].comps; },
+            [&](int i, int j) {
+                std::swap(list.ee[i], list.ee[j]);
+                std::swap(perm[i], perm[j]);
+            });
         inv.resize(list.last + 1);
         for (int k = 0; k <= list.last; ++k) inv[perm[k]] = k;
     };
