@@ -2,6 +2,7 @@
 
 #include "app/manual_form.h"
 #include "app/model/document_file.h"
+#include "app/model/view.h"
 #include "app/paint_box.h"
 #include "app/poly_graph.h"
 #include "core/failure.h"
@@ -45,9 +46,6 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr int kEditorWidth = 283;
 constexpr int kPanelWidth = 281;
 constexpr int kPanelHeight = 159;
-constexpr int kScaleWidth = 160;
-constexpr int kCursorHeight = 16;
-constexpr int kSpeedWidth = 130;
 constexpr int kChangerSize = 21;
 
 // The editors hold 8-bit text; characters outside Latin-1 become '?', which
@@ -84,11 +82,7 @@ TMainForm::TMainForm(TEngines& engines0, TDataWindow& dataWindow, QWidget* paren
     doc.cc03.resize(kInitialInputSlots);
     doc.cc02.resize(kInitialInputSlots);
     doc.poly.cutForm = {1, 0, 0, 0};
-    for (int i = 1; i <= 3; ++i) view.crsPos[i] = FromScaleToCursorPos(1);
-    view.speed = 0.1;
-    view.speedCrsPos = FromSpeedToCursorPos(view.speed);
-    BuildElemRot(view);
-    SetScaleMatrix(doc.poly);
+    InitViewState(view, doc.poly);
     bm.fillColor = kBlack;
     rng.seed(static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -229,6 +223,7 @@ void TMainForm::BuildControls() {
     ConstraintsEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     GenMatrixEditor = editor(central, editorFont, false);
     GenMatrixEditor->setObjectName("GenMatrixEditor");
+    GenMatrixEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     constrLabel = new QLabel("Constraints data", central);
     QFont georgia("Georgia");
@@ -243,7 +238,14 @@ void TMainForm::BuildControls() {
     QFormEdit->setGeometry(55, 56, 221, 41);
     PointQEdit = editor(DirichDataPanel, panelFont, true);
     PointQEdit->setGeometry(60, 103, 221, 22);
-    for (QPlainTextEdit* e : {ConjEdit, QFormEdit, PointQEdit}) e->document()->setDocumentMargin(2);
+    // Scroll bars that come and go with the wrapping would make a wrapped
+    // editor lay itself out again and again: the small editors have none,
+    // the matrices' editor always has its vertical one.
+    for (QPlainTextEdit* e : {ConjEdit, QFormEdit, PointQEdit}) {
+        e->document()->setDocumentMargin(2);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     wrdLenEdit = new QLineEdit("2", DirichDataPanel);
     wrdLenEdit->setAlignment(Qt::AlignCenter);
     wrdLenEdit->setFrame(false);
@@ -335,15 +337,15 @@ void TMainForm::ResizeMainForm(int h) {
     }
     speedLabel->adjustSize();
     speedLabel->move(2, Bottom(M1) + 2);
-    SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedWidth, kCursorHeight);
+    SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedCursorWidth, kCursorHeight);
 
     scalesLabel->adjustSize();
-    const int g = (side - Right(SpeedCursor) - kScaleWidth - scalesLabel->width() - LoadData->width() - 10) / 2;
+    const int g = (side - Right(SpeedCursor) - kScaleCursorWidth - scalesLabel->width() - LoadData->width() - 10) / 2;
     LoadData->move(Right(SpeedCursor) + g, buttonsTop);
     const int cursorsLeft = Right(LoadData) + g + scalesLabel->width() + 8;
-    xScMeter->setGeometry(cursorsLeft, cutFormLabel->y(), kScaleWidth, kCursorHeight);
-    yScMeter->setGeometry(cursorsLeft, Bottom(xScMeter) + 2, kScaleWidth, kCursorHeight);
-    zScMeter->setGeometry(cursorsLeft, Bottom(yScMeter) + 2, kScaleWidth, kCursorHeight);
+    xScMeter->setGeometry(cursorsLeft, cutFormLabel->y(), kScaleCursorWidth, kCursorHeight);
+    yScMeter->setGeometry(cursorsLeft, Bottom(xScMeter) + 2, kScaleCursorWidth, kCursorHeight);
+    zScMeter->setGeometry(cursorsLeft, Bottom(yScMeter) + 2, kScaleCursorWidth, kCursorHeight);
     scalesLabel->move(Right(LoadData) + g, yScMeter->y());
 
     // The meter spans the button widened by 20 pixels on each side, 4 to 9
@@ -771,15 +773,11 @@ void TMainForm::WriteEditor02() {
 
 void TMainForm::OnPreferences(QAction* item) {
     if (item == DrawInCube1) {
-        rst.drawAlsoCube = !rst.drawAlsoCube;
-        DrawInCube1->setText(rst.drawAlsoCube ? "Hide Cube" : "Show in Cube");
-        if (doc.alreadyDrawn && !doc.busy) {
-            if (rst.drawAlsoCube)
-                rst.DrawCubePlexiglas();
-            else
-                rst.DrawSurface();
-            thePaintBox->update();
-        }
+        ViewContext c{rst, bm, rc, doc.res03, doc.poly, doc.alreadyDrawn, doc.busy, doc.mustGraph, doc.d, doc.pDim};
+        const ViewOutcome out = OnDrawInCube(c);
+        DrawInCube1->setText(QString::fromStdString(out.cubeCaption));
+        if (out.copyToPane) thePaintBox->update();
+        if (!out.message.empty()) Inform(out.message, out.beep);
     }
     doc.sortBefore = SortBefore1->isChecked();
     doc.sortAfter = sortAfter1->isChecked();
@@ -847,9 +845,7 @@ void TMainForm::EditorsFromDocument(const TDocument& d) {
 }
 
 void TMainForm::ResetScales() {
-    doc.poly.axesScales = {1, 1, 1};
-    for (int i = 1; i <= 3; ++i) view.crsPos[i] = FromScaleToCursorPos(1);
-    SetScaleMatrix(doc.poly);
+    pc::ResetScales(view, doc.poly);
     for (QWidget* w : {xScMeter, yScMeter, zScMeter}) w->update();
 }
 
@@ -1006,16 +1002,27 @@ void TMainForm::PaintBox(QPainter& p) {
         p.drawText(QPoint(10, (i == 0 ? 10 : 24) + fm.ascent()), paneLines[i]);
 }
 
+namespace {
+
+void DrawCursorPicture(QPainter& p, const CursorPicture& picture, const QBrush& background) {
+    const IntRect& r = picture.clear;
+    p.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), background);
+    for (const CursorLine& line : {picture.track, picture.mark}) {
+        QPen pen(QColor((line.rgb >> 16) & 0xFF, (line.rgb >> 8) & 0xFF, line.rgb & 0xFF), line.width);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
+    }
+}
+
+} // namespace
+
 void TMainForm::OnDrawCursor(int i, QPainter& p) {
-    p.fillRect(QRect(0, 0, 196, 16), palette().window());
-    p.fillRect(QRect(0, 6, kScaleWidth, 2), Qt::blue);
-    p.fillRect(QRect(view.crsPos[i] - 1, 2, 2, 11), Qt::gray);
+    DrawCursorPicture(p, ScaleCursorPicture(view, i), palette().window());
 }
 
 void TMainForm::OnDrawSpeedCursor(QPainter& p) {
-    p.fillRect(QRect(0, 0, 132, 16), palette().window());
-    p.fillRect(QRect(0, 6, kScaleWidth, 2), Qt::blue);
-    p.fillRect(QRect(view.speedCrsPos - 1, 2, 2, 10), Qt::gray);
+    DrawCursorPicture(p, SpeedCursorPicture(view), palette().window());
 }
 
 // ---- the view's mouse, cursors, changers and timer ----------------------------------------------

@@ -1,0 +1,679 @@
+// The main window driven as a user drives it: typing into the editors,
+// clicking Draw (and Stop), switching modes, saving, opening and closing.
+// The file dialogs and the save confirmation are replaced by answers the
+// test gives; every wait has a time limit.
+
+#include "app/main_form.h"
+#include "app/paint_box.h"
+#include "app/poly_graph.h"
+#include "report/data_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace pc;
+
+namespace {
+
+const QString kExamples = QStringLiteral(POLYCONE_SOURCE_DIR "/examples/");
+
+// One window with the program's single instances behind it; the dialogs
+// answer what the test put into openName, saveName and answer.
+struct TWindow {
+    TEngines engines;
+    TDataWindow data;
+    TMainForm form{engines, data};
+    QString openName;
+    QString saveName;
+    TAnswer answer = TAnswer::Cancel;
+    int asked = 0;     // save confirmations shown
+    int saveDialogs = 0;
+    int openDialogs = 0;
+
+    TWindow() {
+        form.dirichletWorkers = 2;
+        form.openDialog = [this] {
+            ++openDialogs;
+            return openName;
+        };
+        form.saveDialog = [this] {
+            ++saveDialogs;
+            return saveName;
+        };
+        form.confirmSave = [this] {
+            ++asked;
+            return answer;
+        };
+        form.show();
+    }
+
+    void Draw() { QTest::mouseClick(form.LoadData, Qt::LeftButton); }
+    void Type(const QString& text) { form.ConstraintsEditor1->setPlainText(text); }
+    QString Editor() const { return form.ConstraintsEditor1->toPlainText(); }
+    QString Report() const { return data.Text(); }
+    QString Status() const { return form.StatusText(); }
+};
+
+std::unique_ptr<TWindow> NewWindow() { return std::make_unique<TWindow>(); }
+
+QAction* ModeItem(TMainForm& f, int mode) {
+    QAction* items[] = {f.Hyperplanes4, f.Dirichlet4, f.Hyperplanes3, f.Dirichlet3, f.Rays4, f.Rays3};
+    return items[mode];
+}
+
+// The modes in menu order: (iType, dim) and the document's input code.
+struct TMode {
+    InputType iType;
+    int dim;
+    int code;
+    const char* caption;
+};
+const TMode kModes[] = {
+    {InputType::Hyperplanes, 3, 0, "Hyperplanes Data"}, {InputType::Dirichlet, 3, 1, "Generating Matrices"},
+    {InputType::Hyperplanes, 2, 4, "Hyperplanes Data"}, {InputType::Dirichlet, 2, 5, "Generating Matrices"},
+    {InputType::Parametric, 3, 2, "Rays Data"},         {InputType::Parametric, 2, 6, "Rays Data"},
+};
+
+const char* ModeItemName(int mode) {
+    const char* names[] = {"Hyperplanes4", "Dirichlet4", "Hyperplanes3", "Dirichlet3", "Rays4", "Rays3"};
+    return names[mode];
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray CrLf(const QStringList& lines) { return (lines.join("\r\n") + "\r\n").toLatin1(); }
+
+const char* const kCube = "{{1, 1, 0, 0}, {1, -1, 0, 0}, {5, 1, 1, 1}, {1, 0, 1, 0},\n"
+                          " {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}, {2, 1, 0, 0}}";
+
+// 1-forms (10^12, -p) with p on the sphere of radius 10^6 in random
+// directions: almost all of them are facets, so the engine works long.
+QString SphereForms(int n) {
+    QRandomGenerator rng(7);
+    QString text;
+    text.reserve(n * 40);
+    for (int i = 0; i < n; ++i) {
+        double v[3], r = 0;
+        for (double& c : v) {
+            c = rng.generateDouble() * 2 - 1;
+            r += c * c;
+        }
+        r = std::sqrt(r) + 1e-9;
+        text += QStringLiteral("{1000000000000, %1, %2, %3}\n")
+                    .arg(qRound64(-1e6 * v[0] / r))
+                    .arg(qRound64(-1e6 * v[1] / r))
+                    .arg(qRound64(-1e6 * v[2] / r));
+    }
+    return text;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void computeAndReport_data();
+    void computeAndReport();
+    void readingFailures_data();
+    void readingFailures();
+    void stopLongComputation();
+    void dirichletCompletesWhileResponsive_data();
+    void dirichletCompletesWhileResponsive();
+    void modesAndPreferences();
+    void commandsWhileBusy();
+    void progressMeter_data();
+    void progressMeter();
+    void saveOpenRoundTrip_data();
+    void saveOpenRoundTrip();
+    void openFiles_data();
+    void openFiles();
+    void failedSaveKeepsOldFile();
+    void closeQuery_data();
+    void closeQuery();
+};
+
+// ---- Draw -------------------------------------------------------------------------------------
+
+void TestMainWindow::computeAndReport_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("editor"); // the rewritten constraints editor
+    QTest::addColumn<QString>("report"); // a line the report must hold
+    QTest::addColumn<bool>("drawn");
+
+    QTest::newRow("R^4 cube: the redundant 1-forms go") //
+        << 0 << kCube
+        << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, -1}}"
+        << "7. ARRAY OF EDGES  (number of edges: 12), WHERE EACH EDGE" << true;
+    QTest::newRow("R^4 octahedron from rays, a ray inside dropped")
+        << 4 << "{1, 1, 0, 0} {1, -1, 0, 0} {1, 0, 1, 0} {1, 0, -1, 0} {1, 0, 0, 1} {1, 0, 0, -1} {3, 1, 0, 0}"
+        << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, -1}}"
+        << "  Dimension of the linear span of the polyhedral cone: 4" << true;
+    QTest::newRow("R^4 cone in the hyperplane x3 = 0: the equation comes first")
+        << 0 << "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1},{0,0,0,-1},{1,1,1,0}}"
+        << "{{0,0,0,1},\n{0,0,0,-1}}\n...........................\n\n{{1, 0, 0, 0}\n{0, 1, 0, 0}\n{0, 0, 1, 0}}"
+        << "  Dimension of the linear span of the polyhedral cone: 3" << false;
+    QTest::newRow("R^3 square cone") //
+        << 2 << "{{1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}}"
+        << "{{1, 1, 0}\n{1, -1, 0}\n{1, 0, 1}\n{1, 0, -1}}"
+        << "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT" << false;
+}
+
+void TestMainWindow::computeAndReport() {
+    QFETCH(int, mode);
+    QFETCH(QString, input);
+    QFETCH(QString, editor);
+    QFETCH(QString, report);
+    QFETCH(bool, drawn);
+    auto w = NewWindow();
+    ModeItem(w->form, mode)->trigger();
+    w->Type(input);
+    w->Draw();
+
+    QCOMPARE(w->Editor(), editor);
+    QVERIFY2(w->Report().contains(report), qPrintable(w->Report()));
+    QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+    QCOMPARE(w->form.LoadData->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+    QVERIFY(!w->form.doc.busy);
+    QCOMPARE(w->Status(), QString());
+    QCOMPARE(w->form.doc.alreadyDrawn, drawn);
+
+    const QStringList pane = w->form.PaneTexts();
+    QVERIFY2(QRegularExpression("^time: \\d+ milliseconds$").match(pane.last()).hasMatch(), qPrintable(pane.join('|')));
+    QCOMPARE(pane.first() == "See Data window", !drawn);
+    QCOMPARE(w->data.isVisible(), !drawn);
+    QCOMPARE(w->form.PolyGraph->ShowsMessage(), !drawn);
+    if (drawn) {
+        // The polytope covers the middle of the pane; the corners stay black.
+        const QImage image = w->form.thePaintBox->grab().toImage();
+        const QPoint centre = image.rect().center();
+        QVERIFY(image.pixelColor(centre) != QColor(Qt::black));
+        QCOMPARE(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::black));
+    }
+
+    // The rewritten editor is valid input for the same cone.
+    w->Draw();
+    QCOMPARE(w->Editor(), editor);
+}
+
+void TestMainWindow::readingFailures_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("failureReport");
+
+    QTest::newRow("empty editor") << 0 << "" << "Failed reading initial data" << true;
+    QTest::newRow("no complete vector: nothing at all") << 0 << "{1, - 2, 3, 4} letters" << "" << false;
+    QTest::newRow("empty editor, R^3 rays") << 5 << "" << "Failed reading initial data" << true;
+    QTest::newRow("Dirichlet without a quadratic form") << 1 << "" << "Could not read quadratic form" << true;
+}
+
+void TestMainWindow::readingFailures() {
+    QFETCH(int, mode);
+    QFETCH(QString, input);
+    QFETCH(QString, status);
+    QFETCH(bool, failureReport);
+    auto w = NewWindow();
+    // A result first: a failed reading keeps it.
+    w->Type(kCube);
+    w->Draw();
+    QCOMPARE(w->form.doc.res03.ineqs.last, 5);
+    const QString before = w->Report();
+
+    ModeItem(w->form, mode)->trigger();
+    w->Type(input);
+    if (mode == 1) {
+        w->form.GenMatrixEditor->setPlainText("{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}");
+        w->form.QFormEdit->setPlainText("{{1, 2}}");
+    }
+    w->Draw();
+
+    QCOMPARE(w->Status(), status);
+    QCOMPARE(w->Report(), failureReport ? QString("THE POLYHEDRAL CONE IS {0}") : before);
+    QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+    QVERIFY(!w->form.doc.busy);
+    QCOMPARE(w->form.doc.res03.ineqs.last, 5);
+    QCOMPARE(w->form.doc.pDim, 3);
+}
+
+// 100,000 constraints pasted; a click on "Stop" while the engine runs ends it.
+void TestMainWindow::stopLongComputation() {
+    auto w = NewWindow();
+    QApplication::clipboard()->setText(SphereForms(100000));
+    w->form.ConstraintsEditor1->setFocus();
+    w->form.ConstraintsEditor1->paste();
+    QCOMPARE(w->form.ConstraintsEditor1->blockCount(), 100001);
+
+    QString captionSeen;
+    int ticks = 0;
+    QTimer ticker; // shows that events are handled while the engine runs
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QTimer::singleShot(400, [&] {
+        captionSeen = w->form.LoadData->text();
+        w->Draw(); // the second click
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w->Draw(); // returns when the engine has noticed the request
+    ticker.stop();
+
+    QCOMPARE(captionSeen, QString("Stop"));
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(w->Status(), QString("Terminated by user"));
+    QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
+    QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+    QVERIFY(!w->form.doc.busy);
+    QVERIFY(!w->form.doc.stop);
+    qInfo("stopped after %lld ms", static_cast<long long>(clock.elapsed()));
+}
+
+void TestMainWindow::dirichletCompletesWhileResponsive_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("paneCount");
+    QTest::newRow("R^4 reflections") << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84";
+    QTest::newRow("R^3 conjugated") << "dirichlet-o21-conjugated-r3.t!k" << 3 << "";
+}
+
+void TestMainWindow::dirichletCompletesWhileResponsive() {
+    QFETCH(QString, file);
+    QFETCH(int, mode);
+    QFETCH(QString, paneCount);
+    auto w = NewWindow();
+    w->openName = kExamples + file;
+    w->form.OnOpenFile();
+    QVERIFY(ModeItem(w->form, mode)->isChecked());
+    QVERIFY(!w->form.GenMatrixEditor->toPlainText().isEmpty());
+
+    w->Draw();
+    // The click has returned while the workers run: the window is free.
+    QVERIFY(w->form.doc.busy);
+    QCOMPARE(w->form.LoadData->text(), QString("Stop"));
+    QCOMPARE(w->form.LoadData->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
+
+    QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+    QVERIFY2(w->Report().contains("NUMBERED LIST OF RAYS AND THEIR ENERGY"), qPrintable(w->Report()));
+    QVERIFY(w->Status().endsWith("rays have positive energy") ||
+            w->Status() == "All rays have non-positive energy");
+    QVERIFY(w->Editor().startsWith("{{"));
+    const QStringList pane = w->form.PaneTexts();
+    QCOMPARE(pane.contains(paneCount), !paneCount.isEmpty());
+
+    // Stop: the partial result is shown and said to be one.
+    w->Draw();
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
+    QCOMPARE(w->Status(), QString("Terminated by user"));
+    QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+}
+
+// ---- modes, menus, the meter ----------------------------------------------------------------------
+
+void TestMainWindow::modesAndPreferences() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QCOMPARE(f.windowTitle(), QString("Polyhedron in R^3"));
+    QCOMPARE(f.constrLabel->text(), QString("Constraints data"));
+    QVERIFY(f.Hyperplanes4->isChecked());
+    QVERIFY(f.DirichDataPanel->isHidden());
+    QCOMPARE(f.wrdLenEdit->text(), QString("2"));
+    QCOMPARE(f.Dirichlet3->text(), QString("3-dim Polyhedral Cone, Dirichlet"));
+
+    for (int order : {4, 3, 0, 5, 1, 2, 2}) { // the last one clicks the current mode again
+        ModeItem(f, order)->trigger();
+        const TMode& m = kModes[order];
+        QCOMPARE(f.doc.iType, m.iType);
+        QCOMPARE(f.doc.dim, m.dim);
+        for (int k = 0; k < 6; ++k) QCOMPARE(ModeItem(f, k)->isChecked(), k == order);
+        const bool dirichlet = m.iType == InputType::Dirichlet;
+        QCOMPARE(f.constrLabel->text(), QString(m.caption));
+        QCOMPARE(f.DirichDataPanel->isHidden(), !dirichlet);
+        QCOMPARE(f.GenMatrixEditor->isHidden(), !dirichlet);
+        QCOMPARE(f.ConstraintsEditor1->isHidden(), dirichlet);
+    }
+
+    f.SortBefore1->trigger();
+    QVERIFY(f.doc.sortBefore && !f.doc.sortAfter);
+    f.sortAfter1->trigger();
+    f.SortBefore1->trigger();
+    QVERIFY(!f.doc.sortBefore && f.doc.sortAfter);
+    f.DrawInCube1->trigger();
+    QCOMPARE(f.DrawInCube1->text(), QString("Hide Cube"));
+    QVERIFY(!f.DrawInCube1->isChecked());
+    QVERIFY(f.rst.drawAlsoCube);
+    f.DrawInCube1->trigger();
+    QCOMPARE(f.DrawInCube1->text(), QString("Show in Cube"));
+    QVERIFY(!f.rst.drawAlsoCube);
+
+    // Ctrl+R clears a drawing.
+    ModeItem(f, 0)->trigger();
+    w->Type(kCube);
+    w->Draw();
+    QVERIFY(f.doc.alreadyDrawn);
+    f.activateWindow();
+    QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!f.doc.alreadyDrawn);
+    QVERIFY(f.PaneTexts().isEmpty());
+}
+
+// While a computation runs only the button, Preferences and View act.
+void TestMainWindow::commandsWhileBusy() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    w->Type(kCube);
+    f.doc.busy = true;
+    f.Dirichlet3->trigger();
+    f.Open1->trigger();
+    f.SaveAs1->trigger();
+    f.Save1->trigger();
+    f.Quit1->trigger();
+    QCOMPARE(f.doc.iType, InputType::Hyperplanes);
+    QCOMPARE(f.doc.dim, 3);
+    QVERIFY(f.Hyperplanes4->isChecked() && !f.Dirichlet3->isChecked());
+    QCOMPARE(w->openDialogs + w->saveDialogs + w->asked, 0);
+    QVERIFY(f.isVisible());
+    f.sortAfter1->trigger();
+    QVERIFY(f.doc.sortAfter);
+    f.FacetsDataItem1->trigger();
+    QVERIFY(w->data.isVisible());
+    // The button only records a stop request.
+    f.LoadData->setText("Stop");
+    w->Draw();
+    QVERIFY(f.doc.stop);
+    QCOMPARE(w->Editor(), QString(kCube));
+    f.doc.busy = false;
+    f.doc.stop = false;
+}
+
+void TestMainWindow::progressMeter_data() {
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("hidden") << -1.0;
+    QTest::newRow("empty") << 0.0;
+    QTest::newRow("a third") << 1.0 / 3;
+    QTest::newRow("beyond the end") << 1.7;
+}
+
+// Under the button: a grey line 2 pixels high from 20 pixels left of it to
+// 20 pixels right of it, green over its first fraction.
+void TestMainWindow::progressMeter() {
+    QFETCH(double, fraction);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const QRect b = f.LoadData->geometry();
+    const QRect m = f.waitMeterBox->geometry();
+    QCOMPARE(m, QRect(b.left() - 20, b.bottom() + 1 + 4, b.width() + 41, 5));
+    f.doc.waitMeter = fraction;
+    f.UpdateMeter();
+    const QImage image = f.waitMeterBox->grab().toImage();
+    const int full = b.width() + 40;
+    const int green = fraction < 0 ? 0 : qRound(std::min(fraction, 1.0) * full);
+    for (int y : {1, 2}) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const QColor expected = fraction < 0 || x >= full ? f.waitMeterBox->palette().color(QPalette::Window)
+                                    : x < green           ? QColor(0, 170, 0)
+                                                          : QColor(187, 187, 187);
+            QVERIFY2(c == expected, qPrintable(QString("x %1 y %2: %3").arg(x).arg(y).arg(c.name())));
+        }
+    }
+    for (int x = 0; x < image.width(); ++x)
+        for (int y : {0, 3, 4})
+            QCOMPARE(image.pixelColor(x, y), f.waitMeterBox->palette().color(QPalette::Window));
+}
+
+// ---- documents -------------------------------------------------------------------------------------
+
+void TestMainWindow::saveOpenRoundTrip_data() {
+    QTest::addColumn<int>("mode");
+    for (int k = 0; k < 6; ++k) QTest::newRow(ModeItemName(k)) << k;
+}
+
+void TestMainWindow::saveOpenRoundTrip() {
+    QFETCH(int, mode);
+    const TMode& m = kModes[mode];
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    ModeItem(f, mode)->trigger();
+    const QString constraints = "{{1, 0, 0, 0},\n {0, 1, 0, 0}}";
+    const QString genMatrices = "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}";
+    w->Type(constraints);
+    f.GenMatrixEditor->setPlainText(genMatrices);
+    f.QFormEdit->setPlainText("{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}");
+    f.PointQEdit->setPlainText("{10, 1, 2, 3}");
+    f.wrdLenEdit->setText("3");
+    f.ConjEdit->setPlainText("");
+
+    w->saveName = dir.filePath("doc"); // no extension: ".t!k" is added
+    f.SaveAs1->trigger();
+    const QString path = dir.filePath("doc.t!k");
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(f.windowTitle(), QString("doc"));
+    QVERIFY(f.doc.saved);
+    const QByteArray bytes = ReadAll(path);
+    const bool dirichlet = m.iType == InputType::Dirichlet;
+    const QByteArray expected =
+        dirichlet ? CrLf({"t!k", "160322", QString::number(m.code), "#0", f.QFormEdit->toPlainText(), "#1",
+                          "{10, 1, 2, 3}", "#2", "3", "#3", genMatrices.section('\n', 0, 0),
+                          genMatrices.section('\n', 1, 1), "#4", " "})
+                  : CrLf({"t!k", "160322", QString::number(m.code), "{{1, 0, 0, 0},", " {0, 1, 0, 0}}"});
+    QCOMPARE(bytes, expected);
+
+    // Everything elsewhere, then back from the file.
+    ModeItem(f, mode == 0 ? 5 : 0)->trigger();
+    for (QPlainTextEdit* e : {f.ConstraintsEditor1, f.GenMatrixEditor, f.QFormEdit, f.PointQEdit, f.ConjEdit})
+        e->setPlainText("changed");
+    f.wrdLenEdit->setText("7");
+    w->openName = path;
+    f.Open1->trigger();
+    QCOMPARE(f.doc.iType, m.iType);
+    QCOMPARE(f.doc.dim, m.dim);
+    QVERIFY(ModeItem(f, mode)->isChecked());
+    QCOMPARE(f.windowTitle(), path);
+    QCOMPARE(w->Status(), QString());
+    QVERIFY(f.doc.saved);
+    if (dirichlet) {
+        // The current version joins the lines of a section.
+        QCOMPARE(f.GenMatrixEditor->toPlainText(), QString(genMatrices).remove('\n'));
+        QCOMPARE(f.QFormEdit->toPlainText(), QString("{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}"));
+        QCOMPARE(f.PointQEdit->toPlainText(), QString("{10, 1, 2, 3}"));
+        QCOMPARE(f.wrdLenEdit->text(), QString("3"));
+        QCOMPARE(f.ConjEdit->toPlainText(), QString(" "));
+    } else {
+        QCOMPARE(f.ConstraintsEditor1->toPlainText(), constraints);
+    }
+    // Save writes what was read.
+    const QByteArray joined =
+        dirichlet ? QByteArray(expected).replace("},\r\n{{1,0,0,0},{0,1", "},{{1,0,0,0},{0,1") : expected;
+    f.Save1->trigger();
+    QCOMPARE(ReadAll(path), joined);
+}
+
+void TestMainWindow::openFiles_data() {
+    QTest::addColumn<QString>("name");      // file name in a fresh folder
+    QTest::addColumn<QByteArray>("bytes");  // its content; "<dir>" makes a folder, "<none>" nothing
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("loaded");       // caption, mode and `saved` follow the file
+    QTest::addColumn<int>("mode");          // the mode afterwards
+    QTest::addColumn<QString>("genMatrices");
+
+    const QByteArray v140930 = CrLf({"t!k", "140930", "5", "0", "{{-1,0,0},{0,1,0},{0,0,1}}", "1", "{7,2,1}", "2",
+                                     "4", "3", "{{1,0,0},{0,0,1},{0,1,0}},", "{{1,0,0},{0,1,0},{0,0,-1}}", "4",
+                                     "ignored"});
+    QTest::newRow("version 140930, R^3 Dirichlet")
+        << "old.t!k" << v140930 << "" << true << 3 << "{{1,0,0},{0,0,1},{0,1,0}},\n{{1,0,0},{0,1,0},{0,0,-1}}";
+    QTest::newRow("version 101008") << "old.t!k" << CrLf({"t!k", "101008", "{{1,0,0,0},{0,1,0,0}}"}) << "" << true
+                                    << 0 << "g";
+    QTest::newRow("wrong magic: nothing, silently")
+        << "x.t!k" << CrLf({"t!K", "160322", "6", "{{1,0,0}}"}) << "" << false << 5 << "g";
+    QTest::newRow("a missing marker") << "m.t!k" << CrLf({"t!k", "160322", "1", "#0", "q", "#1", "p", "#2", "4"})
+                                      << "Could not read the file" << true << 1 << "g";
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+    QTest::newRow("binary") << "b.t!k" << binary << "" << false << 5 << "g";
+    QTest::newRow("a folder") << "folder.t!k" << QByteArray("<dir>") << "Is a directory" << false << 5 << "g";
+    QTest::newRow("no such file") << "gone.t!k" << QByteArray("<none>") << "No such file or directory" << false
+                                  << 5 << "g";
+    QTest::newRow("another extension") << "doc.txt" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
+                                       << "Bad file type" << false << 5 << "g";
+    QTest::newRow("no permission") << "secret.t!k" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
+                                   << "Permission denied" << false << 5 << "g";
+}
+
+void TestMainWindow::openFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, status);
+    QFETCH(bool, loaded);
+    QFETCH(int, mode);
+    QFETCH(QString, genMatrices);
+    if (name.startsWith("secret") && geteuid() == 0) QSKIP("root reads every file");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (bytes == "<dir>")
+        QVERIFY(QDir().mkdir(path));
+    else if (bytes != "<none>")
+        WriteAll(path, bytes);
+    if (name.startsWith("secret")) QFile::setPermissions(path, QFileDevice::Permissions());
+
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    ModeItem(f, 5)->trigger(); // R^3 rays
+    w->Type("{{1, 2, 3}}");
+    f.GenMatrixEditor->setPlainText("g");
+    f.ConjEdit->setPlainText("c");
+    w->openName = path;
+    f.Open1->trigger();
+
+    QCOMPARE(w->Status(), status);
+    QCOMPARE(f.doc.saved, loaded);
+    QCOMPARE(f.windowTitle(), loaded ? path : QString("Polyhedron in R^3"));
+    QCOMPARE(f.doc.pathAndName.empty(), !loaded);
+    QCOMPARE(f.doc.iType, kModes[mode].iType);
+    QCOMPARE(f.doc.dim, kModes[mode].dim);
+    for (int k = 0; k < 6; ++k) QCOMPARE(ModeItem(f, k)->isChecked(), k == mode); // menus agree with the mode
+    QCOMPARE(f.GenMatrixEditor->toPlainText(), genMatrices);
+    if (!loaded) {
+        QCOMPARE(w->Editor(), QString("{{1, 2, 3}}"));
+        QCOMPARE(f.ConjEdit->toPlainText(), QString("c"));
+    } else {
+        QCOMPARE(f.ConjEdit->toPlainText(), QString()); // cleared by every open
+    }
+    if (name == "old.t!k" && mode == 3) {
+        QCOMPARE(f.QFormEdit->toPlainText(), QString("{{-1,0,0},{0,1,0},{0,0,1}}"));
+        QCOMPARE(f.PointQEdit->toPlainText(), QString("{7,2,1}"));
+        QCOMPARE(f.wrdLenEdit->text(), QString("4"));
+    }
+    if (name == "old.t!k" && mode == 0) QCOMPARE(w->Editor(), QString("{{1,0,0,0},{0,1,0,0}}"));
+}
+
+// A save that fails leaves the old file as it was and `saved` false.
+void TestMainWindow::failedSaveKeepsOldFile() {
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+
+    w->saveName = dir.filePath("no/such/folder/doc");
+    f.SaveAs1->trigger();
+    QVERIFY(!w->Status().isEmpty());
+    QVERIFY(!f.doc.saved);
+
+    const QString path = dir.filePath("keep.t!k");
+    w->Type("{{1, 0, 0, 0}}");
+    w->saveName = path;
+    f.SaveAs1->trigger();
+    QVERIFY(f.doc.saved);
+    const QByteArray old = ReadAll(path);
+    f.doc.saved = false;
+
+    // The new text does not fit in what the process may write.
+    w->Type(SphereForms(2000));
+    struct rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f.Save1->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY2(!w->Status().isEmpty(), "the system's error text");
+    QVERIFY(!f.doc.saved);
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.t!k"}); // no temporary left
+}
+
+void TestMainWindow::closeQuery_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("nameGiven"); // the Save As dialog returns a name
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("No: closes without saving") << int(TAnswer::No) << true << true << false;
+    QTest::newRow("OK: saves, then closes") << int(TAnswer::Yes) << true << true << true;
+    QTest::newRow("OK, Save As cancelled: stays") << int(TAnswer::Yes) << false << false << false;
+    QTest::newRow("Cancel: stays") << int(TAnswer::Cancel) << true << false << false;
+}
+
+void TestMainWindow::closeQuery() {
+    QFETCH(int, answer);
+    QFETCH(bool, nameGiven);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    QSignalSpy closed(&w->form, &TMainForm::Closed);
+    w->answer = static_cast<TAnswer>(answer);
+    w->saveName = nameGiven ? dir.filePath("closing") : QString();
+    w->Type("{{1, 0, 0, 0}}");
+
+    w->form.Quit1->trigger();
+    QCOMPARE(w->asked, 1);
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    QCOMPARE(w->form.isVisible(), !closes);
+    QCOMPARE(QFile::exists(dir.filePath("closing.t!k")), written);
+
+    if (!closes) {
+        // After an open nothing is asked.
+        w->openName = kExamples + "cube.t!k";
+        w->form.Open1->trigger();
+        QVERIFY(w->form.close());
+        QCOMPARE(w->asked, 1);
+        QCOMPARE(closed.count(), 1);
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
