@@ -23,7 +23,7 @@ std::string Components(const Vect03BI& v, const char* open, const char* sep) {
     return s;
 }
 
-void Forget(PickState& s, PickOutcome& out) {
+void Forget(TViewState& s, PickOutcome& out) {
     if (s.infVertex >= 0 || s.infEdge[0] >= 0) out.removeHighlight = true;
     s.infVertex = -1;
     s.infEdge = {-1, -1};
@@ -45,13 +45,13 @@ std::string EdgeText(const ConeResult03& result, int32_t i, int32_t j) {
            ").";
 }
 
-void InfoFacet(PickState& s, const ConeResult03& result, int32_t i, PickOutcome& out) {
+void InfoFacet(TViewState& s, const ConeResult03& result, int32_t i, PickOutcome& out) {
     out.setStatus = true;
     out.status = FacetText(result, i);
     Forget(s, out);
 }
 
-void InfoRay(PickState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
+void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
              int32_t i, PickOutcome& out) {
     out.setStatus = true;
     out.status.clear();
@@ -65,7 +65,7 @@ void InfoRay(PickState& s, const TRenderSurface& rst, const ConeResult03& result
     s.infEdge = {-1, -1};
 }
 
-void InfoEdge(PickState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
+void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
               int32_t i, int32_t j, PickOutcome& out) {
     out.setStatus = true;
     out.status.clear();
@@ -82,7 +82,7 @@ void InfoEdge(PickState& s, const TRenderSurface& rst, const ConeResult03& resul
     s.infVertex = -1;
 }
 
-PickOutcome HighlightPickedObject(PickState& s, const TRenderSurface& rst, const ConeResult03& result,
+PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
                                   const PolytopeData& poly, IntPoint pt) {
     PickOutcome out;
     double depth = 0;

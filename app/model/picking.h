@@ -6,11 +6,13 @@
 // image only, never into the renderer's image, so that showing the image
 // again removes it.
 //
-// The window keeps one PickState; the functions return what changes on the
-// pane (PickOutcome) and never touch the image.
+// The highlighted vertex and edge are kept in the window's TViewState
+// (infVertex, infEdge); the functions return what changes on the pane
+// (PickOutcome) and never touch the image.
 
 #include "app/model/cone_result.h"
 #include "app/model/extraction.h"
+#include "app/model/view_state.h"
 #include "core/types.h"
 #include "render/render_surface.h"
 
@@ -19,11 +21,6 @@
 namespace pc {
 
 inline constexpr double kPickRadius = 4; // pixels
-
-struct PickState {
-    int32_t infVertex = -1;    // ray index of the highlighted vertex, -1 when none
-    Pair infEdge{-1, -1};      // ray indices of the highlighted edge, smaller first
-};
 
 // A highlight to draw on the pane with a white pen of width 1.
 struct PaneHighlight {
@@ -48,13 +45,13 @@ std::string VertexText(const ConeResult03& result, int32_t i);
 std::string EdgeText(const ConeResult03& result, int32_t i, int32_t j);
 
 // Facet i: its text; a highlighted vertex or edge is removed and forgotten.
-void InfoFacet(PickState& s, const ConeResult03& result, int32_t i, PickOutcome& out);
+void InfoFacet(TViewState& s, const ConeResult03& result, int32_t i, PickOutcome& out);
 // Vertex i: a circle and its text when it is not the highlighted vertex and
 // can be placed on the pane, otherwise an empty text; no edge stays highlighted.
-void InfoRay(PickState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
+void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
              int32_t i, PickOutcome& out);
 // The edge between vertices i and j, likewise.
-void InfoEdge(PickState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
+void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
               int32_t i, int32_t j, PickOutcome& out);
 
 // The object under pt. Candidates are only the picked facet's own vertices
@@ -62,7 +59,7 @@ void InfoEdge(PickState& s, const TRenderSurface& rst, const ConeResult03& resul
 // the closing edge (k_n, k_0), then for m = 1..n the vertex k_m and the edge
 // (k_(m-1), k_m); the first one within 4 pixels wins (an edge only where the
 // foot of the perpendicular lies strictly inside it).
-PickOutcome HighlightPickedObject(PickState& s, const TRenderSurface& rst, const ConeResult03& result,
+PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
                                   const PolytopeData& poly, IntPoint pt);
 
 } // namespace pc

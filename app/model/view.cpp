@@ -14,8 +14,6 @@ constexpr uint32_t kCursorBlue = 0x0000FF;
 constexpr uint32_t kCursorGrey = 0x808080;
 constexpr uint32_t kPaneBlack = 0xFF000000u;
 
-const Matrix0303 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 // The scale cursors and the changers redraw only a drawn pointed cone of R^4.
 bool CanReshape(const ViewContext& c) { return c.alreadyDrawn && !c.busy && c.d == 3 && c.pDim == 3; }
 
@@ -29,47 +27,21 @@ void TargetPane(ViewContext& c) {
 
 // ---- cursors --------------------------------------------------------------------------------
 
-double FromCursorPosToScale(int x) { return 0.05 * std::exp(0.037446625 * x); }
-
-int FromScaleToCursorPos(double sc) {
-    return static_cast<int>(Nearest(26.704676322632547 * std::log(20 * sc)));
-}
-
-double FromSpeedCursorPosToSpeed(int x) { return x / 132.0; }
-
-int FromSpeedToCursorPos(double sp) { return static_cast<int>(Nearest(132 * sp)); }
-
-CursorPicture DrawCursor(const TViewState& s, int i) {
-    const int x = s.crsPos[std::clamp(i, 1, 3) - 1];
+CursorPicture ScaleCursorPicture(const TViewState& s, int i) {
+    const int x = s.crsPos[std::clamp(i, 1, 3)];
     return {{0, 0, 196, 16}, {{0, 7}, {160, 7}, kCursorBlue, 2}, {{x, 2}, {x, 13}, kCursorGrey, 2}};
 }
 
-CursorPicture DrawSpeedCursor(const TViewState& s) {
+CursorPicture SpeedCursorPicture(const TViewState& s) {
     const int x = s.speedCrsPos;
     return {{0, 0, 132, 16}, {{0, 7}, {160, 7}, kCursorBlue, 2}, {{x, 2}, {x, 12}, kCursorGrey, 2}};
 }
 
 // ---- state ---------------------------------------------------------------------------------
 
-void BuildElemRot(TViewState& s) {
-    const double a = s.speed * 0.02;
-    const double ca = std::cos(a), sa = std::sin(a);
-    for (int k = 1; k <= 3; ++k) {
-        Matrix0303 plus = kIdentity;
-        plus[0][0] = plus[k][k] = ca;
-        plus[k][0] = sa;
-        plus[0][k] = -sa;
-        Matrix0303 minus = plus;
-        minus[k][0] = -sa;
-        minus[0][k] = sa;
-        s.elemRot[k - 1] = plus;
-        s.elemRot[k + 2] = minus;
-    }
-}
-
 void ResetScales(TViewState& s, PolytopeData& poly) {
     poly.axesScales = {1, 1, 1};
-    s.crsPos.fill(FromScaleToCursorPos(1));
+    for (int i = 1; i <= 3; ++i) s.crsPos[i] = FromScaleToCursorPos(1);
     SetScaleMatrix(poly);
 }
 
@@ -134,17 +106,17 @@ ViewOutcome MouseUpInBox(TViewState& s, ViewContext& c) {
 
 ViewOutcome OnMouseDownInCursors(TViewState& s, int i, int x) {
     if (i < 1 || i > 3) return {};
-    s.trackCrs[i - 1] = std::abs(x - s.crsPos[i - 1]) < 5;
+    s.trackCrs[i] = std::abs(x - s.crsPos[i]) < 5;
     return {};
 }
 
 ViewOutcome OnMouseMoveInCursors(TViewState& s, ViewContext& c, int i, int x, bool leftDown) {
     ViewOutcome out;
     if (i < 1 || i > 3) return out;
-    if (!leftDown || x <= 0 || x >= kScaleCursorWidth || !s.trackCrs[i - 1] || x == s.crsPos[i - 1] ||
+    if (!leftDown || x <= 0 || x >= kScaleCursorWidth || !s.trackCrs[i] || x == s.crsPos[i] ||
         !CanReshape(c))
         return out;
-    s.crsPos[i - 1] = x;
+    s.crsPos[i] = x;
     c.poly.axesScales[i - 1] = FromCursorPosToScale(x);
     SetScaleMatrix(c.poly);
     if (!CutFormPositive(c.poly) || !ApplySpaceMatrix(c.result, c.poly)) {
@@ -200,7 +172,7 @@ ViewOutcome OnMouseUpInSpeedCrs(TViewState& s) {
 ViewOutcome OnMouseDownPM(TViewState& s, int tag) {
     ViewOutcome out;
     if (tag < 1 || tag > 6) return out;
-    s.pmPressed[tag - 1] = true;
+    s.pmPressed[tag] = true;
     out.startTimer = true;
     return out;
 }
@@ -215,11 +187,11 @@ ViewOutcome OnMouseUpPM(TViewState& s) {
 
 ViewOutcome OnTimerEvent(TViewState& s, ViewContext& c) {
     ViewOutcome out;
-    const auto held = std::find(s.pmPressed.begin(), s.pmPressed.end(), true);
-    if (held == s.pmPressed.end()) return out;
+    int t = 1;
+    while (t <= 6 && !s.pmPressed[t]) ++t;
+    if (t > 6) return out;
     out.tickAgain = true;
     if (!CanReshape(c)) return out;
-    const int t = static_cast<int>(held - s.pmPressed.begin());
     c.poly.M4 = MatMul0303(s.elemRot[t], c.poly.M4);
     // Past the last valid cut nothing is redrawn and nothing said.
     if (!CutFormPositive(c.poly) || !ApplySpaceMatrix(c.result, c.poly)) return out;

@@ -19,6 +19,7 @@
 
 #include "app/model/cone_result.h"
 #include "app/model/extraction.h"
+#include "app/model/view_state.h"
 #include "core/types.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
@@ -36,21 +37,6 @@ inline constexpr int kChangerIntervalMs = 50;
 inline constexpr int kScaleCursorWidth = 160;  // paint box xScMeter, yScMeter, zScMeter
 inline constexpr int kSpeedCursorWidth = 130;  // paint box SpeedCursor
 inline constexpr int kCursorHeight = 16;
-
-// The view state of the main window. Arrays that the window indexes 1..3
-// (scale cursors) or 1..6 (changers) are stored from 0: entry i - 1.
-struct TViewState {
-    IntPoint prevPt{};         // previous mouse position in the pane
-    IntPoint curPt{};          // current mouse position in the pane
-    bool tracking = false;     // a right-button drag in the pane is in progress
-    std::array<int32_t, 3> crsPos{80, 80, 80}; // scale cursor positions, 1..159
-    std::array<bool, 3> trackCrs{};            // cursor grabbed by the last left press
-    bool trackSpeedCrs = false;
-    int32_t speedCrsPos = 13;  // 2..130
-    double speed = 0.1;        // speedCrsPos / 132
-    std::array<bool, 6> pmPressed{};       // changer held, by tag - 1
-    std::array<Matrix0303, 6> elemRot{};   // the changers' rotations, by tag - 1
-};
 
 // What a handler needs from the document. The references stay owned by the
 // window; alreadyDrawn is written back by the handlers that redraw.
@@ -90,12 +76,7 @@ struct MouseButtons {
 };
 
 // ---- cursors --------------------------------------------------------------------------------
-// The 160 pixels of a scale cursor cover the scales 0.05 to 20 logarithmically,
-// scale 1 at pixel 80.
-double FromCursorPosToScale(int x);
-int FromScaleToCursorPos(double sc);
-double FromSpeedCursorPosToSpeed(int x);
-int FromSpeedToCursorPos(double sp);
+// The formulas between positions and values are in view_state.h.
 
 // A line of a cursor's picture: pen colour 0xRRGGBB and width.
 struct CursorLine {
@@ -112,16 +93,12 @@ struct CursorPicture {
     CursorLine mark;
 };
 
-CursorPicture DrawCursor(const TViewState& s, int i); // scale cursor i = 1..3
-CursorPicture DrawSpeedCursor(const TViewState& s);
+CursorPicture ScaleCursorPicture(const TViewState& s, int i); // scale cursor i = 1..3
+CursorPicture SpeedCursorPicture(const TViewState& s);
 
 // ---- state ---------------------------------------------------------------------------------
-// elemRot from speed: tags 1..3 turn by +speed·0.02 radians in the plane of
-// coordinates 0 and tag, tags 4..6 by the opposite angle.
-void BuildElemRot(TViewState& s);
-
 // Window creation: scales 1 (cursors at 80), speed 0.1 (cursor at 13), the
-// rotations, timer off.
+// rotations (BuildElemRot), nothing tracked or held, no highlight.
 void InitViewState(TViewState& s, PolytopeData& poly);
 
 // Opening a document: the three scales back to 1; the window repaints the cursors.

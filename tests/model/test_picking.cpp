@@ -97,7 +97,7 @@ TEST(Picking, VertexWithinFourPixelsEdgeFacetBackground) {
         p.LookAlongZ();
         const FrontFace f = PlaceCorner(p, c.cornerOffset);
         const IntPoint mouse{f.at.x + c.mx * f.sx, f.at.y + c.my * f.sy};
-        PickState s;
+        TViewState s;
         const PickOutcome out = HighlightPickedObject(s, p.rst, p.result, p.poly, mouse);
         EXPECT_TRUE(out.setStatus);
         double depth;
@@ -141,7 +141,7 @@ TEST(Picking, HighlightFollowsTheMouse) {
     DrawnPolytope p(kUnitCubeForms);
     p.LookAlongZ();
     const FrontFace f = PlaceCorner(p, 0);
-    PickState s;
+    TViewState s;
     PickOutcome out = HighlightPickedObject(s, p.rst, p.result, p.poly, {f.at.x + f.sx, f.at.y + f.sy});
     EXPECT_EQ(out.highlight.kind, PaneHighlight::Circle);
     EXPECT_FALSE(out.removeHighlight);

@@ -47,11 +47,11 @@ ViewOutcome Drag(DrawnPolytope& p, IntPoint from, IntPoint to, MoveKeys keys = {
 
 TEST(View, InitialStateAndCursorFormulas) {
     DrawnPolytope p(kUnitCubeForms);
-    EXPECT_EQ(p.view.crsPos, (std::array<int32_t, 3>{80, 80, 80}));
+    EXPECT_EQ(p.view.crsPos, (std::array<int, 4>{0, 80, 80, 80}));
     EXPECT_EQ(p.view.speedCrsPos, 13);
     EXPECT_EQ(p.view.speed, 0.1);
-    EXPECT_NEAR(p.view.elemRot[0][1][0], std::sin(0.002), 1e-15);
-    EXPECT_NEAR(p.view.elemRot[3][1][0], -std::sin(0.002), 1e-15);
+    EXPECT_NEAR(p.view.elemRot[1][1][0], std::sin(0.002), 1e-15);
+    EXPECT_NEAR(p.view.elemRot[4][1][0], -std::sin(0.002), 1e-15);
     EXPECT_EQ(FromScaleToCursorPos(1), 80);
     EXPECT_NEAR(FromCursorPosToScale(80), 1, 1e-4);
     EXPECT_NEAR(FromCursorPosToScale(0), 0.05, 1e-12);
@@ -59,11 +59,11 @@ TEST(View, InitialStateAndCursorFormulas) {
     for (int x = 1; x < 160; ++x) EXPECT_EQ(FromScaleToCursorPos(FromCursorPosToScale(x)), x);
     for (int x = 2; x <= 130; ++x) EXPECT_EQ(FromSpeedToCursorPos(FromSpeedCursorPosToSpeed(x)), x);
 
-    const CursorPicture c = DrawCursor(p.view, 2);
+    const CursorPicture c = ScaleCursorPicture(p.view, 2);
     EXPECT_EQ(c.mark.from, (IntPoint{80, 2}));
     EXPECT_EQ(c.mark.to, (IntPoint{80, 13}));
     EXPECT_EQ(c.track.width, 2);
-    EXPECT_EQ(DrawSpeedCursor(p.view).mark.to, (IntPoint{13, 12}));
+    EXPECT_EQ(SpeedCursorPicture(p.view).mark.to, (IntPoint{13, 12}));
 }
 
 TEST(View, RightDragRotatesAndDraggingBackRestores) {
@@ -141,7 +141,7 @@ TEST(View, ScaleCursorAt159StretchesTheAxisAbout19) {
     OnMouseDownInCursors(p.view, 1, 82); // within 5 pixels of the mark: grabbed
     ViewContext c = p.Ctx();
     const ViewOutcome out = OnMouseMoveInCursors(p.view, c, 1, 159, true);
-    EXPECT_EQ(p.view.crsPos[0], 159);
+    EXPECT_EQ(p.view.crsPos[1], 159);
     EXPECT_NEAR(p.poly.axesScales[0], 19.3, 0.05);
     for (int i = 0; i <= v0.last; ++i) {
         EXPECT_NEAR(p.poly.vData.vv[i][1], p.poly.axesScales[0] * v0.vv[i][1], 1e-9);
@@ -154,7 +154,7 @@ TEST(View, ScaleCursorAt159StretchesTheAxisAbout19) {
     EXPECT_EQ(out.message, "");
     EXPECT_GT(DifferentPixels(before, p.Pane()), 1000);
     EXPECT_TRUE(OnMouseUpInCursors(p.view).copyToPane);
-    EXPECT_FALSE(p.view.trackCrs[0]);
+    EXPECT_FALSE(p.view.trackCrs[1]);
 }
 
 TEST(View, ScaleCursorGuards) {
@@ -182,7 +182,7 @@ TEST(View, ScaleCursorGuards) {
         OnMouseDownInCursors(p.view, 3, k.press);
         ViewContext c = p.Ctx();
         const ViewOutcome out = OnMouseMoveInCursors(p.view, c, 3, k.x, k.left);
-        EXPECT_EQ(p.view.crsPos[2], 80);
+        EXPECT_EQ(p.view.crsPos[3], 80);
         EXPECT_EQ(p.poly.axesScales[2], 1);
         EXPECT_FALSE(out.copyToPane || out.repaintCursor);
     }
@@ -198,8 +198,8 @@ TEST(View, SpeedCursor) {
     EXPECT_TRUE(OnMouseMoveInSpeedCrs(p.view, 130, true).repaintCursor);
     EXPECT_EQ(p.view.speedCrsPos, 130);
     EXPECT_DOUBLE_EQ(p.view.speed, 130 / 132.0);
-    EXPECT_NEAR(p.view.elemRot[2][3][0], std::sin(0.02 * 130 / 132), 1e-15);
-    EXPECT_NEAR(p.view.elemRot[5][0][3], std::sin(0.02 * 130 / 132), 1e-15);
+    EXPECT_NEAR(p.view.elemRot[3][3][0], std::sin(0.02 * 130 / 132), 1e-15);
+    EXPECT_NEAR(p.view.elemRot[6][0][3], std::sin(0.02 * 130 / 132), 1e-15);
     for (int x : {1, 131}) EXPECT_FALSE(OnMouseMoveInSpeedCrs(p.view, x, true).repaintCursor) << x;
     EXPECT_FALSE(OnMouseMoveInSpeedCrs(p.view, 50, false).repaintCursor);
     EXPECT_EQ(p.view.speedCrsPos, 130);
