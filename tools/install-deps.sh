@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   libcdd-tools
+  poppler-utils
   xvfb xauth
 )
 if [ "${1:-}" = bench ]; then
