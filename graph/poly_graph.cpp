@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStaticText>
 
 #include <algorithm>
+#include <vector>
 
 namespace pc {
 
@@ -31,23 +33,50 @@ QFont GraphFont(int pointSize) {
 
 QRect ToQRect(const IntRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+} // namespace
+
+// The laid-out numbers of one font on one kind of device: a drag redraws the
+// same numbers at new places, and laying out text is most of a redraw.
+struct TPolyGraph::LabelCache {
+    int pointSize = 0;
+    int dpi = 0;
+    std::vector<QStaticText> texts; // by number - 1
+    std::vector<QSize> sizes;       // advance and height of each
+};
+
+namespace {
+
 // Edges first, then the vertex numbers, then the facet numbers, so that the
 // numbers in their white boxes cover the lines.
-void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth) {
+void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth, TPolyGraph::LabelCache& cache) {
     for (const GraphEdge& e : g.edges) {
         if (!e.drawn) continue;
         p.setPen(QPen(e.front ? kEdgeFront : kEdgeBack, edgeWidth));
         p.drawLine(e.a.x, e.a.y, e.b.x, e.b.y);
     }
-    p.setFont(GraphFont(pointSize));
-    const QFontMetrics fm(p.font(), p.device());
+    const QFont font = GraphFont(pointSize);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    if (cache.pointSize != pointSize || cache.dpi != p.device()->logicalDpiY()) {
+        cache = {};
+        cache.pointSize = pointSize;
+        cache.dpi = p.device()->logicalDpiY();
+    }
     auto label = [&](const GraphLabel& l, const QColor& colour) {
-        const QString text = QString::number(l.number);
-        const int w = fm.horizontalAdvance(text), h = fm.height();
-        const int x = l.at.x - w / 2, y = l.at.y - h / 2;
-        p.fillRect(QRect(x, y, w, h), Qt::white);
+        const size_t i = static_cast<size_t>(l.number - 1);
+        while (cache.texts.size() <= i) {
+            const QString text = QString::number(cache.texts.size() + 1);
+            QStaticText st(text);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), font);
+            cache.texts.push_back(st);
+            cache.sizes.emplace_back(fm.horizontalAdvance(text), fm.height());
+        }
+        const QSize sz = cache.sizes[i];
+        const int x = l.at.x - sz.width() / 2, y = l.at.y - sz.height() / 2;
+        p.fillRect(QRect(x, y, sz.width(), sz.height()), Qt::white);
         p.setPen(colour);
-        p.drawText(x, y + fm.ascent(), text);
+        p.drawStaticText(x, y, cache.texts[i]);
     };
     for (const GraphLabel& l : g.vertices) label(l, l.strong ? kVertexFront : kVertexBack);
     for (const GraphLabel& l : g.facets) label(l, l.strong ? kFacetFront : kFacetBack);
@@ -55,13 +84,16 @@ void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth) {
 
 } // namespace
 
-TPolyGraph::TPolyGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
+TPolyGraph::TPolyGraph(QWidget* parent)
+    : QWidget(parent, Qt::Window), labels(std::make_unique<LabelCache>()) {
     setWindowTitle(QStringLiteral("Edges Graph"));
     setMinimumSize(300, 300);
     setMaximumSize(1000, 1000);
     resize(724, 565);
     FitImage();
 }
+
+TPolyGraph::~TPolyGraph() = default;
 
 void TPolyGraph::FitImage() {
     pgrc = {0, 0, width(), height()};
@@ -97,7 +129,7 @@ void TPolyGraph::DrawAll() {
     if (rst && fData && vData && edgesListI && edgesListR) {
         const GraphLayout g = LayOutGraph(*rst, mrc, pgrc, *fData, *vData, lastEdge, *edgesListI, *edgesListR);
         QPainter p(&theBm);
-        Paint(p, g, GraphWindowFontSize(pgrc), 1);
+        Paint(p, g, GraphWindowFontSize(pgrc), 1, *labels);
         *thereIsGraph = true;
     }
     update();
@@ -110,7 +142,8 @@ void TPolyGraph::DrawGraph(const TRenderSurface& lrst, QPainter& can, const IntR
     can.save();
     can.fillRect(ToQRect(lmrc), can.brush());
     const GraphLayout g = LayOutGraph(lrst, lrst.rc, lmrc, lfData, lvData, llastEdge, ledgesListI, ledgesListR);
-    Paint(can, g, GraphPrintFontSize(lmrc), GraphPrintPenWidth(lmrc));
+    LabelCache cache;
+    Paint(can, g, GraphPrintFontSize(lmrc), GraphPrintPenWidth(lmrc), cache);
     can.restore();
 }
 

@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+
 class QPainter;
 
 namespace pc {
@@ -29,6 +31,7 @@ inline constexpr const char* kGraphNotice = "Graph should be useless: too much f
 class TPolyGraph : public QWidget {
   public:
     explicit TPolyGraph(QWidget* parent = nullptr);
+    ~TPolyGraph() override;
 
     // Takes the main window's renderer, pane rectangle and lists (shared, not
     // copied), then DrawAll.
@@ -65,6 +68,8 @@ class TPolyGraph : public QWidget {
     const QImage& Image() const { return theBm; }
     const IntRect& DrawingRect() const { return pgrc; }
 
+    struct LabelCache;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +91,7 @@ class TPolyGraph : public QWidget {
     bool ownFlag = false;
     bool* thereIsGraph = &ownFlag;
     bool showsMessage = false; // the notice stands in place of a graph
+    std::unique_ptr<LabelCache> labels;
 };
 
 } // namespace pc
