@@ -288,6 +288,28 @@ const std::vector<std::pair<std::string, Family>>& Families() {
              }
              return rows;
          }},
+        // Huge rows off a common hyperplane by a unit or not at all: signs
+        // that rounding cannot see (positive combinations of n-1 rows with
+        // 25-digit entries, a few nudged by +-1, and one row off the plane).
+        {"nearly coplanar", [](Rng& rng, int n) {
+             Rows base;
+             for (int i = 0; i < n - 1; ++i) {
+                 Row b(n);
+                 for (auto& x : b) x = rng.Digits(25);
+                 base.push_back(b);
+             }
+             Rows rows = base;
+             for (int i = 0; i < 12; ++i) {
+                 Row r = PositiveCombination(rng, base, 3);
+                 if (rng.Percent(50)) r[rng.Int(0, n - 1)] += BigInt(rng.Percent(50) ? 1 : -1);
+                 rows.push_back(r);
+             }
+             Row off(n);
+             for (auto& x : off) x = rng.Digits(25);
+             rows.push_back(off);
+             for (size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+             return rows;
+         }},
     };
     return families;
 }
