@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -42,6 +44,7 @@ const QColor kIdleCaption(0, 0, 128); // navy
 const QColor kMeterTrack(187, 187, 187);
 const QColor kMeterDone(0, 170, 0);
 constexpr uint32_t kBlack = 0xFF000000u;
+constexpr qint64 kLargestDocument = 16 * 1024 * 1024; // bytes the Open command reads
 
 constexpr int kEditorWidth = 283;
 constexpr int kPanelWidth = 281;
@@ -879,7 +882,14 @@ void TMainForm::OnOpenFile() {
         return;
     }
     // A file that cannot be read, or is no document, leaves the window and its
-    // file name as they were, so Save never writes over it.
+    // file name as they were, so Save never writes over it. The editors lay
+    // out a long line as a whole: a file far beyond any real input (a
+    // hundred thousand 1-forms take 4 MB) would hold the window for minutes.
+    const QFileInfo info(name);
+    if (info.isFile() && info.size() > kLargestDocument) {
+        Inform(std::strerror(EFBIG), true);
+        return;
+    }
     TDocument d = DocumentFromEditors();
     TOpenResult result;
     try {

@@ -548,6 +548,7 @@ void TestMainWindow::openFiles_data() {
                                   << 5 << "g";
     QTest::newRow("another extension") << "doc.txt" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
                                        << "Bad file type" << false << 5 << "g";
+    QTest::newRow("50 MB") << "huge.t!k" << QByteArray("<50 MB>") << "File too large" << false << 5 << "g";
     QTest::newRow("no permission") << "secret.t!k" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
                                    << "Permission denied" << false << 5 << "g";
 }
@@ -564,7 +565,12 @@ void TestMainWindow::openFiles() {
     const QString path = dir.filePath(name);
     if (bytes == "<dir>")
         QVERIFY(QDir().mkdir(path));
-    else if (bytes != "<none>")
+    else if (bytes == "<50 MB>") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})) > 0);
+        QVERIFY(f.resize(50 * 1024 * 1024));
+    } else if (bytes != "<none>")
         WriteAll(path, bytes);
     if (name.startsWith("secret")) QFile::setPermissions(path, QFileDevice::Permissions());
 
