@@ -4,7 +4,7 @@
 #include "app/model/document_file.h"
 #include "app/model/view.h"
 #include "app/paint_box.h"
-#include "app/poly_graph.h"
+#include "graph/poly_graph.h"
 #include "core/failure.h"
 #include "core/reader.h"
 #include "report/data_window.h"
@@ -101,6 +101,7 @@ TMainForm::TMainForm(TEngines& engines0, TDataWindow& dataWindow, QWidget* paren
 
     ManualForm = new TManualForm;
     PolyGraph = new TPolyGraph;
+    PolyGraph->SetGraphFlag(&doc.thereIsGraph);
 }
 
 TMainForm::~TMainForm() {

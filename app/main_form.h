@@ -4,8 +4,9 @@
 // read from the editors, and the widgets: menus, editors, the drawing pane,
 // the Draw/Stop button with its progress meter and the status bar InfoBar.
 //
-// The program-wide engines and drivers, the Data Window, the manual and the
-// Edges Graph window are created before it and outlive it; it refers to them.
+// The program-wide engines and drivers and the Data Window are created before
+// it and outlive it; it refers to them. It creates the manual and the Edges
+// Graph window (windows of their own) after itself and frees them.
 //
 // Every command handler returns at once while `doc.busy` is set: the engines
 // pump the event loop during a computation, so any handler may be entered

@@ -5,7 +5,7 @@
 
 #include "app/main_form.h"
 #include "app/paint_box.h"
-#include "app/poly_graph.h"
+#include "graph/poly_graph.h"
 #include "report/data_window.h"
 
 #include <QAction>
