@@ -191,7 +191,12 @@ void TMainForm::BuildMenus() {
          [](QLineEdit* l) { l->paste(); });
     edit("Select All", QKeySequence::SelectAll, [](QPlainTextEdit* e) { e->selectAll(); },
          [](QLineEdit* l) { l->selectAll(); });
-    edit("Delete", QKeySequence::Delete, [](QPlainTextEdit* e) { e->textCursor().removeSelectedText(); },
+    edit("Delete", QKeySequence::Delete,
+         [](QPlainTextEdit* e) {
+             QTextCursor c = e->textCursor();
+             c.deleteChar(); // the selection, or the character after the cursor
+             e->setTextCursor(c);
+         },
          [](QLineEdit* l) { l->del(); });
 
     auto* clear = new QAction("Clear drawing", this);

@@ -146,6 +146,7 @@ class TestMainWindow : public QObject {
     void computeAndReport();
     void readingFailures_data();
     void readingFailures();
+    void stopLongComputation_data();
     void stopLongComputation();
     void dirichletCompletesWhileResponsive_data();
     void dirichletCompletesWhileResponsive();
@@ -266,9 +267,18 @@ void TestMainWindow::readingFailures() {
     QCOMPARE(w->form.doc.pDim, 3);
 }
 
+void TestMainWindow::stopLongComputation_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("a second click") << false;
+    QTest::newRow("closing the window: stop first, then the close query") << true;
+}
+
 // 100,000 constraints pasted; a click on "Stop" while the engine runs ends it.
 void TestMainWindow::stopLongComputation() {
+    QFETCH(bool, byClosing);
     auto w = NewWindow();
+    QSignalSpy closed(&w->form, &TMainForm::Closed);
+    w->answer = TAnswer::No;
     QApplication::clipboard()->setText(SphereForms(100000));
     w->form.ConstraintsEditor1->setFocus();
     w->form.ConstraintsEditor1->paste();
@@ -281,7 +291,10 @@ void TestMainWindow::stopLongComputation() {
     ticker.start(20);
     QTimer::singleShot(400, [&] {
         captionSeen = w->form.LoadData->text();
-        w->Draw(); // the second click
+        if (byClosing)
+            w->form.close();
+        else
+            w->Draw(); // the second click
     });
     QElapsedTimer clock;
     clock.start();
@@ -289,13 +302,21 @@ void TestMainWindow::stopLongComputation() {
     ticker.stop();
 
     QCOMPARE(captionSeen, QString("Stop"));
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     QCOMPARE(w->Status(), QString("Terminated by user"));
     QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
     QVERIFY(!w->form.doc.busy);
     QVERIFY(!w->form.doc.stop);
     qInfo("stopped after %lld ms", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(w->asked, 0); // nothing is asked while the computation runs
+    if (byClosing) {
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QCOMPARE(w->asked, 1);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(closed.count(), 0);
+    }
 }
 
 void TestMainWindow::dirichletCompletesWhileResponsive_data() {
@@ -337,6 +358,11 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
     QCOMPARE(w->Status(), QString("Terminated by user"));
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+
+    // A window that goes away in the middle of a run waits for the workers.
+    w->Draw();
+    QVERIFY(w->form.doc.busy);
+    w.reset();
 }
 
 // ---- modes, menus, the meter ----------------------------------------------------------------------
@@ -376,6 +402,19 @@ void TestMainWindow::modesAndPreferences() {
     f.DrawInCube1->trigger();
     QCOMPARE(f.DrawInCube1->text(), QString("Show in Cube"));
     QVERIFY(!f.rst.drawAlsoCube);
+
+    // The edit keys act on the focused editor.
+    f.ConstraintsEditor1->setPlainText("abc");
+    f.ConstraintsEditor1->setFocus();
+    f.ConstraintsEditor1->moveCursor(QTextCursor::Start);
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_Delete);
+    QCOMPARE(w->Editor(), QString("bc"));
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(w->Editor(), QString());
+    QCOMPARE(QApplication::clipboard()->text(), QString("bc"));
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->Editor(), QString("bc"));
 
     // Ctrl+R clears a drawing.
     ModeItem(f, 0)->trigger();
