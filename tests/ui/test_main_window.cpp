@@ -150,6 +150,9 @@ class TestMainWindow : public QObject {
     void stopLongComputation();
     void dirichletCompletesWhileResponsive_data();
     void dirichletCompletesWhileResponsive();
+    void layout();
+    void confirmationDialog_data();
+    void confirmationDialog();
     void modesAndPreferences();
     void commandsWhileBusy();
     void progressMeter_data();
@@ -365,7 +368,69 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     w.reset();
 }
 
-// ---- modes, menus, the meter ----------------------------------------------------------------------
+// ---- layout, dialog, modes, menus, the meter -----------------------------------------------------
+
+// The pane is a square of a multiple of 8 at (2, 2); the controls sit below
+// it, the editors to its right down to the speed cursor's bottom.
+void TestMainWindow::layout() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const QRect pane = f.thePaintBox->geometry();
+    QCOMPARE(pane.topLeft(), QPoint(2, 2));
+    QCOMPARE(pane.width(), pane.height());
+    QCOMPARE(pane.width() % 8, 0);
+    QCOMPARE(QRect(f.rc.left, f.rc.top, f.rc.right, f.rc.bottom), QRect(QPoint(0, 0), pane.size()));
+    QCOMPARE(f.cutFormLabel->y(), pane.bottom() + 1 + 4);
+    QCOMPARE(f.M1->y(), f.cutFormLabel->geometry().bottom() + 1 + 2);
+    QCOMPARE(f.LoadData->y(), f.M1->y());
+    QCOMPARE(f.SpeedCursor->y(), f.M1->geometry().bottom() + 1 + 2);
+    QCOMPARE(f.SpeedCursor->size(), QSize(130, 16));
+    QCOMPARE(f.xScMeter->y(), f.cutFormLabel->y());
+    QCOMPARE(f.yScMeter->y(), f.xScMeter->geometry().bottom() + 1 + 2);
+    QCOMPARE(f.scalesLabel->y(), f.yScMeter->y());
+    QCOMPARE(f.xScMeter->x(), f.scalesLabel->geometry().right() + 1 + 8);
+    // The free width g on both sides of the button.
+    const int g = f.LoadData->x() - (f.SpeedCursor->geometry().right() + 1);
+    QCOMPARE(f.scalesLabel->x() - (f.LoadData->geometry().right() + 1), g);
+    const QRect editor = f.ConstraintsEditor1->geometry();
+    QCOMPARE(editor.left(), pane.right() + 1 + 2);
+    QCOMPARE(editor.top(), f.constrLabel->geometry().bottom() + 1 + 2);
+    QCOMPARE(editor.bottom(), f.SpeedCursor->geometry().bottom());
+    QCOMPARE(f.DirichDataPanel->geometry(), QRect(editor.left(), editor.bottom() + 1 - 159, 281, 159));
+    QCOMPARE(f.GenMatrixEditor->geometry(), QRect(editor.topLeft(), QSize(281, editor.height() - 159 - 2)));
+    QCOMPARE(f.centralWidget()->width(), editor.right() + 1 + 6);
+}
+
+void TestMainWindow::confirmationDialog_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << "YesButton" << int(TAnswer::Yes);
+    QTest::newRow("No") << "NoButton" << int(TAnswer::No);
+    QTest::newRow("Cancel") << "CancelButton" << int(TAnswer::Cancel);
+    QTest::newRow("closed") << "" << int(TAnswer::Cancel);
+}
+
+void TestMainWindow::confirmationDialog() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    TYesNotCancel dialog;
+    QCOMPARE(dialog.windowTitle(), QString("Confirm"));
+    QCOMPARE(dialog.MessageLabel->text(), QString("Save changes?"));
+    QVERIFY(dialog.MessageLabel->font().bold());
+    QCOMPARE(dialog.YesButton->text(), QString("OK"));
+    QVERIFY(dialog.YesButton->isDefault() && dialog.YesButton->font().bold());
+    QCOMPARE(dialog.NoButton->text(), QString("No"));
+    QCOMPARE(dialog.CancelButton->text(), QString("Cancel"));
+    QTimer::singleShot(0, &dialog, [&] {
+        if (button.isEmpty())
+            dialog.close();
+        else
+            QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, &dialog, &QDialog::reject); // never waits for ever
+    dialog.exec();
+    QCOMPARE(int(dialog.Answer()), answer);
+}
 
 void TestMainWindow::modesAndPreferences() {
     auto w = NewWindow();
