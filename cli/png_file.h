@@ -1,5 +1,5 @@
 #pragma once
-// PNG files of the renderer's image: the only use polycone-cli makes of Qt.
+// PNG files of the renderer's image for polycone-cli.
 
 #include <string>
 

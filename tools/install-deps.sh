@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgmp-dev
+  libgmp-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   libcdd-tools
