@@ -2,7 +2,9 @@
 
 #include "app/manual_form.h"
 #include "app/model/document_file.h"
+#include "app/model/picking.h"
 #include "app/model/view.h"
+#include "app/print/print.h"
 #include "app/paint_box.h"
 #include "graph/poly_graph.h"
 #include "core/failure.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,8 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -148,9 +154,6 @@ void TMainForm::BuildMenus() {
     PrintPolyhedron1 = file->addAction("Print polyhedron...", this, &TMainForm::OnPrintPolyhedron);
     PrintPolyhedronGraph1 =
         file->addAction("Print Polyhedron Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
-    // Printing is not there yet; the items show where it goes.
-    PrintPolyhedron1->setEnabled(false);
-    PrintPolyhedronGraph1->setEnabled(false);
     file->addSeparator();
     Quit1 = file->addAction("Quit", this, &TMainForm::Quit1Click);
     file->addSeparator();
@@ -803,14 +806,6 @@ void TMainForm::OnManual() {
     if (!ManualForm->isVisible()) ManualForm->show();
 }
 
-void TMainForm::OnPrintPolyhedron() {
-    if (doc.busy || !doc.alreadyDrawn) return;
-}
-
-void TMainForm::OnPrintPolyhedronGraph() {
-    if (doc.busy || !doc.alreadyDrawn) return;
-}
-
 void TMainForm::OnClearDrawing() {
     if (doc.busy) return;
     ClearPane();
@@ -1002,6 +997,7 @@ void TMainForm::PaintBox(QPainter& p) {
         const QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
                            bm.BytesPerLine(), QImage::Format_RGB32);
         p.drawImage(QPoint(0, 0), image, QRect(0, 0, rc.right, rc.bottom));
+        PaintHighlight(p);
     } else {
         p.fillRect(pane, thePaintBox->palette().window());
     }
@@ -1042,21 +1038,159 @@ void TMainForm::OnDrawSpeedCursor(QPainter& p) {
 }
 
 // ---- the view's mouse, cursors, changers and timer ----------------------------------------------
-// Rotating, moving and zooming the drawing, the scales, the cut-form changers
-// and the information under the mouse are the view work; until it is in place
-// these handlers take the events and leave the drawing as it is.
+// The view work itself lives in app/model/view and app/model/picking; these
+// handlers only translate the events and carry out what a handler asks for.
 
-void TMainForm::MouseDownInBox(QMouseEvent*) {}
-void TMainForm::MouseMoveInBox(QMouseEvent*) {}
-void TMainForm::MouseUpInBox(QMouseEvent*) {}
-void TMainForm::OnMouseDownInCursors(int, QMouseEvent*) {}
-void TMainForm::OnMouseMoveInCursors(int, QMouseEvent*) {}
-void TMainForm::OnMouseUpInCursors(int, QMouseEvent*) {}
-void TMainForm::OnMouseDownSpeedCrs(QMouseEvent*) {}
-void TMainForm::OnMouseMoveInSpeedCrs(QMouseEvent*) {}
-void TMainForm::OnMouseUpInSpeedCrs(QMouseEvent*) {}
-void TMainForm::OnMouseDownPM(int) {}
-void TMainForm::OnMouseUpPM(int) {}
-void TMainForm::OnTimerEvent() {}
+ViewContext TMainForm::Ctx() {
+    return {rst, bm, rc, doc.res03, doc.poly, doc.alreadyDrawn, doc.busy, doc.mustGraph, doc.d, doc.pDim};
+}
+
+void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
+    if (o.copyToPane) {
+        paneHighlight = PaneHighlight{};
+        thePaintBox->update();
+    }
+    if (o.redrawGraph) PolyGraph->DrawAll();
+    if (o.clearStatus) InfoBar->clearMessage();
+    if (o.pick) {
+        const PickOutcome p = HighlightPickedObject(view, rst, doc.res03, doc.poly, view.curPt);
+        if (p.removeHighlight) paneHighlight = PaneHighlight{};
+        if (p.highlight.kind != PaneHighlight::None) paneHighlight = p.highlight;
+        thePaintBox->update();
+        if (p.setStatus) Inform(p.status, false);
+    }
+    if (o.repaintCursor && cursor) cursor->update();
+    if (!o.cubeCaption.empty()) DrawInCube1->setText(QString::fromStdString(o.cubeCaption));
+    if (!o.message.empty()) Inform(o.message, o.beep);
+    if (o.startTimer) Timer1->start(50);
+    if (o.stopTimer) Timer1->stop();
+}
+
+void TMainForm::PaintHighlight(QPainter& p) {
+    if (paneHighlight.kind == PaneHighlight::None || !doc.alreadyDrawn || doc.busy) return;
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    if (paneHighlight.kind == PaneHighlight::Circle) {
+        const IntRect& b = paneHighlight.box;
+        p.drawEllipse(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top));
+    } else {
+        p.drawLine(paneHighlight.from.x, paneHighlight.from.y, paneHighlight.to.x, paneHighlight.to.y);
+    }
+}
+
+namespace {
+
+IntPoint PointOf(const QMouseEvent* e) {
+    const QPoint q = e->position().toPoint();
+    return {q.x(), q.y()};
+}
+
+MouseButtons ButtonsOf(const QMouseEvent* e, bool pressed) {
+    const Qt::MouseButtons b = pressed ? Qt::MouseButtons(e->button()) : e->buttons();
+    return {(b & Qt::LeftButton) != 0, (b & Qt::RightButton) != 0};
+}
+
+} // namespace
+
+void TMainForm::MouseDownInBox(QMouseEvent* e) {
+    ViewContext c = Ctx();
+    Apply(pc::MouseDownInBox(view, c, PointOf(e), ButtonsOf(e, true)));
+}
+
+void TMainForm::MouseMoveInBox(QMouseEvent* e) {
+    ViewContext c = Ctx();
+    const MoveKeys keys{(e->modifiers() & Qt::ShiftModifier) != 0,
+                        (e->modifiers() & Qt::ControlModifier) != 0};
+    Apply(pc::MouseMoveInBox(view, c, PointOf(e), ButtonsOf(e, false), keys));
+}
+
+void TMainForm::MouseUpInBox(QMouseEvent*) {
+    ViewContext c = Ctx();
+    Apply(pc::MouseUpInBox(view, c));
+}
+
+void TMainForm::OnMouseDownInCursors(int i, QMouseEvent* e) {
+    Apply(pc::OnMouseDownInCursors(view, i, PointOf(e).x));
+}
+
+void TMainForm::OnMouseMoveInCursors(int i, QMouseEvent* e) {
+    ViewContext c = Ctx();
+    QWidget* box = i == 1 ? static_cast<QWidget*>(xScMeter) : i == 2 ? static_cast<QWidget*>(yScMeter)
+                                                                      : static_cast<QWidget*>(zScMeter);
+    Apply(pc::OnMouseMoveInCursors(view, c, i, PointOf(e).x, (e->buttons() & Qt::LeftButton) != 0), box);
+}
+
+void TMainForm::OnMouseUpInCursors(int, QMouseEvent*) { Apply(pc::OnMouseUpInCursors(view)); }
+
+void TMainForm::OnMouseDownSpeedCrs(QMouseEvent* e) {
+    Apply(pc::OnMouseDownSpeedCrs(view, PointOf(e).x));
+}
+
+void TMainForm::OnMouseMoveInSpeedCrs(QMouseEvent* e) {
+    Apply(pc::OnMouseMoveInSpeedCrs(view, PointOf(e).x, (e->buttons() & Qt::LeftButton) != 0),
+          SpeedCursor);
+}
+
+void TMainForm::OnMouseUpInSpeedCrs(QMouseEvent*) { Apply(pc::OnMouseUpInSpeedCrs(view)); }
+
+void TMainForm::OnMouseDownPM(int tag) { Apply(pc::OnMouseDownPM(view, tag)); }
+
+void TMainForm::OnMouseUpPM(int) { Apply(pc::OnMouseUpPM(view)); }
+
+// One step per tick; the next tick is started only when this one is done, so
+// ticks never pile up behind a redraw slower than the interval.
+void TMainForm::OnTimerEvent() {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ViewContext c = Ctx();
+    const ViewOutcome o = pc::OnTimerEvent(view, c);
+    Apply(o);
+    if (o.tickAgain) Timer1->start(NextTickDelayMs(static_cast<double>(elapsed.nsecsElapsed()) / 1e6));
+}
+
+// ---- printing -----------------------------------------------------------------------------------
+
+bool TMainForm::ChoosePrinter(QPrinter& printer) {
+    if (SystemHasPrinter()) return true;
+    const QString file = printDialog ? printDialog()
+                                     : QFileDialog::getSaveFileName(this, "Print to PDF file", QString(),
+                                                                    "PDF File (*.pdf)");
+    if (file.isEmpty()) return false;
+    UsePdfFile(printer, file);
+    return true;
+}
+
+void TMainForm::PrintWith(const std::function<std::string(QPrinter&)>& print) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChoosePrinter(printer)) return;
+    doc.busy = true;
+    const QString caption = LoadData->text();
+    LoadData->setText("Printing");
+    LoadData->repaint();
+    std::string error;
+    try {
+        error = print(printer);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    LoadData->setText(caption);
+    doc.busy = false;
+    thePaintBox->update();
+    if (!error.empty()) Inform(error, true);
+}
+
+void TMainForm::OnPrintPolyhedron() {
+    if (doc.busy || !doc.alreadyDrawn) return;
+    PrintWith([this](QPrinter& printer) { return PrintPolyhedron(printer, rst, bm, rc); });
+}
+
+void TMainForm::OnPrintPolyhedronGraph() {
+    if (doc.busy) return;
+    if (!doc.thereIsGraph) {
+        QMessageBox::information(this, "Polycone", "You must draw the graph yet");
+        return;
+    }
+    PrintWith([this](QPrinter& printer) { return PrintPolyhedronGraph(printer, *PolyGraph); });
+}
 
 } // namespace pc

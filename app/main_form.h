@@ -15,6 +15,8 @@
 
 #include "app/model/document_file.h"
 #include "app/model/form_document.h"
+#include "app/model/picking.h"
+#include "app/model/view.h"
 #include "app/model/view_state.h"
 #include "app/yes_not_cancel.h"
 #include "dirichlet/dirichlet_data.h"
@@ -37,8 +39,10 @@ class QLabel;
 class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
+class QWidget;
 class QTimer;
 class QMouseEvent;
 
@@ -72,6 +76,7 @@ class TMainForm : public QMainWindow {
     std::function<QString()> openDialog; // the chosen file, "" for Cancel
     std::function<QString()> saveDialog; // the chosen file, "" for Cancel
     std::function<TAnswer()> confirmSave;
+    std::function<QString()> printDialog; // the PDF file when there is no printer, "" for Cancel
     int dirichletWorkers = 0; // 0: one per logical processor
 
     // ---- commands ----------------------------------------------------------------
@@ -195,6 +200,13 @@ class TMainForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    ViewContext Ctx();
+    // Carries out what a view handler asks of the window; cursor is the box
+    // whose picture the handler changed.
+    void Apply(const ViewOutcome& o, QWidget* cursor = nullptr);
+    void PaintHighlight(QPainter& p);
+    bool ChoosePrinter(QPrinter& printer);
+    void PrintWith(const std::function<std::string(QPrinter&)>& print);
     void BuildMenus();
     void BuildControls();
     void ConnectEngines();
@@ -230,6 +242,7 @@ class TMainForm : public QMainWindow {
     bool stoppedDirichlet = false; // the running Dirichlet computation was asked to stop
     bool pendingClose = false;     // closing waits for the computation to stop
     bool shuttingDown = false;     // callbacks of the drivers are ignored from now on
+    PaneHighlight paneHighlight;   // the picked vertex or edge, drawn on the pane only
 };
 
 } // namespace pc

@@ -164,6 +164,7 @@ class TestMainWindow : public QObject {
     void failedSaveKeepsOldFile();
     void closeQuery_data();
     void closeQuery();
+    void viewPickingAndPrinting();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -782,6 +783,50 @@ void TestMainWindow::closeQuery() {
         QVERIFY(w->form.close());
         QCOMPARE(w->asked, 1);
         QCOMPARE(closed.count(), 1);
+    }
+}
+
+
+namespace {
+
+QMouseEvent MouseEvent(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    return QMouseEvent(type, QPointF(at), QPointF(at), button, buttons, Qt::NoModifier);
+}
+
+} // namespace
+
+// The pane's mouse reaches the view handlers, the picked facet reaches the
+// status bar, and both printing commands write their pages.
+void TestMainWindow::viewPickingAndPrinting() {
+    auto w = NewWindow();
+    w->Type(kCube);
+    w->Draw();
+    QVERIFY(w->form.doc.alreadyDrawn);
+    const QImage before = w->form.thePaintBox->grab().toImage();
+    const QPoint centre = before.rect().center();
+
+    QMouseEvent hover = MouseEvent(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+    w->form.MouseMoveInBox(&hover);
+    QVERIFY2(!w->Status().isEmpty(), "no information on the facet under the mouse");
+
+    QMouseEvent press = MouseEvent(QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+    w->form.MouseDownInBox(&press);
+    QMouseEvent drag = MouseEvent(QEvent::MouseMove, centre + QPoint(60, 20), Qt::NoButton, Qt::RightButton);
+    w->form.MouseMoveInBox(&drag);
+    QMouseEvent release =
+        MouseEvent(QEvent::MouseButtonRelease, centre + QPoint(60, 20), Qt::RightButton, Qt::NoButton);
+    w->form.MouseUpInBox(&release);
+    QVERIFY2(w->form.thePaintBox->grab().toImage() != before, "a right-drag did not turn the drawing");
+
+    QTemporaryDir dir;
+    for (QAction* item : {w->form.PrintPolyhedron1, w->form.PrintPolyhedronGraph1}) {
+        const QString pdf = dir.filePath(item->objectName() + QString::number(quintptr(item)) + ".pdf");
+        w->form.printDialog = [pdf] { return pdf; };
+        item->trigger();
+        if (item == w->form.PrintPolyhedronGraph1 && !w->form.doc.thereIsGraph) continue;
+        QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(w->Status()));
+        QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+        QVERIFY(!w->form.doc.busy);
     }
 }
 
