@@ -5,6 +5,7 @@
 // computes the dual cone), then the polytope extraction.
 //
 //   bench_render [POINTS...]      default: 1000 10000
+#include "bench/sphere_polytope.h"
 #include "app/model/cone_result.h"
 #include "app/model/extraction.h"
 #include "engine/polyhedral_cone.h"
@@ -20,39 +21,9 @@
 
 using namespace pc;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-bool HullOfSpherePoints(int n, ConeResult03& result, PolytopeData& poly) {
-    std::mt19937_64 rng(12345);
-    std::normal_distribution<double> g;
-    VectArrayBI03 rays(n);
-    for (auto& r : rays) {
-        double x = g(rng), y = g(rng), z = g(rng);
-        const double len = std::sqrt(x * x + y * y + z * z);
-        r[0] = 1;
-        r[1] = static_cast<long>(std::lround(1e6 * x / len));
-        r[2] = static_cast<long>(std::lround(1e6 * y / len));
-        r[3] = static_cast<long>(std::lround(1e6 * z / len));
-    }
-    TPolyhedralCone03 engine;
-    const std::string msg = engine.ComputePolyhedralCone(n - 1, rays, false);
-    if (!msg.empty()) {
-        std::fprintf(stderr, "engine: %s\n", msg.c_str());
-        return false;
-    }
-    result.CopyFrom(engine, InputType::Parametric);
-    if (!result.PointedFullDimensional()) return false;
-    std::mt19937 colours(1);
-    return ExtractPolytope(result, poly, colours).placed;
-}
-
-} // namespace
+using bench::Clock;
+using bench::HullOfSpherePoints;
+using bench::Ms;
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
