@@ -383,13 +383,8 @@ std::string TRenderSurface::DrawSurfaceFromTriangles(Bitmap32* bm0, uint32_t bck
         } else {
             InitialView();
         }
-        ClearDepthBuffer();
-        ProjectAndShade();
-        DrawAllTriangles();
-        if (drawAlsoCube) {
-            msg = DrawCubePlexiglas();
-            if (!msg.empty()) return msg;
-        }
+        msg = DrawScene(drawAlsoCube);
+        if (!msg.empty()) return msg;
         drawn = true;
         return "";
     } catch (const std::exception& e) {
@@ -397,6 +392,15 @@ std::string TRenderSurface::DrawSurfaceFromTriangles(Bitmap32* bm0, uint32_t bck
     } catch (...) {
         return "Drawing failed";
     }
+}
+
+// Every redraw: depth buffer cleared, facets projected and shaded, triangles
+// scanned, then the translucent box over them when asked.
+std::string TRenderSurface::DrawScene(bool withBox) {
+    ClearDepthBuffer();
+    ProjectAndShade();
+    DrawAllTriangles();
+    return withBox ? DrawCubePlexiglas() : std::string();
 }
 
 std::string TRenderSurface::DrawSurfaceSpecial() {
@@ -416,13 +420,8 @@ std::string TRenderSurface::DrawSurfaceSpecial() {
         SetCameraColumn();
         UpdateProduct();
         ResizeBuffers();
-        ClearDepthBuffer();
-        ProjectAndShade();
-        DrawAllTriangles();
-        if (drawAlsoCube) {
-            msg = DrawCubePlexiglas();
-            if (!msg.empty()) return msg;
-        }
+        msg = DrawScene(drawAlsoCube);
+        if (!msg.empty()) return msg;
         drawn = true;
         return "";
     } catch (const std::exception& e) {
@@ -438,9 +437,7 @@ std::string TRenderSurface::DrawSurface() {
         if (msg.empty()) msg = CheckTarget();
         if (!msg.empty()) return msg;
         ResizeBuffers();
-        ClearDepthBuffer();
-        ProjectAndShade();
-        DrawAllTriangles();
+        DrawScene(false);
         drawn = true;
         return "";
     } catch (const std::exception& e) {
@@ -468,11 +465,7 @@ std::string TRenderSurface::ChangeOutputRect(const IntRect& newRct) {
         if (msg.empty()) msg = CheckTarget();
         if (!msg.empty()) return msg;
         ResizeBuffers();
-        ClearDepthBuffer();
-        ProjectAndShade();
-        DrawAllTriangles();
-        if (drawAlsoCube) return DrawCubePlexiglas();
-        return "";
+        return DrawScene(drawAlsoCube);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

@@ -151,6 +151,7 @@ class TRenderSurface {
     std::string CheckData() const;
     std::string CheckTarget() const;
     void DrawAllTriangles();
+    std::string DrawScene(bool withBox);
     void SetCameraColumn(); // column 0 of rows 1..3 of Mc from camera
     void PlaceLight();
     std::vector<uint32_t> paint_; // per facet: the pixel word its triangles get in this drawing
