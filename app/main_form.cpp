@@ -4,11 +4,11 @@
 #include "app/model/document_file.h"
 #include "app/model/picking.h"
 #include "app/model/view.h"
-#include "app/print/print.h"
 #include "app/paint_box.h"
-#include "graph/poly_graph.h"
+#include "app/print/print.h"
 #include "core/failure.h"
 #include "core/reader.h"
+#include "graph/poly_graph.h"
 #include "report/data_window.h"
 #include "report/report.h"
 
@@ -37,8 +37,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace pc {
@@ -69,13 +69,23 @@ QString FromAnsi(const std::string& s) {
 }
 
 // Texts composed with CR LF line ends, for an editor that keeps lines.
-QString EditorLinesOf(const std::string& crlfText) { return FromAnsi(WithLfLineEnds(crlfText)); }
+QString EditorLinesOf(const std::string& crlfText) {
+    return FromAnsi(WithLfLineEnds(crlfText));
+}
 
-int Right(const QWidget* w) { return w->x() + w->width(); }
-int Bottom(const QWidget* w) { return w->y() + w->height(); }
+int Right(const QWidget* w) {
+    return w->x() + w->width();
+}
+int Bottom(const QWidget* w) {
+    return w->y() + w->height();
+}
 
-QString PathOf(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathOf(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string PathOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 } // namespace
 
@@ -188,19 +198,26 @@ void TMainForm::BuildMenus() {
                 onLine(l);
         });
     };
-    edit("Cut", QKeySequence::Cut, [](QPlainTextEdit* e) { e->cut(); }, [](QLineEdit* l) { l->cut(); });
-    edit("Copy", QKeySequence::Copy, [](QPlainTextEdit* e) { e->copy(); }, [](QLineEdit* l) { l->copy(); });
-    edit("Paste", QKeySequence::Paste, [](QPlainTextEdit* e) { e->paste(); },
-         [](QLineEdit* l) { l->paste(); });
-    edit("Select All", QKeySequence::SelectAll, [](QPlainTextEdit* e) { e->selectAll(); },
-         [](QLineEdit* l) { l->selectAll(); });
-    edit("Delete", QKeySequence::Delete,
-         [](QPlainTextEdit* e) {
-             QTextCursor c = e->textCursor();
-             c.deleteChar(); // the selection, or the character after the cursor
-             e->setTextCursor(c);
-         },
-         [](QLineEdit* l) { l->del(); });
+    edit(
+        "Cut", QKeySequence::Cut, [](QPlainTextEdit* e) { e->cut(); },
+        [](QLineEdit* l) { l->cut(); });
+    edit(
+        "Copy", QKeySequence::Copy, [](QPlainTextEdit* e) { e->copy(); },
+        [](QLineEdit* l) { l->copy(); });
+    edit(
+        "Paste", QKeySequence::Paste, [](QPlainTextEdit* e) { e->paste(); },
+        [](QLineEdit* l) { l->paste(); });
+    edit(
+        "Select All", QKeySequence::SelectAll, [](QPlainTextEdit* e) { e->selectAll(); },
+        [](QLineEdit* l) { l->selectAll(); });
+    edit(
+        "Delete", QKeySequence::Delete,
+        [](QPlainTextEdit* e) {
+            QTextCursor c = e->textCursor();
+            c.deleteChar(); // the selection, or the character after the cursor
+            e->setTextCursor(c);
+        },
+        [](QLineEdit* l) { l->del(); });
 
     auto* clear = new QAction("Clear drawing", this);
     clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -349,10 +366,13 @@ void TMainForm::ResizeMainForm(int h) {
     }
     speedLabel->adjustSize();
     speedLabel->move(2, Bottom(M1) + 2);
-    SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedCursorWidth, kCursorHeight);
+    SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedCursorWidth,
+                             kCursorHeight);
 
     scalesLabel->adjustSize();
-    const int g = (side - Right(SpeedCursor) - kScaleCursorWidth - scalesLabel->width() - LoadData->width() - 10) / 2;
+    const int g = (side - Right(SpeedCursor) - kScaleCursorWidth - scalesLabel->width() -
+                   LoadData->width() - 10) /
+                  2;
     LoadData->move(Right(SpeedCursor) + g, buttonsTop);
     const int cursorsLeft = Right(LoadData) + g + scalesLabel->width() + 8;
     xScMeter->setGeometry(cursorsLeft, cutFormLabel->y(), kScaleCursorWidth, kCursorHeight);
@@ -367,8 +387,10 @@ void TMainForm::ResizeMainForm(int h) {
     const int editorLeft = Right(thePaintBox) + 2;
     constrLabel->setGeometry(editorLeft, 4, kEditorWidth, constrLabel->sizeHint().height());
     const int editorTop = Bottom(constrLabel) + 2;
-    ConstraintsEditor1->setGeometry(editorLeft, editorTop, kEditorWidth, Bottom(SpeedCursor) - editorTop);
-    DirichDataPanel->setGeometry(editorLeft, Bottom(SpeedCursor) - kPanelHeight, kPanelWidth, kPanelHeight);
+    ConstraintsEditor1->setGeometry(editorLeft, editorTop, kEditorWidth,
+                                    Bottom(SpeedCursor) - editorTop);
+    DirichDataPanel->setGeometry(editorLeft, Bottom(SpeedCursor) - kPanelHeight, kPanelWidth,
+                                 kPanelHeight);
     GenMatrixEditor->setGeometry(editorLeft, editorTop, kPanelWidth,
                                  ConstraintsEditor1->height() - kPanelHeight - 2);
 
@@ -392,7 +414,9 @@ void TMainForm::InformText(const QString& msg, bool withBeep) {
         InfoBar->showMessage(msg);
 }
 
-QString TMainForm::StatusText() const { return InfoBar->currentMessage(); }
+QString TMainForm::StatusText() const {
+    return InfoBar->currentMessage();
+}
 
 QStringList TMainForm::PaneTexts() const {
     QStringList texts;
@@ -464,7 +488,8 @@ void TMainForm::ComputeAndDraw() {
     InformText(QString(), false);
     try {
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) doc.poly.M4[i][j] = i == j ? 1 : 0;
+            for (int j = 0; j < 4; ++j)
+                doc.poly.M4[i][j] = i == j ? 1 : 0;
         if (doc.iType == InputType::Dirichlet) {
             const bool ok = doc.dim == 2 ? ReadDataDirichlet<3>() : ReadDataDirichlet<4>();
             if (ok) {
@@ -689,8 +714,9 @@ void TMainForm::DoAfterComputing() {
         } else {
             doc.mustGraph = GraphWorthDrawing(doc.res03);
             if (doc.poly.trData.last >= 0)
-                rst.DrawSurfaceFromTriangles(&bm, kBlack, doc.poly.fData, doc.poly.trData, doc.poly.vData,
-                                             rc, view.mi, view.ma, false, rst.drawAlsoCube);
+                rst.DrawSurfaceFromTriangles(&bm, kBlack, doc.poly.fData, doc.poly.trData,
+                                             doc.poly.vData, rc, view.mi, view.ma, false,
+                                             rst.drawAlsoCube);
         }
         doc.waitMeter = -1;
         UpdateMeter();
@@ -704,15 +730,17 @@ void TMainForm::DoAfterComputing() {
     else
         WriteEditor03();
     endTime = std::chrono::steady_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
     if (doc.iType == InputType::Dirichlet && doc.dim == 3)
         paneLines << "total hyperplanes: " + QString::number(engines.dirichlet03.processedPlanes);
     thePaintBox->repaint();
 
     if (doc.mustGraph)
-        PolyGraph->DrawGraph(rst, rc, doc.poly.fData, doc.poly.vData, doc.poly.lastEdge, doc.poly.edgesListI,
-                             doc.poly.edgesListR, doc.res03.ineqs, doc.res03.rays);
+        PolyGraph->DrawGraph(rst, rc, doc.poly.fData, doc.poly.vData, doc.poly.lastEdge,
+                             doc.poly.edgesListI, doc.poly.edgesListR, doc.res03.ineqs,
+                             doc.res03.rays);
     else
         PolyGraph->ShowMessage();
 }
@@ -728,9 +756,12 @@ struct TModeItem {
 };
 
 const TModeItem kModes[] = {
-    {&TMainForm::Hyperplanes4, InputType::Hyperplanes, 3}, {&TMainForm::Dirichlet4, InputType::Dirichlet, 3},
-    {&TMainForm::Hyperplanes3, InputType::Hyperplanes, 2}, {&TMainForm::Dirichlet3, InputType::Dirichlet, 2},
-    {&TMainForm::Rays4, InputType::Parametric, 3},         {&TMainForm::Rays3, InputType::Parametric, 2},
+    {&TMainForm::Hyperplanes4, InputType::Hyperplanes, 3},
+    {&TMainForm::Dirichlet4, InputType::Dirichlet, 3},
+    {&TMainForm::Hyperplanes3, InputType::Hyperplanes, 2},
+    {&TMainForm::Dirichlet3, InputType::Dirichlet, 2},
+    {&TMainForm::Rays4, InputType::Parametric, 3},
+    {&TMainForm::Rays3, InputType::Parametric, 2},
 };
 
 } // namespace
@@ -748,15 +779,16 @@ void TMainForm::OnInputClass(QAction* item) {
 }
 
 void TMainForm::SetModeChecks() {
-    for (const TModeItem& m : kModes) (this->*m.item)->setChecked(m.iType == doc.iType && m.dim == doc.dim);
+    for (const TModeItem& m : kModes)
+        (this->*m.item)->setChecked(m.iType == doc.iType && m.dim == doc.dim);
 }
 
 void TMainForm::AdjustWindow() {
     const bool D = doc.iType == InputType::Dirichlet;
     DirichDataPanel->setVisible(D);
     DirichDataPanel->setEnabled(D);
-    for (QWidget* w : std::initializer_list<QWidget*>{DirichPointLabel, PointQEdit, ConjugLabel, ConjEdit, QForm1,
-                                                      QFormEdit}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{DirichPointLabel, PointQEdit, ConjugLabel,
+                                                      ConjEdit, QForm1, QFormEdit}) {
         w->setVisible(D);
         w->setEnabled(D);
     }
@@ -767,8 +799,9 @@ void TMainForm::AdjustWindow() {
     GenMatrixEditor->setEnabled(D);
     ConstraintsEditor1->setVisible(!D);
     ConstraintsEditor1->setEnabled(!D);
-    constrLabel->setText(D ? "Generating Matrices"
-                           : doc.iType == InputType::Hyperplanes ? "Hyperplanes Data" : "Rays Data");
+    constrLabel->setText(D                                     ? "Generating Matrices"
+                         : doc.iType == InputType::Hyperplanes ? "Hyperplanes Data"
+                                                               : "Rays Data");
 }
 
 void TMainForm::WriteEditor03() {
@@ -785,7 +818,9 @@ void TMainForm::WriteEditor02() {
 
 void TMainForm::OnPreferences(QAction* item) {
     if (item == DrawInCube1) {
-        ViewContext c{rst, bm, rc, doc.res03, doc.poly, doc.alreadyDrawn, doc.busy, doc.mustGraph, doc.d, doc.pDim};
+        ViewContext c{
+            rst,           bm,    rc,      doc.res03, doc.poly, doc.alreadyDrawn, doc.busy,
+            doc.mustGraph, doc.d, doc.pDim};
         const ViewOutcome out = OnDrawInCube(c);
         DrawInCube1->setText(QString::fromStdString(out.cubeCaption));
         if (out.copyToPane) thePaintBox->update();
@@ -837,7 +872,8 @@ TDocument TMainForm::DocumentFromEditors() const {
 void TMainForm::EditorsFromDocument(const TDocument& d) {
     // Only what the file changed: a large editor is slow to refill.
     const TDocument before = DocumentFromEditors();
-    if (d.constraints != before.constraints) ConstraintsEditor1->setPlainText(FromAnsi(d.constraints));
+    if (d.constraints != before.constraints)
+        ConstraintsEditor1->setPlainText(FromAnsi(d.constraints));
     if (d.qForm != before.qForm) QFormEdit->setPlainText(FromAnsi(d.qForm));
     if (d.point != before.point) PointQEdit->setPlainText(FromAnsi(d.point));
     if (d.wordLength != before.wordLength) wrdLenEdit->setText(FromAnsi(d.wordLength));
@@ -850,7 +886,8 @@ void TMainForm::EditorsFromDocument(const TDocument& d) {
 
 void TMainForm::ResetScales() {
     pc::ResetScales(view, doc.poly);
-    for (QWidget* w : {xScMeter, yScMeter, zScMeter}) w->update();
+    for (QWidget* w : {xScMeter, yScMeter, zScMeter})
+        w->update();
 }
 
 QString TMainForm::RunOpenDialog() {
@@ -922,7 +959,8 @@ bool TMainForm::WriteToDisk() {
     // leaves the old file whole.
     QSaveFile file(PathOf(doc.pathAndName));
     const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                    file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                        static_cast<qint64>(bytes.size()) &&
                     file.commit();
     if (!ok) {
         InformText(file.errorString(), true);
@@ -1005,7 +1043,8 @@ void TMainForm::PaintBox(QPainter& p) {
     p.setPen(Qt::black);
     const QFontMetrics fm = p.fontMetrics();
     if (!paneCentredText.isEmpty())
-        p.drawText(QPoint((pane.width() - fm.horizontalAdvance(paneCentredText)) / 2, pane.height() / 2 + fm.ascent()),
+        p.drawText(QPoint((pane.width() - fm.horizontalAdvance(paneCentredText)) / 2,
+                          pane.height() / 2 + fm.ascent()),
                    paneCentredText);
     // The time and the count sit on the pane's colour, over the picture too.
     p.setBackgroundMode(Qt::OpaqueMode);
@@ -1020,7 +1059,8 @@ void DrawCursorPicture(QPainter& p, const CursorPicture& picture, const QBrush& 
     const IntRect& r = picture.clear;
     p.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), background);
     for (const CursorLine& line : {picture.track, picture.mark}) {
-        QPen pen(QColor((line.rgb >> 16) & 0xFF, (line.rgb >> 8) & 0xFF, line.rgb & 0xFF), line.width);
+        QPen pen(QColor((line.rgb >> 16) & 0xFF, (line.rgb >> 8) & 0xFF, line.rgb & 0xFF),
+                 line.width);
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         p.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
@@ -1042,7 +1082,8 @@ void TMainForm::OnDrawSpeedCursor(QPainter& p) {
 // handlers only translate the events and carry out what a handler asks for.
 
 ViewContext TMainForm::Ctx() {
-    return {rst, bm, rc, doc.res03, doc.poly, doc.alreadyDrawn, doc.busy, doc.mustGraph, doc.d, doc.pDim};
+    return {rst,           bm,    rc,      doc.res03, doc.poly, doc.alreadyDrawn, doc.busy,
+            doc.mustGraph, doc.d, doc.pDim};
 }
 
 void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
@@ -1074,7 +1115,8 @@ void TMainForm::PaintHighlight(QPainter& p) {
         const IntRect& b = paneHighlight.box;
         p.drawEllipse(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top));
     } else {
-        p.drawLine(paneHighlight.from.x, paneHighlight.from.y, paneHighlight.to.x, paneHighlight.to.y);
+        p.drawLine(paneHighlight.from.x, paneHighlight.from.y, paneHighlight.to.x,
+                   paneHighlight.to.y);
     }
 }
 
@@ -1115,12 +1157,16 @@ void TMainForm::OnMouseDownInCursors(int i, QMouseEvent* e) {
 
 void TMainForm::OnMouseMoveInCursors(int i, QMouseEvent* e) {
     ViewContext c = Ctx();
-    QWidget* box = i == 1 ? static_cast<QWidget*>(xScMeter) : i == 2 ? static_cast<QWidget*>(yScMeter)
-                                                                      : static_cast<QWidget*>(zScMeter);
-    Apply(pc::OnMouseMoveInCursors(view, c, i, PointOf(e).x, (e->buttons() & Qt::LeftButton) != 0), box);
+    QWidget* box = i == 1   ? static_cast<QWidget*>(xScMeter)
+                   : i == 2 ? static_cast<QWidget*>(yScMeter)
+                            : static_cast<QWidget*>(zScMeter);
+    Apply(pc::OnMouseMoveInCursors(view, c, i, PointOf(e).x, (e->buttons() & Qt::LeftButton) != 0),
+          box);
 }
 
-void TMainForm::OnMouseUpInCursors(int, QMouseEvent*) { Apply(pc::OnMouseUpInCursors(view)); }
+void TMainForm::OnMouseUpInCursors(int, QMouseEvent*) {
+    Apply(pc::OnMouseUpInCursors(view));
+}
 
 void TMainForm::OnMouseDownSpeedCrs(QMouseEvent* e) {
     Apply(pc::OnMouseDownSpeedCrs(view, PointOf(e).x));
@@ -1131,11 +1177,17 @@ void TMainForm::OnMouseMoveInSpeedCrs(QMouseEvent* e) {
           SpeedCursor);
 }
 
-void TMainForm::OnMouseUpInSpeedCrs(QMouseEvent*) { Apply(pc::OnMouseUpInSpeedCrs(view)); }
+void TMainForm::OnMouseUpInSpeedCrs(QMouseEvent*) {
+    Apply(pc::OnMouseUpInSpeedCrs(view));
+}
 
-void TMainForm::OnMouseDownPM(int tag) { Apply(pc::OnMouseDownPM(view, tag)); }
+void TMainForm::OnMouseDownPM(int tag) {
+    Apply(pc::OnMouseDownPM(view, tag));
+}
 
-void TMainForm::OnMouseUpPM(int) { Apply(pc::OnMouseUpPM(view)); }
+void TMainForm::OnMouseUpPM(int) {
+    Apply(pc::OnMouseUpPM(view));
+}
 
 // One step per tick; the next tick is started only when this one is done, so
 // ticks never pile up behind a redraw slower than the interval.
@@ -1145,7 +1197,8 @@ void TMainForm::OnTimerEvent() {
     ViewContext c = Ctx();
     const ViewOutcome o = pc::OnTimerEvent(view, c);
     Apply(o);
-    if (o.tickAgain) Timer1->start(NextTickDelayMs(static_cast<double>(elapsed.nsecsElapsed()) / 1e6));
+    if (o.tickAgain)
+        Timer1->start(NextTickDelayMs(static_cast<double>(elapsed.nsecsElapsed()) / 1e6));
 }
 
 // ---- printing -----------------------------------------------------------------------------------
@@ -1153,8 +1206,8 @@ void TMainForm::OnTimerEvent() {
 bool TMainForm::ChoosePrinter(QPrinter& printer) {
     if (SystemHasPrinter()) return true;
     const QString file = printDialog ? printDialog()
-                                     : QFileDialog::getSaveFileName(this, "Print to PDF file", QString(),
-                                                                    "PDF File (*.pdf)");
+                                     : QFileDialog::getSaveFileName(this, "Print to PDF file",
+                                                                    QString(), "PDF File (*.pdf)");
     if (file.isEmpty()) return false;
     UsePdfFile(printer, file);
     return true;

@@ -77,7 +77,7 @@ class TMainForm : public QMainWindow {
     std::function<QString()> saveDialog; // the chosen file, "" for Cancel
     std::function<TAnswer()> confirmSave;
     std::function<QString()> printDialog; // the PDF file when there is no printer, "" for Cancel
-    int dirichletWorkers = 0; // 0: one per logical processor
+    int dirichletWorkers = 0;             // 0: one per logical processor
 
     // ---- commands ----------------------------------------------------------------
     void ComputeAndDraw();
@@ -235,9 +235,9 @@ class TMainForm : public QMainWindow {
     std::mt19937 rng;
     std::chrono::steady_clock::time_point startTime; // of the last click on the button
     std::chrono::steady_clock::time_point endTime;   // of the last after-computing work
-    int meterDrawn = -1;       // green length on screen, -2: erased, -1: unknown
-    QString paneCentredText;   // "See Data window" when the result is not drawn
-    QStringList paneLines;     // texts at (10, 10) and (10, 24)
+    int meterDrawn = -1;           // green length on screen, -2: erased, -1: unknown
+    QString paneCentredText;       // "See Data window" when the result is not drawn
+    QStringList paneLines;         // texts at (10, 10) and (10, 24)
     bool runningDirichlet = false; // the button stops a Dirichlet driver
     bool stoppedDirichlet = false; // the running Dirichlet computation was asked to stop
     bool pendingClose = false;     // closing waits for the computation to stop

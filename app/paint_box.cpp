@@ -17,9 +17,15 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     form.PaintBox(p);
 }
 
-void TPaintBox::mousePressEvent(QMouseEvent* event) { form.MouseDownInBox(event); }
-void TPaintBox::mouseMoveEvent(QMouseEvent* event) { form.MouseMoveInBox(event); }
-void TPaintBox::mouseReleaseEvent(QMouseEvent* event) { form.MouseUpInBox(event); }
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    form.MouseDownInBox(event);
+}
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    form.MouseMoveInBox(event);
+}
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    form.MouseUpInBox(event);
+}
 
 TMeterBox::TMeterBox(TMainForm& form0, QWidget* parent) : QWidget(parent), form(form0) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

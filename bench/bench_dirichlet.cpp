@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ std::vector<std::string> Facets(const TDirichletPolyhedron03& dp) {
     const auto& ineqs = dp.Result().ineqs;
     for (int f = 0; f <= ineqs.last; ++f) {
         std::string s;
-        for (const BigInt& c : ineqs.ee[f].comps) s += c.ToString() + ",";
+        for (const BigInt& c : ineqs.ee[f].comps)
+            s += c.ToString() + ",";
         out.push_back(s);
     }
     return out;
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
                         "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}},"
                         "{{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}";
     DirichletData03 data;
-    const InformFn inform = [](const std::string& msg, bool) { std::fprintf(stderr, "%s\n", msg.c_str()); };
+    const InformFn inform = [](const std::string& msg, bool) {
+        std::fprintf(stderr, "%s\n", msg.c_str());
+    };
     if (!ReadDataDirichlet03(texts, data, inform)) {
         std::fprintf(stderr, "could not read the data\n");
         return 1;
@@ -77,26 +80,34 @@ int main(int argc, char** argv) {
             const auto t0 = std::chrono::steady_clock::now();
             std::string status = dp.ComputePolyhedralCone(data, k + 1);
             if (status.empty()) status = dp.Wait();
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const double cpu = ProcessSeconds() - c0;
             if (!status.empty()) {
                 std::fprintf(stderr, "%s\n", status.c_str());
                 return 1;
             }
-            if (wall < best[k].wall) best[k] = {wall, cpu, dp.processedPlanes, dp.Result().ineqs.last + 1,
-                                                dp.Result().rays.last + 1, Facets(dp)};
+            if (wall < best[k].wall)
+                best[k] = {wall,
+                           cpu,
+                           dp.processedPlanes,
+                           dp.Result().ineqs.last + 1,
+                           dp.Result().rays.last + 1,
+                           Facets(dp)};
         }
     if (best[0].result != best[1].result) {
         std::fprintf(stderr, "1 and 2 workers disagree\n");
         return 1;
     }
 
-    std::printf("Dirichlet R^4: %d generating matrices, word length %d, best of %d\n", data.lastDirM + 1,
-                data.DirWLength, repeats);
-    std::printf("| workers | words | facets | rays | time | cpu | words/s | speed-up |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("Dirichlet R^4: %d generating matrices, word length %d, best of %d\n",
+                data.lastDirM + 1, data.DirWLength, repeats);
+    std::printf("| workers | words | facets | rays | time | cpu | words/s | speed-up "
+                "|\n|---|---|---|---|---|---|---|---|\n");
     for (int k = 0; k < 2; ++k)
         std::printf("| %d | %lld | %d | %d | %.3f s | %.3f s | %.0f | %.2f |\n", k + 1,
-                    static_cast<long long>(best[k].words), best[k].facets, best[k].rays, best[k].wall, best[k].cpu,
-                    best[k].words / best[k].wall, best[0].wall / best[k].wall);
+                    static_cast<long long>(best[k].words), best[k].facets, best[k].rays,
+                    best[k].wall, best[k].cpu, best[k].words / best[k].wall,
+                    best[0].wall / best[k].wall);
     return 0;
 }

@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
     const double reportTime = Now() - t0;
 
     std::printf("%d points: %d vertices, %d facets, %d edges, %d triangles%s%s\n", points,
-                result.rays.last + 1, result.ineqs.last + 1, poly.lastEdge + 1, poly.trData.last + 1,
-                out.placed ? "" : ", NOT PLACED", out.facetsOfEdges ? "" : ", EDGES OF FACETS FAILED");
+                result.rays.last + 1, result.ineqs.last + 1, poly.lastEdge + 1,
+                poly.trData.last + 1, out.placed ? "" : ", NOT PLACED",
+                out.facetsOfEdges ? "" : ", EDGES OF FACETS FAILED");
     std::printf("engine      %8.3f s\n", engineTime);
     std::printf("copy        %8.3f s  (CopyFrom; TakeFrom %.3f s)\n", copyTime, takeTime);
     std::printf("extraction  %8.3f s  (%.1f%% of the engine)\n", extractionTime,

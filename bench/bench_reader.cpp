@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             if (k) txt += ", ";
             if (rng() % 2) txt += '-';
             txt += char('1' + rng() % 9);
-            for (int d = 1; d < 30; ++d) txt += char('0' + rng() % 10);
+            for (int d = 1; d < 30; ++d)
+                txt += char('0' + rng() % 10);
         }
         txt += "}";
     }
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     pc::ReadHyperplanes<4>(txt, cc, lastC);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("reader: %d vectors, %.1f MB in %.3f s: %.1f MB/s\n", lastC + 1, txt.size() / 1e6, s,
-                txt.size() / 1e6 / s);
+    std::printf("reader: %d vectors, %.1f MB in %.3f s: %.1f MB/s\n", lastC + 1, txt.size() / 1e6,
+                s, txt.size() / 1e6 / s);
     return lastC + 1 == vectors ? 0 : 1;
 }

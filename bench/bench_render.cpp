@@ -5,9 +5,9 @@
 // computes the dual cone), then the polytope extraction.
 //
 //   bench_render [POINTS...]      default: 1000 10000
-#include "bench/sphere_polytope.h"
 #include "app/model/cone_result.h"
 #include "app/model/extraction.h"
+#include "bench/sphere_polytope.h"
 #include "engine/polyhedral_cone.h"
 #include "render/render_surface.h"
 
@@ -27,9 +27,11 @@ using bench::Ms;
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1000, 10000};
-    std::printf("| points | vertices | triangles | pane | DrawSurface: median (fastest) | with the box |\n");
+    std::printf("| points | vertices | triangles | pane | DrawSurface: median (fastest) | with the "
+                "box |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (int n : counts) {
         ConeResult03 result;
@@ -44,8 +46,9 @@ int main(int argc, char** argv) {
             Bitmap32 bm;
             TRenderSurface rs;
             Vector3 mi, ma;
-            std::string msg = rs.DrawSurfaceFromTriangles(&bm, 0xFF000000u, poly.fData, poly.trData, poly.vData,
-                                                          {0, 0, size, size}, mi, ma, false, false);
+            std::string msg =
+                rs.DrawSurfaceFromTriangles(&bm, 0xFF000000u, poly.fData, poly.trData, poly.vData,
+                                            {0, 0, size, size}, mi, ma, false, false);
             if (!msg.empty()) {
                 std::fprintf(stderr, "%s\n", msg.c_str());
                 return 1;
@@ -67,8 +70,9 @@ int main(int argc, char** argv) {
             }
             std::sort(plain.begin(), plain.end());
             std::sort(boxed.begin(), boxed.end());
-            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) |\n", n, poly.vData.last + 1,
-                        poly.trData.last + 1, size, plain[reps / 2], plain[0], boxed[reps / 2], boxed[0]);
+            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) |\n", n,
+                        poly.vData.last + 1, poly.trData.last + 1, size, plain[reps / 2], plain[0],
+                        boxed[reps / 2], boxed[0]);
         }
     }
     return 0;

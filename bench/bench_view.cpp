@@ -8,10 +8,10 @@
 //
 //   bench_view [POINTS...]         default: 1000
 //   bench_graph_view [POINTS...]   default: 1000; the small polytope is fixed
-#include "bench/sphere_polytope.h"
 #include "app/model/cone_result.h"
 #include "app/model/extraction.h"
 #include "app/model/view.h"
+#include "bench/sphere_polytope.h"
 #include "engine/polyhedral_cone.h"
 #include "render/render_surface.h"
 
@@ -64,7 +64,8 @@ template <class Step> Times TimeDrag(int size, int reps, Step step) {
 
 int Run(const std::vector<int>& counts) {
 #ifdef POLYCONE_BENCH_WITH_GRAPH
-    std::printf("| points | vertices | facets | pane | drag step | drag step + graph | graph alone |\n");
+    std::printf(
+        "| points | vertices | facets | pane | drag step | drag step + graph | graph alone |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
 #else
     std::printf("| points | vertices | facets | pane | drag step: median (fastest) |\n");
@@ -82,8 +83,8 @@ int Run(const std::vector<int>& counts) {
             TRenderSurface rst;
             const IntRect rc{0, 0, size, size};
             Vector3 mi, ma;
-            if (!rst.DrawSurfaceFromTriangles(&bm, 0xFF000000u, poly.fData, poly.trData, poly.vData, rc, mi, ma,
-                                              false, false)
+            if (!rst.DrawSurfaceFromTriangles(&bm, 0xFF000000u, poly.fData, poly.trData, poly.vData,
+                                              rc, mi, ma, false, false)
                      .empty())
                 return 1;
             TViewState view;
@@ -102,12 +103,13 @@ int Run(const std::vector<int>& counts) {
                 graph.DrawAll();
             });
             const Times alone = TimeDrag(size, reps, [&](IntPoint) { graph.DrawAll(); });
-            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) |\n", n,
-                        poly.vData.last + 1, poly.fData.last + 1, size, pane.median, pane.fastest, both.median,
-                        both.fastest, alone.median, alone.fastest);
+            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) | %.2f ms (%.2f ms) | %.2f ms "
+                        "(%.2f ms) |\n",
+                        n, poly.vData.last + 1, poly.fData.last + 1, size, pane.median,
+                        pane.fastest, both.median, both.fastest, alone.median, alone.fastest);
 #else
-            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) |\n", n, poly.vData.last + 1, poly.fData.last + 1,
-                        size, pane.median, pane.fastest);
+            std::printf("| %d | %d | %d | %d | %.2f ms (%.2f ms) |\n", n, poly.vData.last + 1,
+                        poly.fData.last + 1, size, pane.median, pane.fastest);
 #endif
         }
     }
@@ -118,7 +120,8 @@ int Run(const std::vector<int>& counts) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1000};
 #ifdef POLYCONE_BENCH_WITH_GRAPH
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

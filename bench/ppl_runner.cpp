@@ -43,13 +43,16 @@ CddFile Read(const std::string& path) {
     bool kind = false;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '*') continue;
-        if (line.find("H-representation") != std::string::npos) f.isH = true, kind = true;
-        else if (line.find("V-representation") != std::string::npos) f.isH = false, kind = true;
+        if (line.find("H-representation") != std::string::npos)
+            f.isH = true, kind = true;
+        else if (line.find("V-representation") != std::string::npos)
+            f.isH = false, kind = true;
         else if (line.rfind("linearity", 0) == 0) {
             std::istringstream ls(line.substr(9));
             size_t k, i;
             ls >> k;
-            while (ls >> i) f.linearity.insert(i - 1);
+            while (ls >> i)
+                f.linearity.insert(i - 1);
         } else if (line.rfind("begin", 0) == 0)
             break;
     }
@@ -67,9 +70,11 @@ CddFile Read(const std::string& path) {
             x.canonicalize();
         }
         mpz_class l = 1;
-        for (auto& x : q) l = lcm(l, x.get_den());
+        for (auto& x : q)
+            l = lcm(l, x.get_den());
         std::vector<mpz_class> r;
-        for (auto& x : q) r.push_back(x.get_num() * (l / x.get_den()));
+        for (auto& x : q)
+            r.push_back(x.get_num() * (l / x.get_den()));
         f.rows.push_back(r);
     }
     return f;
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
     const CddFile f = Read(argv[1]);
     if (f.rows.empty()) Fail("no rows");
     bool cone = true;
-    for (const auto& r : f.rows) cone = cone && r[0] == 0;
+    for (const auto& r : f.rows)
+        cone = cone && r[0] == 0;
     const size_t from = cone ? 1 : 0;
 
     int facets = 0, equations = 0, rays = 0, lines = 0;
@@ -97,30 +103,39 @@ int main(int argc, char** argv) {
         PPL::Constraint_System cs;
         for (size_t i = 0; i < f.rows.size(); ++i) {
             const PPL::Linear_Expression e = Expr(f.rows[i], from);
-            if (f.linearity.count(i)) cs.insert(e == 0);
-            else cs.insert(e >= 0);
+            if (f.linearity.count(i))
+                cs.insert(e == 0);
+            else
+                cs.insert(e >= 0);
         }
         if (!cone) cs.insert(PPL::Variable(0) >= 0);
         PPL::C_Polyhedron ph(cs);
         for (const auto& g : ph.minimized_generators()) {
-            if (g.is_ray()) ++rays;
-            else if (g.is_line()) ++lines;
+            if (g.is_ray())
+                ++rays;
+            else if (g.is_line())
+                ++lines;
         }
     } else {
         PPL::Generator_System gs;
         gs.insert(PPL::point(PPL::Linear_Expression::zero()));
         for (size_t i = 0; i < f.rows.size(); ++i) {
             bool zero = true;
-            for (size_t k = from; k < f.rows[i].size(); ++k) zero = zero && f.rows[i][k] == 0;
+            for (size_t k = from; k < f.rows[i].size(); ++k)
+                zero = zero && f.rows[i][k] == 0;
             if (zero) continue; // PPL refuses a zero ray; it adds nothing to a cone
             const PPL::Linear_Expression e = Expr(f.rows[i], from);
-            if (f.linearity.count(i)) gs.insert(PPL::line(e));
-            else gs.insert(PPL::ray(e));
+            if (f.linearity.count(i))
+                gs.insert(PPL::line(e));
+            else
+                gs.insert(PPL::ray(e));
         }
         PPL::C_Polyhedron ph(gs);
         for (const auto& c : ph.minimized_constraints()) {
-            if (c.is_equality()) ++equations;
-            else if (!c.is_tautological()) ++facets;
+            if (c.is_equality())
+                ++equations;
+            else if (!c.is_tautological())
+                ++facets;
         }
     }
     std::printf("facets %d equations %d rays %d lines %d\n", facets, equations, rays, lines);

@@ -100,6 +100,8 @@ class BigInt {
     mpz_t v_;
 };
 
-inline void swap(BigInt& a, BigInt& b) noexcept { a.Swap(b); }
+inline void swap(BigInt& a, BigInt& b) noexcept {
+    a.Swap(b);
+}
 
 } // namespace pc

@@ -18,7 +18,7 @@ struct VertDataList {
 };
 
 struct Triangle {
-    int32_t facet = 0;           // index of the facet it belongs to, always >= 0
+    int32_t facet = 0;            // index of the facet it belongs to, always >= 0
     std::array<int32_t, 3> pts{}; // vertex indices of its corners
 };
 
@@ -28,8 +28,8 @@ struct TriangleList {
 };
 
 struct FacetR {
-    Vector3 normal{}; // outward unit normal in drawing coordinates
-    Vector3 bar{};    // barycentre of the facet's vertices in drawing coordinates
+    Vector3 normal{};  // outward unit normal in drawing coordinates
+    Vector3 bar{};     // barycentre of the facet's vertices in drawing coordinates
     uint32_t bclr = 0; // base colour: first channel in bits 0-7, second 8-15, third 16-23
     uint32_t clr = 0;  // shaded colour, written by the renderer before each drawing
 };

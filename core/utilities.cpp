@@ -12,7 +12,9 @@ namespace {
 BeepHandler beepHandler = nullptr;
 } // namespace
 
-void SetBeepHandler(BeepHandler handler) { beepHandler = handler; }
+void SetBeepHandler(BeepHandler handler) {
+    beepHandler = handler;
+}
 void SystemBeep() {
     if (beepHandler) beepHandler();
 }
@@ -23,14 +25,16 @@ void SystemBeep() {
 template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt& det) {
     MatrixBIN<N> e;
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) e[i][j] = (i == j) ? 1 : 0;
+        for (int j = 0; j < N; ++j)
+            e[i][j] = (i == j) ? 1 : 0;
     std::array<int, N> pivCol, pivRow;
     pivCol.fill(-1);
     pivRow.fill(-1);
     BigInt p(1), g, f, t;
     auto entryOfEA = [&](int row, int col, BigInt& out) {
         mpz_set_ui(out.mpz(), 0);
-        for (int l = 0; l < N; ++l) mpz_addmul(out.mpz(), e[row][l].mpz(), a[l][col].mpz());
+        for (int l = 0; l < N; ++l)
+            mpz_addmul(out.mpz(), e[row][l].mpz(), a[l][col].mpz());
     };
     for (int i = 0; i < N; ++i) {
         for (int k = 0; k < N; ++k) {
@@ -76,7 +80,8 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
     for (int i = 0; i < N; ++i)
         for (int k = 0; k < N; ++k) {
             mpz_set_ui(t.mpz(), 0);
-            for (int l = 0; l < N; ++l) mpz_addmul(t.mpz(), a[i][l].mpz(), adj[l][k].mpz());
+            for (int l = 0; l < N; ++l)
+                mpz_addmul(t.mpz(), a[i][l].mpz(), adj[l][k].mpz());
             if (i == k ? mpz_cmp(t.mpz(), det.mpz()) != 0 : t.Sign() != 0) SystemBeep();
         }
     return true;
@@ -85,7 +90,9 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
 template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
 template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
 
-std::string BIToString(const BigInt& x) { return x.ToString(); }
+std::string BIToString(const BigInt& x) {
+    return x.ToString();
+}
 
 void ClearBigSet(BigSet& s, int32_t n) {
     s.blockCount = n / 256 + 1;
@@ -146,18 +153,24 @@ BigSet IntersectBigSets(const BigSet& a, const BigSet& b) {
     return r;
 }
 
-double ScalarProd3(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double ScalarProd3(const Vector3& a, const Vector3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 double ScalarProd03(const Vector03& a, const Vector03& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 double ScalarProd3With03(const Vector3& a, const Vector03& b) {
     return a[0] * b[1] + a[1] * b[2] + a[2] * b[3];
 }
-double Norm3(const Vector3& a) { return std::sqrt(ScalarProd3(a, a)); }
+double Norm3(const Vector3& a) {
+    return std::sqrt(ScalarProd3(a, a));
+}
 double Distance3(const Vector3& a, const Vector3& b) {
     return Norm3({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
 }
-double Distance2(const Vector2& a, const Vector2& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Distance2(const Vector2& a, const Vector2& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
 
 bool DistanceToLine(double& dist, int n, const double* p, const double* a, const double* b) {
     double d2 = 0, s = 0, pb = 0;
@@ -180,7 +193,8 @@ bool DistanceToLine(double& dist, int n, const double* p, const double* a, const
 Matrix22 MatMul22(const Matrix22& a, const Matrix22& b) {
     Matrix22 r{};
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j];
+        for (int j = 0; j < 2; ++j)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j];
     return r;
 }
 
@@ -188,17 +202,21 @@ Matrix0303 MatMul0303(const Matrix0303& a, const Matrix0303& b) {
     Matrix0303 r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
+            for (int k = 0; k < 4; ++k)
+                r[i][j] += a[i][k] * b[k][j];
     return r;
 }
 
 Vector03 MatVect0303(const Matrix0303& m, const Vector03& v) {
     Vector03 r{};
-    for (int i = 0; i < 4; ++i) r[i] = ScalarProd03(m[i], v);
+    for (int i = 0; i < 4; ++i)
+        r[i] = ScalarProd03(m[i], v);
     return r;
 }
 
-long Nearest(double x) { return std::lrint(x); } // default rounding: half to even
+long Nearest(double x) {
+    return std::lrint(x);
+} // default rounding: half to even
 
 namespace {
 // A pixel coordinate; far-away or undefined points are kept in range so that a

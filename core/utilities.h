@@ -14,14 +14,16 @@ namespace pc {
 // ---- exact vectors -------------------------------------------------------------
 template <int N> void ScalarProdBI(const VectBIN<N>& a, const VectBIN<N>& b, BigInt& r) {
     mpz_mul(r.mpz(), a[0].mpz(), b[0].mpz());
-    for (int i = 1; i < N; ++i) mpz_addmul(r.mpz(), a[i].mpz(), b[i].mpz());
+    for (int i = 1; i < N; ++i)
+        mpz_addmul(r.mpz(), a[i].mpz(), b[i].mpz());
 }
 
 // Gcd of the absolute values of the non-zero components, 0 for the zero
 // vector. Stops as soon as the running gcd is 1, the usual case.
 template <int N> void GcdOfVectBI(const VectBIN<N>& v, BigInt& g) {
     int i = 0;
-    while (i < N && v[i].IsZero()) ++i;
+    while (i < N && v[i].IsZero())
+        ++i;
     if (i == N) {
         g = 0;
         return;
@@ -42,23 +44,37 @@ template <int N> bool NormalizeVectBI(VectBIN<N>& v) {
     return true;
 }
 
-inline void ScalarProd03BI(const Vect03BI& a, const Vect03BI& b, BigInt& r) { ScalarProdBI<4>(a, b, r); }
-inline void ScalarProd02BI(const Vect02BI& a, const Vect02BI& b, BigInt& r) { ScalarProdBI<3>(a, b, r); }
-inline void GcdOfVect03BI(const Vect03BI& v, BigInt& g) { GcdOfVectBI<4>(v, g); }
-inline void GcdOfVect02BI(const Vect02BI& v, BigInt& g) { GcdOfVectBI<3>(v, g); }
-inline bool NormalizeVect03BI(Vect03BI& v) { return NormalizeVectBI<4>(v); }
-inline bool NormalizeVect02BI(Vect02BI& v) { return NormalizeVectBI<3>(v); }
+inline void ScalarProd03BI(const Vect03BI& a, const Vect03BI& b, BigInt& r) {
+    ScalarProdBI<4>(a, b, r);
+}
+inline void ScalarProd02BI(const Vect02BI& a, const Vect02BI& b, BigInt& r) {
+    ScalarProdBI<3>(a, b, r);
+}
+inline void GcdOfVect03BI(const Vect03BI& v, BigInt& g) {
+    GcdOfVectBI<4>(v, g);
+}
+inline void GcdOfVect02BI(const Vect02BI& v, BigInt& g) {
+    GcdOfVectBI<3>(v, g);
+}
+inline bool NormalizeVect03BI(Vect03BI& v) {
+    return NormalizeVectBI<4>(v);
+}
+inline bool NormalizeVect02BI(Vect02BI& v) {
+    return NormalizeVectBI<3>(v);
+}
 
 // ---- exact matrices ----------------------------------------------------------------
 template <int N> void MatVectBI(const MatrixBIN<N>& m, const VectBIN<N>& v, VectBIN<N>& r) {
-    for (int i = 0; i < N; ++i) ScalarProdBI<N>(m[i], v, r[i]);
+    for (int i = 0; i < N; ++i)
+        ScalarProdBI<N>(m[i], v, r[i]);
 }
 
 template <int N> void MatMulBI(MatrixBIN<N>& r, const MatrixBIN<N>& a, const MatrixBIN<N>& b) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
             mpz_mul(r[i][j].mpz(), a[i][0].mpz(), b[0][j].mpz());
-            for (int k = 1; k < N; ++k) mpz_addmul(r[i][j].mpz(), a[i][k].mpz(), b[k][j].mpz());
+            for (int k = 1; k < N; ++k)
+                mpz_addmul(r[i][j].mpz(), a[i][k].mpz(), b[k][j].mpz());
         }
 }
 
@@ -68,12 +84,24 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
 extern template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
 extern template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
 
-inline void MatVect0303BI(const Matrix0303BI& m, const Vect03BI& v, Vect03BI& r) { MatVectBI<4>(m, v, r); }
-inline void MatVect0202BI(const Matrix0202BI& m, const Vect02BI& v, Vect02BI& r) { MatVectBI<3>(m, v, r); }
-inline void MatMul0303BI(Matrix0303BI& r, const Matrix0303BI& a, const Matrix0303BI& b) { MatMulBI<4>(r, a, b); }
-inline void MatMul0202BI(Matrix0202BI& r, const Matrix0202BI& a, const Matrix0202BI& b) { MatMulBI<3>(r, a, b); }
-inline bool Adjoint0303BI(const Matrix0303BI& a, Matrix0303BI& adj, BigInt& det) { return AdjointBI<4>(a, adj, det); }
-inline bool Adjoint0202BI(const Matrix0202BI& a, Matrix0202BI& adj, BigInt& det) { return AdjointBI<3>(a, adj, det); }
+inline void MatVect0303BI(const Matrix0303BI& m, const Vect03BI& v, Vect03BI& r) {
+    MatVectBI<4>(m, v, r);
+}
+inline void MatVect0202BI(const Matrix0202BI& m, const Vect02BI& v, Vect02BI& r) {
+    MatVectBI<3>(m, v, r);
+}
+inline void MatMul0303BI(Matrix0303BI& r, const Matrix0303BI& a, const Matrix0303BI& b) {
+    MatMulBI<4>(r, a, b);
+}
+inline void MatMul0202BI(Matrix0202BI& r, const Matrix0202BI& a, const Matrix0202BI& b) {
+    MatMulBI<3>(r, a, b);
+}
+inline bool Adjoint0303BI(const Matrix0303BI& a, Matrix0303BI& adj, BigInt& det) {
+    return AdjointBI<4>(a, adj, det);
+}
+inline bool Adjoint0202BI(const Matrix0202BI& a, Matrix0202BI& adj, BigInt& det) {
+    return AdjointBI<3>(a, adj, det);
+}
 
 // Lexicographic order of vectors, components compared as signed integers.
 template <int N> bool LexLess(const VectBIN<N>& a, const VectBIN<N>& b) {
@@ -87,7 +115,9 @@ template <int N> bool LexLess(const VectBIN<N>& a, const VectBIN<N>& b) {
 // ---- text --------------------------------------------------------------------------
 // Decimal text of any length, "-" for negative values, nothing else.
 std::string BIToString(const BigInt& x);
-inline std::string BIToAnsiString(const BigInt& x) { return BIToString(x); }
+inline std::string BIToAnsiString(const BigInt& x) {
+    return BIToString(x);
+}
 
 // ---- incidence sets ------------------------------------------------------------------
 void ClearBigSet(BigSet& s, int32_t n); // exactly n div 256 + 1 empty blocks

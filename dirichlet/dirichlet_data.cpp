@@ -28,8 +28,10 @@ template <int N> bool ReadMatrixRows(const std::string& txt, int& pos, MatrixBIN
 bool ParseInteger(const std::string& txt, BigInt& value) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t b = 0, e = txt.size();
-    while (b < e && isBlank(txt[b])) ++b;
-    while (e > b && isBlank(txt[e - 1])) --e;
+    while (b < e && isBlank(txt[b]))
+        ++b;
+    while (e > b && isBlank(txt[e - 1]))
+        --e;
     std::string digits = txt.substr(b, e - b);
     if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
     return value.Assign(digits);
@@ -44,7 +46,8 @@ template <int N> bool IsIdentity(const MatrixBIN<N>& m) {
 
 } // namespace
 
-template <int N> bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM) {
+template <int N>
+bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM) {
     if (dirM.size() < kInitialMatrixSlots) dirM.resize(kInitialMatrixSlots);
     if (txt.size() <= 30) return false;
     const int len = static_cast<int>(txt.size());
@@ -53,13 +56,15 @@ template <int N> bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>&
     do {
         if (!ReadMatrixRows<N>(txt, pos, dirM[lastDirM])) break;
         ++lastDirM;
-        if (static_cast<std::size_t>(lastDirM) >= dirM.size()) dirM.resize(lastDirM + kMatrixGrowth);
+        if (static_cast<std::size_t>(lastDirM) >= dirM.size())
+            dirM.resize(lastDirM + kMatrixGrowth);
     } while (pos <= len);
     --lastDirM; // the loop ends on the incomplete read after the last matrix
     return lastDirM >= 0;
 }
 
-template <int N> bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform) {
+template <int N>
+bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform) {
     const auto tell = [&](const std::string& msg, bool withBeep) {
         if (inform) inform(msg, withBeep);
     };
@@ -86,7 +91,8 @@ template <int N> bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>
     data.withExtConj = false;
     if (ok) {
         int pos = 1;
-        if (!ReadMatrixRows<N>(texts.qForm, pos, data.QForm)) throw TPolyError("Could not read quadratic form");
+        if (!ReadMatrixRows<N>(texts.qForm, pos, data.QForm))
+            throw TPolyError("Could not read quadratic form");
     }
 
     if (ok) {

@@ -32,14 +32,14 @@ struct TDirichletTexts {
 // The data a Dirichlet computation starts from. Fields keep their values
 // between readings; a reading overwrites what it reads.
 template <int N> struct DirichletData {
-    MatrixArrayBIN<N> DirM; // generating matrices; 0..lastDirM valid, the array only grows
-    int lastDirM = -1;      // index of the last generating matrix
-    int DirWLength = 2;     // maximal word length, 1..10 after reading
-    MatrixBIN<N> QForm;     // the bilinear form, row by row; not checked for symmetry
-    VectBIN<N> QPoint;      // the base point
-    MatrixBIN<N> ConjMap;   // the conjugating matrix C, meaningful when withExtConj
-    MatrixBIN<N> Adjoint;   // adjugate of C, meaningful when withExtConj
-    BigInt det;             // det(C), meaningful when withExtConj
+    MatrixArrayBIN<N> DirM;   // generating matrices; 0..lastDirM valid, the array only grows
+    int lastDirM = -1;        // index of the last generating matrix
+    int DirWLength = 2;       // maximal word length, 1..10 after reading
+    MatrixBIN<N> QForm;       // the bilinear form, row by row; not checked for symmetry
+    VectBIN<N> QPoint;        // the base point
+    MatrixBIN<N> ConjMap;     // the conjugating matrix C, meaningful when withExtConj
+    MatrixBIN<N> Adjoint;     // adjugate of C, meaningful when withExtConj
+    BigInt det;               // det(C), meaningful when withExtConj
     bool withExtConj = false; // a non-singular C other than the identity is in force
 };
 
@@ -49,23 +49,27 @@ using DirichletData02 = DirichletData<3>;
 // Reads every complete matrix that precedes the first incomplete row into
 // dirM[0..lastDirM]; true when there is at least one. A text of 30 characters
 // or fewer is refused without touching lastDirM.
-template <int N> bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM);
+template <int N>
+bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM);
 
 // Reads and checks all the Dirichlet texts. True when the data may be
 // computed. Corrections and refusals are told through inform; an unreadable
 // quadratic form throws TPolyError "Could not read quadratic form" and then
 // leaves the conjugating-matrix text as it was.
-template <int N> bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform);
+template <int N>
+bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform);
 
 extern template bool ReadGenMatrices<4>(const std::string&, MatrixArray0303BI&, int&);
 extern template bool ReadGenMatrices<3>(const std::string&, MatrixArray0202BI&, int&);
 extern template bool ReadDataDirichlet<4>(TDirichletTexts&, DirichletData03&, const InformFn&);
 extern template bool ReadDataDirichlet<3>(TDirichletTexts&, DirichletData02&, const InformFn&);
 
-inline bool ReadDataDirichlet03(TDirichletTexts& texts, DirichletData03& data, const InformFn& inform) {
+inline bool ReadDataDirichlet03(TDirichletTexts& texts, DirichletData03& data,
+                                const InformFn& inform) {
     return ReadDataDirichlet<4>(texts, data, inform);
 }
-inline bool ReadDataDirichlet02(TDirichletTexts& texts, DirichletData02& data, const InformFn& inform) {
+inline bool ReadDataDirichlet02(TDirichletTexts& texts, DirichletData02& data,
+                                const InformFn& inform) {
     return ReadDataDirichlet<3>(texts, data, inform);
 }
 

@@ -50,16 +50,19 @@ template <int N> DirichletPolyhedron<N>::~DirichletPolyhedron() {
 }
 
 template <int N>
-std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const DirichletData<N>& data, int workers) {
-    return ComputePolyhedralCone(data.DirM, data.lastDirM, data.DirWLength, data.QPoint, data.ConjMap, data.Adjoint,
-                                 data.QForm, data.det, data.withExtConj, workers);
+std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const DirichletData<N>& data,
+                                                          int workers) {
+    return ComputePolyhedralCone(data.DirM, data.lastDirM, data.DirWLength, data.QPoint,
+                                 data.ConjMap, data.Adjoint, data.QForm, data.det, data.withExtConj,
+                                 workers);
 }
 
 template <int N>
-std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0,
-                                                          const Vect& qVect0, const Matrix& cMatrix0,
-                                                          const Matrix& cAdjoint0, const Matrix& qForm0,
-                                                          const BigInt& det0, bool withExtConj0, int workers) {
+std::string
+DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0,
+                                              const Vect& qVect0, const Matrix& cMatrix0,
+                                              const Matrix& cAdjoint0, const Matrix& qForm0,
+                                              const BigInt& det0, bool withExtConj0, int workers) {
     if (busy.load()) return "A Dirichlet computation is already running";
     JoinController();
     {
@@ -89,8 +92,9 @@ std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N
         const int n = lastG + 1;
         int64_t words = 0;
         if (!CountWords(n, wLength, words))
-            throw TPolyError("Too many words: " + std::to_string(n) + " generating matrices and word length " +
-                             std::to_string(wLength) + " give more than " +
+            throw TPolyError("Too many words: " + std::to_string(n) +
+                             " generating matrices and word length " + std::to_string(wLength) +
+                             " give more than " +
                              std::to_string(std::numeric_limits<int64_t>::max()) + " words");
         processedPlanes = words;
         int64_t nominal = words;
@@ -111,7 +115,8 @@ std::string DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N
             threads.push_back(std::make_unique<DirichletPolyThread<N>>(
                 *this, w, tag, nominal / w, run.stop,
                 tag == 0 ? run.progress : std::function<void(double)>()));
-        thrController = std::thread(&DirichletPolyhedron::Execute, this, std::move(threads), std::move(run));
+        thrController =
+            std::thread(&DirichletPolyhedron::Execute, this, std::move(threads), std::move(run));
     } catch (const TPolyError& e) {
         result = e.what();
     } catch (const std::system_error&) {
@@ -142,12 +147,14 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
     std::vector<std::thread> running;
     try {
         running.reserve(threads.size());
-        for (auto& worker : threads) running.emplace_back(&DirichletPolyThread<N>::Execute, worker.get());
+        for (auto& worker : threads)
+            running.emplace_back(&DirichletPolyThread<N>::Execute, worker.get());
     } catch (const std::exception&) {
         terminate = true; // the workers already running end at their next stop check
         result = "Could not start the Dirichlet worker threads";
     }
-    for (auto& t : running) t.join();
+    for (auto& t : running)
+        t.join();
     threads.clear();
 
     // A driver being destroyed has no use for the merge.
@@ -188,10 +195,12 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
         merge.InitState();
         if (wLength < 1) return "Assertion failure";
         for (int t = 0; t <= lstThr; ++t)
-            for (int j = 0; j <= lastPartialHypp[t]; ++j) merge.AddInequation(partialHypp[t][j]);
+            for (int j = 0; j <= lastPartialHypp[t]; ++j)
+                merge.AddInequation(partialHypp[t][j]);
         merge.Compact();
         // The equations the workers appended need not be primitive.
-        for (int f = 0; f <= merge.ineqs.last; ++f) NormalizeVectBI<N>(merge.ineqs.ee[f].comps);
+        for (int f = 0; f <= merge.ineqs.last; ++f)
+            NormalizeVectBI<N>(merge.ineqs.ee[f].comps);
         merge.BuildIncidenceSets();
         if constexpr (DirichletTraits<N>::sortAndCutForm) {
             // Sorting first, so the skeleton is chosen among the sorted rays.

@@ -35,8 +35,9 @@ namespace pc {
 
 // How the driver reaches its caller. Copied when a computation starts.
 struct TDirichletLink {
-    bool sortAfter = false;                  // R^4: sort the merged result (R^3 results are never sorted)
-    const std::atomic<bool>* stop = nullptr; // set by the caller: every worker leaves its enumeration
+    bool sortAfter = false; // R^4: sort the merged result (R^3 results are never sorted)
+    const std::atomic<bool>* stop =
+        nullptr; // set by the caller: every worker leaves its enumeration
     // Worker 0's share of the words done so far (may exceed 1). Runs on worker
     // 0's thread, which waits for it to return; the window runs it on its own
     // thread and blocks until it has, the command-line tool leaves it empty.
@@ -65,8 +66,9 @@ template <int N> class DirichletPolyhedron {
     // Starts the computation on `workers` threads (0: the logical processors)
     // and returns at once: "" when it has started, otherwise why it refused
     // the data; then nothing runs and no callback follows.
-    std::string ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0, const Vect& qVect0,
-                                      const Matrix& cMatrix0, const Matrix& cAdjoint0, const Matrix& qForm0,
+    std::string ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int lastG0, int wLen0,
+                                      const Vect& qVect0, const Matrix& cMatrix0,
+                                      const Matrix& cAdjoint0, const Matrix& qForm0,
                                       const BigInt& det0, bool withExtConj0, int workers = 0);
     std::string ComputePolyhedralCone(const DirichletData<N>& data, int workers = 0);
 
@@ -90,14 +92,14 @@ template <int N> class DirichletPolyhedron {
     // ---- the data of the last computation ----------------------------------------
     MatrixArrayBIN<N> gm; // generating matrices 0..lastG (own copy)
     int lastG = -1;
-    int wLength = 0;      // 1..10
-    Vect q0;              // base point
-    Matrix qForm;         // the bilinear form, also for the energies of the rays
-    Matrix cMatrix;       // the conjugating matrix C, used when withConj
-    Matrix cAdjoint;      // adjugate of C
-    BigInt cDet;          // det(C)
+    int wLength = 0; // 1..10
+    Vect q0;         // base point
+    Matrix qForm;    // the bilinear form, also for the energies of the rays
+    Matrix cMatrix;  // the conjugating matrix C, used when withConj
+    Matrix cAdjoint; // adjugate of C
+    BigInt cDet;     // det(C)
     bool withConj = false;
-    int lstThr = -1;      // number of workers - 1
+    int lstThr = -1; // number of workers - 1
     // Words of the computation, n + n^2 + ... + n^wLength; the R^4 window
     // shows it as "total hyperplanes: ".
     int64_t processedPlanes = 0;

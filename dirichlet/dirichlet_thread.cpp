@@ -10,11 +10,13 @@
 namespace pc {
 
 template <int N>
-DirichletPolyThread<N>::DirichletPolyThread(DirichletPolyhedron<N>& dp0, int step0, int tag0, int64_t totalPlanes0,
-                                            const std::atomic<bool>* stop0, std::function<void(double)> progress0)
-    : dp(dp0), step(step0), tag(tag0), gm(dp0.gm.begin(), dp0.gm.begin() + (dp0.lastG + 1)), lastG(dp0.lastG),
-      wLen(dp0.wLength), q0(dp0.q0), qForm(dp0.qForm), withExtConj(dp0.withConj), totalPlanes(totalPlanes0),
-      stop(stop0), terminate(dp0.terminate), progress(std::move(progress0)) {
+DirichletPolyThread<N>::DirichletPolyThread(DirichletPolyhedron<N>& dp0, int step0, int tag0,
+                                            int64_t totalPlanes0, const std::atomic<bool>* stop0,
+                                            std::function<void(double)> progress0)
+    : dp(dp0), step(step0), tag(tag0), gm(dp0.gm.begin(), dp0.gm.begin() + (dp0.lastG + 1)),
+      lastG(dp0.lastG), wLen(dp0.wLength), q0(dp0.q0), qForm(dp0.qForm), withExtConj(dp0.withConj),
+      totalPlanes(totalPlanes0), stop(stop0), terminate(dp0.terminate),
+      progress(std::move(progress0)) {
     if (withExtConj) {
         cMatrix = dp0.cMatrix;
         cAdjMatrix = dp0.cAdjoint;
@@ -38,7 +40,8 @@ template <int N> void DirichletPolyThread<N>::Execute() {
     } catch (const std::bad_alloc&) {
         failure = "Not enough memory for the Dirichlet computation";
     } catch (const std::exception& e) {
-        failure = NameUnit(e.what(), DirichletTraits<N>::engineUnit, DirichletTraits<N>::workerUnit);
+        failure =
+            NameUnit(e.what(), DirichletTraits<N>::engineUnit, DirichletTraits<N>::workerUnit);
     } catch (...) {
         failure = "Unknown failure in a Dirichlet worker";
     }
@@ -84,7 +87,8 @@ template <int N> template <bool Conj> void DirichletPolyThread<N>::Word(int i, i
 template <int N> void DirichletPolyThread<N>::AddWordForm(int i, const Vect& src, Vect& dst) {
     ++matricesCount;
     MatVectBI<N>(gm[i], src, dst);
-    for (int s = 0; s < N; ++s) mpz_sub(vAux[s].mpz(), q0[s].mpz(), dst[s].mpz());
+    for (int s = 0; s < N; ++s)
+        mpz_sub(vAux[s].mpz(), q0[s].mpz(), dst[s].mpz());
     AddForm();
 }
 
@@ -95,7 +99,8 @@ template <int N> bool DirichletPolyThread<N>::ConjugateWord(const Matrix& p) {
     for (int r = 0; r < N; ++r)
         for (int s = 0; s < N; ++s) {
             mpz_mul(aux.mpz(), cAdjMatrix[r][0].mpz(), p[0][s].mpz());
-            for (int l = 1; l < N; ++l) mpz_addmul(aux.mpz(), cAdjMatrix[r][l].mpz(), p[l][s].mpz());
+            for (int l = 1; l < N; ++l)
+                mpz_addmul(aux.mpz(), cAdjMatrix[r][l].mpz(), p[l][s].mpz());
             if (!mpz_divisible_p(aux.mpz(), detCMatrix.mpz())) return false;
             mpz_divexact(afterConj[r][s].mpz(), aux.mpz(), detCMatrix.mpz());
         }
@@ -104,7 +109,8 @@ template <int N> bool DirichletPolyThread<N>::ConjugateWord(const Matrix& p) {
 
 template <int N> void DirichletPolyThread<N>::AddConjWordForm() {
     MatVectBI<N>(afterConj, q0, anImage);
-    for (int s = 0; s < N; ++s) mpz_sub(vAux[s].mpz(), q0[s].mpz(), anImage[s].mpz());
+    for (int s = 0; s < N; ++s)
+        mpz_sub(vAux[s].mpz(), q0[s].mpz(), anImage[s].mpz());
     AddForm();
 }
 
@@ -118,14 +124,19 @@ template <int N> void DirichletPolyThread<N>::AddForm() {
             if (!c.IsZero()) mpz_divexact(c.mpz(), c.mpz(), gcd.mpz());
     ScalarProdBI<N>(cAux, q0, aux);
     if (aux.Sign() < 0)
-        for (auto& c : cAux) mpz_neg(c.mpz(), c.mpz());
+        for (auto& c : cAux)
+            mpz_neg(c.mpz(), c.mpz());
     engine.AddInequation(cAux);
 }
 
 template <int N> bool DirichletPolyThread<N>::StopRequested() {
-    if ((stop && stop->load(std::memory_order_relaxed)) || terminate.load(std::memory_order_relaxed)) return true;
+    if ((stop && stop->load(std::memory_order_relaxed)) ||
+        terminate.load(std::memory_order_relaxed))
+        return true;
     if (tag == 0 && progress)
-        progress(totalPlanes > 0 ? static_cast<double>(matricesCount) / static_cast<double>(totalPlanes) : 1.0);
+        progress(totalPlanes > 0
+                     ? static_cast<double>(matricesCount) / static_cast<double>(totalPlanes)
+                     : 1.0);
     return false;
 }
 
@@ -140,11 +151,13 @@ template <int N> void DirichletPolyThread<N>::StorePartialHypp() {
         if (engine.actCrd[j] && !engine.actSkelCrd[j]) count += 2;
     if (slot.size() < static_cast<std::size_t>(count)) slot.resize(count);
     int k = 0;
-    for (int f = 0; f <= lastIneq; ++f) slot[k++] = engine.ineqs.ee[f].comps;
+    for (int f = 0; f <= lastIneq; ++f)
+        slot[k++] = engine.ineqs.ee[f].comps;
     for (int j = 0; j < N; ++j)
         if (engine.actCrd[j] && !engine.actSkelCrd[j]) {
             slot[k++] = engine.basis[j];
-            for (int m = 0; m < N; ++m) mpz_neg(slot[k][m].mpz(), engine.basis[j][m].mpz());
+            for (int m = 0; m < N; ++m)
+                mpz_neg(slot[k][m].mpz(), engine.basis[j][m].mpz());
             ++k;
         }
     dp.lastPartialHypp[tag] = k - 1;

@@ -90,7 +90,8 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
             throw TPolyError("Less constraints than expected");
         vv = &ccs;
         constrInd.resize(lastC + 1);
-        for (int i = 0; i <= lastC; ++i) constrInd[i] = i;
+        for (int i = 0; i <= lastC; ++i)
+            constrInd[i] = i;
         if (link.sortBefore) SortConstraints();
         InitState();
         if (link.updateMeter) link.updateMeter(0);
@@ -134,13 +135,16 @@ namespace {
 // position i, swap(i, j) exchanges two positions. The pivot is a copy of the
 // middle vector; recursion goes into the smaller half so the depth stays
 // logarithmic.
-template <int N, class KeyOf, class Swap> void QuickSortLex(int lo, int hi, KeyOf keyOf, Swap swap) {
+template <int N, class KeyOf, class Swap>
+void QuickSortLex(int lo, int hi, KeyOf keyOf, Swap swap) {
     while (lo < hi) {
         const VectBIN<N> pivot = keyOf((lo + hi) / 2);
         int i = lo, j = hi;
         do {
-            while (LexLess<N>(keyOf(i), pivot)) ++i;
-            while (LexLess<N>(pivot, keyOf(j))) --j;
+            while (LexLess<N>(keyOf(i), pivot))
+                ++i;
+            while (LexLess<N>(pivot, keyOf(j)))
+                --j;
             if (i <= j) {
                 if (i < j) swap(i, j);
                 ++i;
@@ -206,8 +210,7 @@ template <int N> void PolyhedralCone<N>::AppendIncidence(ElementN<N>& e, int ind
     e.ker[++e.last] = index;
 }
 
-template <int N>
-void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const int* list, int last) {
+template <int N> void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const int* list, int last) {
     if (e.ker.size() < static_cast<std::size_t>(last) + 4) e.ker.resize(last + 4);
     std::copy(list, list + last + 1, e.ker.begin());
     e.last = last;
@@ -357,7 +360,8 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     // the sum of the pivot constraints, all non-negative on it.
     Vect c;
     for (int i = 0; i < N; ++i)
-        for (int k = 0; k < N; ++k) c[k] += basis[i][k];
+        for (int k = 0; k < N; ++k)
+            c[k] += basis[i][k];
     const Approx cApprox = ApproxOf(c);
     auto value = [&](int r) {
         const Approx& x = approx[r];
@@ -468,7 +472,8 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
             }
             mpz_abs(det.mpz(), t.mpz());
             if (negative)
-                for (auto& x : coBasis[j]) mpz_neg(x.mpz(), x.mpz());
+                for (auto& x : coBasis[j])
+                    mpz_neg(x.mpz(), x.mpz());
             AddInequationFirstCase(h, j);
             firstCase = true;
         }
@@ -606,7 +611,8 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     // The face is a polygon (its rays in cyclic order come from the facet that
     // contains it) or, with no ray on the hyperplane, the linearity space.
     int m = -1;
-    for (int r = 0; r <= rays.last; ++r) m += Sign(r) == 0;
+    for (int r = 0; r <= rays.last; ++r)
+        m += Sign(r) == 0;
     lstCL = m;
     if (contiguousList.size() < static_cast<std::size_t>(m) + 5) contiguousList.resize(m + 5);
     bool cycleTaken = false;
@@ -672,7 +678,8 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
         }
         const ElementN<N>& e = ineqs.ee[f];
         bool positive = false;
-        for (int i = 0; i <= e.last && !positive; ++i) positive = Sign(e.ker[i]) > 0;
+        for (int i = 0; i <= e.last && !positive; ++i)
+            positive = Sign(e.ker[i]) > 0;
         sh[f] = positive ? 0 : -1;
     }
     const int H = AppendInequation(h);
@@ -869,8 +876,7 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
         F = G;
         return;
     }
-    if (pair != firstPair)
-        fail("salient 1. ineqs.last= " + std::to_string(ineqs.last), 1252);
+    if (pair != firstPair) fail("salient 1. ineqs.last= " + std::to_string(ineqs.last), 1252);
     ElementN<N>& ef = ineqs.ee[F];
     const int placeholder = rays.last + 1;
     for (int i = 0; i <= ef.last; ++i)
@@ -961,7 +967,8 @@ template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {
         for (int i = 0; i <= list->last; ++i) {
             ElementN<N>& e = list->ee[i];
             ClearBigSet(e.Z, otherLast);
-            for (int k = 0; k <= e.last; ++k) IncludeInBigSet(e.ker[k], e.Z);
+            for (int k = 0; k <= e.last; ++k)
+                IncludeInBigSet(e.ker[k], e.Z);
         }
     }
 }
@@ -971,14 +978,16 @@ template <int N> void PolyhedralCone<N>::ComputeCutForm() {
     bool firstPositive = true;
     for (int i = 0; i <= extremes.last && firstPositive; ++i)
         firstPositive = extremes.ee[i].comps[0].Sign() > 0;
-    for (int i = 0; i < N; ++i) cutForm[i] = (firstPositive && i == 0) ? 1 : 0;
+    for (int i = 0; i < N; ++i)
+        cutForm[i] = (firstPositive && i == 0) ? 1 : 0;
     if (firstPositive) return;
     // The sum of N independent 1-forms that are non-negative on the cone is
     // positive on every non-zero point of a pointed cone.
     if (!implic) ComputeSkeleton();
     const Matrix& rows = implic ? basis : coBasis;
     for (int i = 0; i < N; ++i)
-        for (int k = 0; k < N; ++k) cutForm[k] += rows[i][k];
+        for (int k = 0; k < N; ++k)
+            cutForm[k] += rows[i][k];
 }
 
 template <int N> void PolyhedralCone<N>::ComputeSkeleton() {
@@ -1016,7 +1025,8 @@ template <int N> void PolyhedralCone<N>::SortResults() {
     VectInt perm, inv;
     auto sortList = [&](ElementArray& list) {
         perm.resize(list.last + 1);
-        for (int i = 0; i <= list.last; ++i) perm[i] = i;
+        for (int i = 0; i <= list.last; ++i)
+            perm[i] = i;
         QuickSortLex<N>(
             0, list.last, [&](int i) -> const Vect& { return list.ee[i].comps; },
             [&](int i, int j) {
@@ -1024,14 +1034,17 @@ template <int N> void PolyhedralCone<N>::SortResults() {
                 std::swap(perm[i], perm[j]);
             });
         inv.resize(list.last + 1);
-        for (int k = 0; k <= list.last; ++k) inv[perm[k]] = k;
+        for (int k = 0; k <= list.last; ++k)
+            inv[perm[k]] = k;
     };
     auto renumber = [&](ElementArray& list) {
         for (int i = 0; i <= list.last; ++i) {
             ElementN<N>& e = list.ee[i];
-            for (int k = 0; k <= e.last; ++k) e.ker[k] = inv[e.ker[k]];
+            for (int k = 0; k <= e.last; ++k)
+                e.ker[k] = inv[e.ker[k]];
             ClearBigSet(e.Z, e.last);
-            for (int k = 0; k <= e.last; ++k) IncludeInBigSet(e.ker[k], e.Z);
+            for (int k = 0; k <= e.last; ++k)
+                IncludeInBigSet(e.ker[k], e.Z);
         }
     };
     sortList(ineqs);

@@ -24,11 +24,11 @@ namespace pc {
 // How the engine reaches its caller. The window pumps its event loop and draws
 // the meter; the command-line tool leaves both empty.
 struct TEngineLink {
-    bool sortBefore = false;                  // process the constraints in lexicographic order
-    bool sortAfter = false;                   // sort the results lexicographically
-    const std::atomic<bool>* stop = nullptr;  // set by the caller to end a computation
-    std::function<void()> processMessages;    // called at the engine's message intervals
-    std::function<void(double)> updateMeter;  // progress fraction 0..1
+    bool sortBefore = false;                 // process the constraints in lexicographic order
+    bool sortAfter = false;                  // sort the results lexicographically
+    const std::atomic<bool>* stop = nullptr; // set by the caller to end a computation
+    std::function<void()> processMessages;   // called at the engine's message intervals
+    std::function<void(double)> updateMeter; // progress fraction 0..1
 };
 
 // What differs between the R^4 and the R^3 engine.
@@ -51,8 +51,9 @@ template <int N> class PolyhedralCone {
     TEngineLink link;
 
     // ---- results, valid after a successful computation -----------------------------
-    int d = -1;    // d + 1 = rank of the constraints; the linearity space has dimension N-1-d
-    int pDim = -1; // dimension of the section of the pointed part (-1: the cone is its linearity space)
+    int d = -1; // d + 1 = rank of the constraints; the linearity space has dimension N-1-d
+    int pDim =
+        -1; // dimension of the section of the pointed part (-1: the cone is its linearity space)
     ElementArray rays;  // extreme rays modulo the linearity space, primitive
     ElementArray ineqs; // facets, as given; ker in cyclic order when pDim = 3
     Matrix basis;       // see ComputeSkeleton
@@ -67,20 +68,20 @@ template <int N> class PolyhedralCone {
     int lastC = -1;
     VectInt contiguousList; // pDim <= 2: live rays, in cyclic order when pDim = 2
     int lstCL = -1;
-    VectBI vals;            // per ray: value of the constraint being added (computed on demand, see Val)
-    VectInt sh;             // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
-    VectInt sr;             // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
+    VectBI vals; // per ray: value of the constraint being added (computed on demand, see Val)
+    VectInt sh;  // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
+    VectInt sr;  // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
     int lastr = -1;
     int lasth = -1;
     int firstRay = -1;
     int firstIneq = -1;
     Pair firstPair{-1, -1};
-    VectInt constrInd;      // processing order into vv
+    VectInt constrInd; // processing order into vv
     bool implic = true;
     int raysAtCompaction = 0;  // rays.last and ineqs.last after the last compaction,
     int ineqsAtCompaction = 0; // from which the compaction trigger counts
     BigInt aux1, aux2, aux3, aux4;
-    BigInt det;             // common positive scale of basis and coBasis
+    BigInt det; // common positive scale of basis and coBasis
 
     // ---- steps, public for the Dirichlet classes and the tests ---------------------
     void InitState();
@@ -127,11 +128,11 @@ template <int N> class PolyhedralCone {
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     std::vector<Approx> approx;
-    VectInt valStep;          // step in which vals[r] was computed
-    VectInt signStep;         // step in which sr[r] was decided
+    VectInt valStep;  // step in which vals[r] was computed
+    VectInt signStep; // step in which sr[r] was decided
     VectInt visitStep;
     Approx hApprox{};
-    VectInt negatives;        // rays found negative in the current step
+    VectInt negatives; // rays found negative in the current step
     int step = 0;
     const Vect* currentH = nullptr;
 

@@ -14,9 +14,11 @@ bool FrontFacing(const Vector3& P, const Vector3& n, const Vector3& b) {
 Matrix0303 GraphMatrix(const TRenderSurface& rst, const IntRect& mrc, const IntRect& pgrc) {
     Matrix0303 md = rst.Md;
     const int mw = mrc.right - mrc.left;
-    const double k = mw > 0 ? 0.95 * std::min(pgrc.right - pgrc.left, pgrc.bottom - pgrc.top) / mw : 0;
+    const double k =
+        mw > 0 ? 0.95 * std::min(pgrc.right - pgrc.left, pgrc.bottom - pgrc.top) / mw : 0;
     for (int i = 1; i <= 2; ++i)
-        for (int j = 0; j < 4; ++j) md[i][j] *= k;
+        for (int j = 0; j < 4; ++j)
+            md[i][j] *= k;
     // The picture starts at the rectangle's corner: X = row 1 / row 3 gains the
     // corner's x when row 1 gains x times row 3 (row 3 of Md is (0, 0, 0, 1)).
     md[1][3] += pgrc.left;
@@ -24,9 +26,15 @@ Matrix0303 GraphMatrix(const TRenderSurface& rst, const IntRect& mrc, const IntR
     return MatMul0303(md, rst.Mc);
 }
 
-int GraphWindowFontSize(const IntRect& pgrc) { return std::max(pgrc.right / 80, 8); }
-int GraphPrintFontSize(const IntRect& r) { return std::max((r.right - r.left) / 250, 8); }
-int GraphPrintPenWidth(const IntRect& r) { return (r.right - r.left) / 800 + 1; }
+int GraphWindowFontSize(const IntRect& pgrc) {
+    return std::max(pgrc.right / 80, 8);
+}
+int GraphPrintFontSize(const IntRect& r) {
+    return std::max((r.right - r.left) / 250, 8);
+}
+int GraphPrintPenWidth(const IntRect& r) {
+    return (r.right - r.left) / 800 + 1;
+}
 
 GraphLayout LayOutGraph(const TRenderSurface& rst, const IntRect& mrc, const IntRect& pgrc,
                         const FacetRList& fData, const VertDataList& vData, int32_t lastEdge,
@@ -36,7 +44,8 @@ GraphLayout LayOutGraph(const TRenderSurface& rst, const IntRect& mrc, const Int
     const Matrix0303 G = GraphMatrix(rst, mrc, pgrc);
     const int nV = std::min(vData.last + 1, static_cast<int>(vData.vv.size()));
     const int nF = std::min(fData.last + 1, static_cast<int>(fData.ff.size()));
-    const int nE = std::min({lastEdge + 1, static_cast<int>(edgesListI.size()), static_cast<int>(edgesListR.size())});
+    const int nE = std::min(
+        {lastEdge + 1, static_cast<int>(edgesListI.size()), static_cast<int>(edgesListR.size())});
     auto seen = [&](int32_t f) {
         return f >= 0 && f < nF && FrontFacing(rst.camera, fData.ff[f].normal, fData.ff[f].bar);
     };

@@ -23,9 +23,9 @@ bool FrontFacing(const Vector3& P, const Vector3& n, const Vector3& b);
 Matrix0303 GraphMatrix(const TRenderSurface& rst, const IntRect& mrc, const IntRect& pgrc);
 
 struct GraphEdge {
-    int32_t edge = 0;    // index into the edge lists
-    bool front = false;  // one of its two facets shows its outer side to the eye
-    bool drawn = false;  // both ends could be projected
+    int32_t edge = 0;   // index into the edge lists
+    bool front = false; // one of its two facets shows its outer side to the eye
+    bool drawn = false; // both ends could be projected
     IntPoint a{}, b{};
 };
 

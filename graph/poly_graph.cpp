@@ -31,7 +31,9 @@ QFont GraphFont(int pointSize) {
     return f;
 }
 
-QRect ToQRect(const IntRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const IntRect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 } // namespace
 
@@ -48,7 +50,8 @@ namespace {
 
 // Edges first, then the vertex numbers, then the facet numbers, so that the
 // numbers in their white boxes cover the lines.
-void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth, TPolyGraph::LabelCache& cache) {
+void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth,
+           TPolyGraph::LabelCache& cache) {
     for (const GraphEdge& e : g.edges) {
         if (!e.drawn) continue;
         p.setPen(QPen(e.front ? kEdgeFront : kEdgeBack, edgeWidth));
@@ -78,8 +81,10 @@ void Paint(QPainter& p, const GraphLayout& g, int pointSize, int edgeWidth, TPol
         p.setPen(colour);
         p.drawStaticText(x, y, cache.texts[i]);
     };
-    for (const GraphLabel& l : g.vertices) label(l, l.strong ? kVertexFront : kVertexBack);
-    for (const GraphLabel& l : g.facets) label(l, l.strong ? kFacetFront : kFacetBack);
+    for (const GraphLabel& l : g.vertices)
+        label(l, l.strong ? kVertexFront : kVertexBack);
+    for (const GraphLabel& l : g.facets)
+        label(l, l.strong ? kFacetFront : kFacetBack);
 }
 
 } // namespace
@@ -102,9 +107,9 @@ void TPolyGraph::FitImage() {
 }
 
 void TPolyGraph::DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, FacetRList& lfData,
-                           const VertDataList& lvData, int32_t llastEdge, const PairArray& ledgesListI,
-                           const PairArray& ledgesListR, const Element03Array& ineqs03,
-                           const Element03Array& rays03) {
+                           const VertDataList& lvData, int32_t llastEdge,
+                           const PairArray& ledgesListI, const PairArray& ledgesListR,
+                           const Element03Array& ineqs03, const Element03Array& rays03) {
     rst = &lrst;
     mrc = lmrc;
     fData = &lfData;
@@ -119,15 +124,16 @@ void TPolyGraph::DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, FacetRList
 
 void TPolyGraph::DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, PolytopeData& poly,
                            const Element03Array& ineqs03, const Element03Array& rays03) {
-    DrawGraph(lrst, lmrc, poly.fData, poly.vData, poly.lastEdge, poly.edgesListI, poly.edgesListR, ineqs03,
-              rays03);
+    DrawGraph(lrst, lmrc, poly.fData, poly.vData, poly.lastEdge, poly.edgesListI, poly.edgesListR,
+              ineqs03, rays03);
 }
 
 void TPolyGraph::DrawAll() {
     showsMessage = false;
     theBm.fill(Qt::white);
     if (rst && fData && vData && edgesListI && edgesListR) {
-        const GraphLayout g = LayOutGraph(*rst, mrc, pgrc, *fData, *vData, lastEdge, *edgesListI, *edgesListR);
+        const GraphLayout g =
+            LayOutGraph(*rst, mrc, pgrc, *fData, *vData, lastEdge, *edgesListI, *edgesListR);
         QPainter p(&theBm);
         Paint(p, g, GraphWindowFontSize(pgrc), 1, *labels);
         *thereIsGraph = true;
@@ -137,11 +143,12 @@ void TPolyGraph::DrawAll() {
 
 void TPolyGraph::DrawGraph(const TRenderSurface& lrst, QPainter& can, const IntRect& lmrc,
                            const FacetRList& lfData, const VertDataList& lvData, int32_t llastEdge,
-                           const PairArray& ledgesListI, const PairArray& ledgesListR, const Element03Array&,
-                           const Element03Array&) const {
+                           const PairArray& ledgesListI, const PairArray& ledgesListR,
+                           const Element03Array&, const Element03Array&) const {
     can.save();
     can.fillRect(ToQRect(lmrc), can.brush());
-    const GraphLayout g = LayOutGraph(lrst, lrst.rc, lmrc, lfData, lvData, llastEdge, ledgesListI, ledgesListR);
+    const GraphLayout g =
+        LayOutGraph(lrst, lrst.rc, lmrc, lfData, lvData, llastEdge, ledgesListI, ledgesListR);
     LabelCache cache;
     Paint(can, g, GraphPrintFontSize(lmrc), GraphPrintPenWidth(lmrc), cache);
     can.restore();

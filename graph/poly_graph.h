@@ -35,21 +35,22 @@ class TPolyGraph : public QWidget {
 
     // Takes the main window's renderer, pane rectangle and lists (shared, not
     // copied), then DrawAll.
-    void DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, FacetRList& lfData, const VertDataList& lvData,
-                   int32_t llastEdge, const PairArray& ledgesListI, const PairArray& ledgesListR,
-                   const Element03Array& ineqs03, const Element03Array& rays03);
-    // The same from the document's polytope data.
-    void DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, PolytopeData& poly, const Element03Array& ineqs03,
+    void DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, FacetRList& lfData,
+                   const VertDataList& lvData, int32_t llastEdge, const PairArray& ledgesListI,
+                   const PairArray& ledgesListR, const Element03Array& ineqs03,
                    const Element03Array& rays03);
+    // The same from the document's polytope data.
+    void DrawGraph(TRenderSurface& lrst, const IntRect& lmrc, PolytopeData& poly,
+                   const Element03Array& ineqs03, const Element03Array& rays03);
 
     // Draws onto `can` within lmrc (printing): the main pane's rectangle is
     // the renderer's own output rectangle; fonts and pens grow with lmrc's
     // width; the window's image and flags are left alone. The caller fills
     // nothing: the rectangle is filled with the painter's brush.
-    void DrawGraph(const TRenderSurface& lrst, QPainter& can, const IntRect& lmrc, const FacetRList& lfData,
-                   const VertDataList& lvData, int32_t llastEdge, const PairArray& ledgesListI,
-                   const PairArray& ledgesListR, const Element03Array& ineqs03,
-                   const Element03Array& rays03) const;
+    void DrawGraph(const TRenderSurface& lrst, QPainter& can, const IntRect& lmrc,
+                   const FacetRList& lfData, const VertDataList& lvData, int32_t llastEdge,
+                   const PairArray& ledgesListI, const PairArray& ledgesListR,
+                   const Element03Array& ineqs03, const Element03Array& rays03) const;
     // The same with the data of the last DrawGraph; false when there is none.
     bool DrawOnCanvas(QPainter& can, const IntRect& lmrc) const;
 
@@ -86,7 +87,7 @@ class TPolyGraph : public QWidget {
     const Element03Array* rays = nullptr;
     const PairArray* edgesListI = nullptr;
     const PairArray* edgesListR = nullptr;
-    QImage theBm;  // the window's image, white
+    QImage theBm;   // the window's image, white
     IntRect pgrc{}; // (0, 0, client width, client height)
     bool ownFlag = false;
     bool* thereIsGraph = &ownFlag;

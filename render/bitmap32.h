@@ -19,8 +19,9 @@ namespace pc {
 struct Bitmap32 {
     int width = 0;
     int height = 0;
-    int stride = 0;             // pixels per row (== width)
-    uint32_t fillColor = 0xFF000000u; // the canvas fill colour: black on screen, white when printing
+    int stride = 0; // pixels per row (== width)
+    uint32_t fillColor =
+        0xFF000000u; // the canvas fill colour: black on screen, white when printing
     std::vector<uint32_t> pixels;
 
     Bitmap32() = default;
@@ -44,7 +45,8 @@ struct Bitmap32 {
         const int y0 = r.top < 0 ? 0 : r.top, y1 = r.bottom > height ? height : r.bottom;
         for (int y = y0; y < y1; ++y) {
             uint32_t* row = Row(y);
-            for (int x = x0; x < x1; ++x) row[x] = fillColor;
+            for (int x = x0; x < x1; ++x)
+                row[x] = fillColor;
         }
     }
 };

@@ -16,14 +16,22 @@ const char* const kBadData = "Inconsistent drawing data";
 const char* const kBadRect = "Invalid output rectangle";
 const char* const kNoImage = "No image to draw into";
 
-constexpr double kThreshold = 1e-9;     // twice the projected area below which nothing is drawn
+constexpr double kThreshold = 1e-9; // twice the projected area below which nothing is drawn
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kBoxGrey = 0x44888888u; // 136 in each channel, top byte 0x44
 
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vector3 Scale(double s, const Vector3& a) { return {s * a[0], s * a[1], s * a[2]}; }
-Vector3 Row3(const Matrix0303& m, int i) { return {m[i][1], m[i][2], m[i][3]}; }
+Vector3 Sub(const Vector3& a, const Vector3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vector3 Add(const Vector3& a, const Vector3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vector3 Scale(double s, const Vector3& a) {
+    return {s * a[0], s * a[1], s * a[2]};
+}
+Vector3 Row3(const Matrix0303& m, int i) {
+    return {m[i][1], m[i][2], m[i][3]};
+}
 
 uint32_t ScaleChannels(uint32_t c, double factor) {
     uint32_t r = 0;
@@ -34,7 +42,9 @@ uint32_t ScaleChannels(uint32_t c, double factor) {
     return r;
 }
 
-uint32_t Complement(uint32_t c) { return ~c & 0x00FFFFFFu; }
+uint32_t Complement(uint32_t c) {
+    return ~c & 0x00FFFFFFu;
+}
 
 bool Finite(const Vector3& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -45,7 +55,9 @@ bool Finite(const Vector3& p) {
 // below 1 − 1e-9 means d < fl(1/z). Pixels behind the surface drawn so far
 // (about half of all, the polytope's far side) skip the division; the others
 // take the exact comparison.
-inline bool ClearlyBehind(double z, double d) { return z * d < 1 - 1e-9 && z > 0; }
+inline bool ClearlyBehind(double z, double d) {
+    return z * d < 1 - 1e-9 && z > 0;
+}
 
 // Scan conversion shared by the facets and the box faces. The corners are
 // (screen X, screen Y, inverse depth); span(y, x0, x1, rowZ, zx, xt) is called
@@ -95,7 +107,8 @@ void ScanTriangle(const Vector3& a, const Vector3& b, const Vector3& c, int wMin
         const double ys = std::max(0.0, std::ceil(yt)), ye = std::min(std::floor(ym), hLast);
         if (ys <= ye) {
             for (int y = static_cast<int>(ys); y <= static_cast<int>(ye); ++y)
-                row(y, xt + (y - yt) * (xb - xt) / (yb - yt), xt + (y - yt) * (xm - xt) / (ym - yt));
+                row(y, xt + (y - yt) * (xb - xt) / (yb - yt),
+                    xt + (y - yt) * (xm - xt) / (ym - yt));
             nextRow = ye + 1;
         }
     }
@@ -103,7 +116,8 @@ void ScanTriangle(const Vector3& a, const Vector3& b, const Vector3& c, int wMin
         const double ys = std::max(nextRow, std::ceil(ym)), ye = std::min(std::floor(yb), hLast);
         if (ys <= ye)
             for (int y = static_cast<int>(ys); y <= static_cast<int>(ye); ++y)
-                row(y, xt + (y - yt) * (xb - xt) / (yb - yt), xm + (y - ym) * (xm - xb) / (ym - yb));
+                row(y, xt + (y - yt) * (xb - xt) / (yb - yt),
+                    xm + (y - ym) * (xm - xb) / (ym - yb));
     }
 }
 
@@ -145,7 +159,8 @@ void TRenderSurface::ComputeBoundingBox() {
         }
     }
     double a = 1e-6;
-    for (int k = 1; k <= 3; ++k) a = std::max(a, maxCorner[k] - minCorner[k]);
+    for (int k = 1; k <= 3; ++k)
+        a = std::max(a, maxCorner[k] - minCorner[k]);
     // A flat or degenerate polytope still gets a box of some thickness.
     for (int k = 1; k <= 3; ++k)
         if (maxCorner[k] - minCorner[k] < a / 100) {
@@ -161,7 +176,8 @@ void TRenderSurface::ComputeBoundingBox() {
 }
 
 void TRenderSurface::SetCameraColumn() {
-    for (int i = 1; i <= 3; ++i) Mc[i][0] = -ScalarProd3(camera, Row3(Mc, i));
+    for (int i = 1; i <= 3; ++i)
+        Mc[i][0] = -ScalarProd3(camera, Row3(Mc, i));
 }
 
 void TRenderSurface::PlaceLight() {
@@ -172,11 +188,13 @@ void TRenderSurface::PlaceLight() {
 void TRenderSurface::SetInitialStudy() {
     dTarget = 4 * span3D;
     const double s5 = std::sqrt(5.0), s14 = std::sqrt(14.0), s70 = std::sqrt(70.0);
-    const Vector3 r[3] = {{2 / s5, -1 / s5, 0}, {-1 / s14, -2 / s14, -3 / s14}, {3 / s70, 6 / s70, -5 / s70}};
+    const Vector3 r[3] = {
+        {2 / s5, -1 / s5, 0}, {-1 / s14, -2 / s14, -3 / s14}, {3 / s70, 6 / s70, -5 / s70}};
     Mc = {};
     Mc[0][0] = 1;
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) Mc[i][j] = r[i - 1][j - 1];
+        for (int j = 1; j <= 3; ++j)
+            Mc[i][j] = r[i - 1][j - 1];
     const Vector3 ctr = {cubeCtr[1], cubeCtr[2], cubeCtr[3]};
     camera = Sub(ctr, Scale(dTarget, r[2]));
     SetCameraColumn();
@@ -188,7 +206,8 @@ void TRenderSurface::SetDeviceMatrix() {
     for (int i = 0; i <= 1; ++i)
         for (int j = 0; j <= 1; ++j)
             for (int k = 0; k <= 1; ++k) {
-                const Vector03 p = {1, minCorner[1] + i * cubeEdges[0], minCorner[2] + j * cubeEdges[1],
+                const Vector03 p = {1, minCorner[1] + i * cubeEdges[0],
+                                    minCorner[2] + j * cubeEdges[1],
                                     minCorner[3] + k * cubeEdges[2]};
                 const Vector03 q = MatVect0303(Mc, p);
                 minU = std::min(minU, q[1] / q[3]);
@@ -206,7 +225,9 @@ void TRenderSurface::SetDeviceMatrix() {
     Md[3][3] = 1;
 }
 
-void TRenderSurface::UpdateProduct() { Mm = MatMul0303(Md, Mc); }
+void TRenderSurface::UpdateProduct() {
+    Mm = MatMul0303(Md, Mc);
+}
 
 void TRenderSurface::InitialView() {
     SetInitialStudy();
@@ -214,7 +235,8 @@ void TRenderSurface::InitialView() {
     UpdateProduct();
 }
 
-// ---- projections ----------------------------------------------------------------------------------
+// ---- projections
+// ----------------------------------------------------------------------------------
 
 bool TRenderSurface::ProjectRay(const Vector03& x, IntPoint& p) const {
     const Vector03 r = MatVect0303(Mm, x);
@@ -248,11 +270,13 @@ bool TRenderSurface::Facing(const Vector3& wp, const Vector3& nor, const Vector3
     return ScalarProd3(Sub(a, wp), nor) > 0;
 }
 
-// ---- drawing ----------------------------------------------------------------------------------------
+// ---- drawing
+// ----------------------------------------------------------------------------------------
 
 std::string TRenderSurface::CheckData() const {
     if (!vData || !trData || !fData || lastV < 0 || lastT < 0 || lastF < 0) return kDataMissing;
-    if (static_cast<size_t>(lastV) >= vData->vv.size() || static_cast<size_t>(lastT) >= trData->tt.size() ||
+    if (static_cast<size_t>(lastV) >= vData->vv.size() ||
+        static_cast<size_t>(lastT) >= trData->tt.size() ||
         static_cast<size_t>(lastF) >= fData->ff.size())
         return kBadData;
     for (int t = 0; t <= lastT; ++t) {
@@ -277,7 +301,9 @@ void TRenderSurface::ResizeBuffers() {
     dBuffer.Grow(w + 2, h + 2);
 }
 
-void TRenderSurface::ClearDepthBuffer() { dBuffer.Clear(rc.right + 2, rc.bottom + 2); }
+void TRenderSurface::ClearDepthBuffer() {
+    dBuffer.Clear(rc.right + 2, rc.bottom + 2);
+}
 
 void TRenderSurface::ShadeFacet(FacetR& f) const {
     const Vector3 V = Sub(camera, f.bar), L = Sub(focus, f.bar);
@@ -345,10 +371,12 @@ void TRenderSurface::RasterizeTriangle(const Triangle& t) {
 
 void TRenderSurface::DrawAllTriangles() {
     bm->FillRect(rc);
-    for (int t = 0; t <= lastT; ++t) RasterizeTriangle(trData->tt[t]);
+    for (int t = 0; t <= lastT; ++t)
+        RasterizeTriangle(trData->tt[t]);
 }
 
-std::string TRenderSurface::DrawSurfaceFromTriangles(Bitmap32* bm0, uint32_t bckgr, FacetRList& fData0,
+std::string TRenderSurface::DrawSurfaceFromTriangles(Bitmap32* bm0, uint32_t bckgr,
+                                                     FacetRList& fData0,
                                                      const TriangleList& trData0,
                                                      const VertDataList& vData0, const IntRect& rct,
                                                      Vector3& mi, Vector3& ma, bool keepCamera,
@@ -458,7 +486,8 @@ std::string TRenderSurface::ChangeOutputRect(const IntRect& newRct) {
     // scales the picture and moves its centre to the new centre.
     const double k = static_cast<double>(wNew) / wOld;
     for (int i = 1; i <= 2; ++i)
-        for (int j = 0; j <= 3; ++j) Md[i][j] *= k;
+        for (int j = 0; j <= 3; ++j)
+            Md[i][j] *= k;
     UpdateProduct();
     try {
         std::string msg = CheckData();
@@ -473,7 +502,8 @@ std::string TRenderSurface::ChangeOutputRect(const IntRect& newRct) {
     }
 }
 
-// ---- translucent box ------------------------------------------------------------------------------
+// ---- translucent box
+// ------------------------------------------------------------------------------
 
 void TRenderSurface::ShadeCubeFace(FacetR& f) const {
     const Vector3 V = Sub(camera, f.bar);
@@ -483,27 +513,31 @@ void TRenderSurface::ShadeCubeFace(FacetR& f) const {
     f.clr = ScaleChannels(f.bclr, factor) | (f.bclr & 0xFF000000u);
 }
 
-void TRenderSurface::BlendTriangle(uint32_t faceClr, const Vector3& a, const Vector3& b, const Vector3& c) {
+void TRenderSurface::BlendTriangle(uint32_t faceClr, const Vector3& a, const Vector3& b,
+                                   const Vector3& c) {
     if (!Finite(a) || !Finite(b) || !Finite(c) || !(a[2] > 0) || !(b[2] > 0) || !(c[2] > 0)) return;
     // BlendColor(faceClr, pixel, 20) per channel, tabulated once per face.
     uint8_t table[3][256];
     for (int ch = 0; ch < 3; ++ch)
         for (int v = 0; v < 256; ++v)
-            table[ch][v] = static_cast<uint8_t>((BlendColor(faceClr, static_cast<uint32_t>(v) << (8 * ch), 20) >> (8 * ch)) & 0xFF);
-    ScanTriangle(a, b, c, wMinus1, hMinus1, [&](int y, int x0, int x1, double rowZ, double zx, double xt) {
-        const double* dr = dBuffer.DepthRow(y);
-        uint32_t* pr = bm->Row(y);
-        for (int x = x0; x <= x1; ++x) {
-            const double z = rowZ + zx * (x - xt);
-            if (ClearlyBehind(z, dr[x])) continue;
-            const double depth = 1.0 / z;
-            if (dr[x] > depth) {
-                const uint32_t p = pr[x];
-                pr[x] = kOpaque | table[0][p & 0xFF] | (uint32_t(table[1][(p >> 8) & 0xFF]) << 8) |
-                        (uint32_t(table[2][(p >> 16) & 0xFF]) << 16);
-            }
-        }
-    });
+            table[ch][v] = static_cast<uint8_t>(
+                (BlendColor(faceClr, static_cast<uint32_t>(v) << (8 * ch), 20) >> (8 * ch)) & 0xFF);
+    ScanTriangle(a, b, c, wMinus1, hMinus1,
+                 [&](int y, int x0, int x1, double rowZ, double zx, double xt) {
+                     const double* dr = dBuffer.DepthRow(y);
+                     uint32_t* pr = bm->Row(y);
+                     for (int x = x0; x <= x1; ++x) {
+                         const double z = rowZ + zx * (x - xt);
+                         if (ClearlyBehind(z, dr[x])) continue;
+                         const double depth = 1.0 / z;
+                         if (dr[x] > depth) {
+                             const uint32_t p = pr[x];
+                             pr[x] = kOpaque | table[0][p & 0xFF] |
+                                     (uint32_t(table[1][(p >> 8) & 0xFF]) << 8) |
+                                     (uint32_t(table[2][(p >> 16) & 0xFF]) << 16);
+                         }
+                     }
+                 });
 }
 
 std::string TRenderSurface::DrawCubePlexiglas() {
@@ -529,8 +563,8 @@ std::string TRenderSurface::DrawCubePlexiglas() {
                     p[l] = vl;
                     return p;
                 };
-                const Vector3 A = corner(lo[j], lo[l]), B = corner(lo[j], hi[l]), C = corner(hi[j], lo[l]),
-                              A2 = corner(hi[j], hi[l]);
+                const Vector3 A = corner(lo[j], lo[l]), B = corner(lo[j], hi[l]),
+                              C = corner(hi[j], lo[l]), A2 = corner(hi[j], hi[l]);
                 FacetR face;
                 face.normal = {0, 0, 0};
                 face.normal[k] = 1 - 2 * s;
@@ -549,7 +583,8 @@ std::string TRenderSurface::DrawCubePlexiglas() {
     }
 }
 
-// ---- camera moves -----------------------------------------------------------------------------------
+// ---- camera moves
+// -----------------------------------------------------------------------------------
 
 void TRenderSurface::RotateByDrag(IntPoint prevPt, IntPoint curPt) {
     const double h = (rc.right - rc.left) / 2.0;
@@ -573,11 +608,14 @@ void TRenderSurface::RotateByDrag(IntPoint prevPt, IntPoint curPt) {
     H = Scale(1 / nh, H);
     // Two reflections, first in P's then in H's orthogonal plane: the rotation
     // taking P to Q, so the scene under the mouse follows it from Q to P.
-    auto reflect = [](const Vector3& x, const Vector3& n) { return Sub(x, Scale(2 * ScalarProd3(x, n), n)); };
+    auto reflect = [](const Vector3& x, const Vector3& n) {
+        return Sub(x, Scale(2 * ScalarProd3(x, n), n));
+    };
     auto T = [&](const Vector3& x) { return reflect(reflect(x, P), H); };
     for (int i = 1; i <= 3; ++i) {
         const Vector3 r = T(Row3(Mc, i));
-        for (int j = 1; j <= 3; ++j) Mc[i][j] = r[j - 1];
+        for (int j = 1; j <= 3; ++j)
+            Mc[i][j] = r[j - 1];
     }
     const Vector3 c = {cubeCtr[1], cubeCtr[2], cubeCtr[3]};
     camera = Add(c, T(Sub(camera, c)));
@@ -613,7 +651,8 @@ std::string TRenderSurface::MoveSurface(IntPoint prevPt, IntPoint curPt, MoveKey
     return msg;
 }
 
-// ---- questions --------------------------------------------------------------------------------------
+// ---- questions
+// --------------------------------------------------------------------------------------
 
 int32_t TRenderSurface::PickedPt(IntPoint mousePt, double& depth) const {
     if (!drawn || !PointInRect(rc, mousePt)) return -1;
@@ -625,22 +664,26 @@ int32_t TRenderSurface::PickedPt(IntPoint mousePt, double& depth) const {
 bool TRenderSurface::IsVisible(const Vector03& y, const IntRect& r) const {
     double t = 0;
     const Vector2 p = ProjectToPaneRealAndDepth(y, t);
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || std::fabs(p[0]) > 1e9 || std::fabs(p[1]) > 1e9)
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || std::fabs(p[0]) > 1e9 ||
+        std::fabs(p[1]) > 1e9)
         return false;
     const long i = Nearest(p[0]), j = Nearest(p[1]);
     if (i < r.left || i >= r.right - 1 || j < r.top || j >= r.bottom - 1) return false;
     if (i < 0 || j < 0 || i + 1 >= dBuffer.Columns() || j + 1 >= dBuffer.Rows()) return false;
     const int x = static_cast<int>(i), yy = static_cast<int>(j);
     const double e = dBuffer.Depth(x, yy);
-    const double est = e + (p[0] - x) * (dBuffer.Depth(x + 1, yy) - e) + (p[1] - yy) * (dBuffer.Depth(x, yy + 1) - e);
+    const double est = e + (p[0] - x) * (dBuffer.Depth(x + 1, yy) - e) +
+                       (p[1] - yy) * (dBuffer.Depth(x, yy + 1) - e);
     // 1 % tolerance: vertices on the drawn surface count as visible.
     return 1.01 * est > t;
 }
 
-// ---- the picture right after a computation ------------------------------------------------------------
+// ---- the picture right after a computation
+// ------------------------------------------------------------
 
-std::string RenderInitialView(const VertDataList& vData, const TriangleList& trData, const FacetRList& fData,
-                              int size, bool drawCube, Bitmap32& image, uint32_t background) {
+std::string RenderInitialView(const VertDataList& vData, const TriangleList& trData,
+                              const FacetRList& fData, int size, bool drawCube, Bitmap32& image,
+                              uint32_t background) {
     if (size <= 0) return kBadRect;
     try {
         FacetRList facets = fData;
@@ -648,12 +691,13 @@ std::string RenderInitialView(const VertDataList& vData, const TriangleList& trD
         work.fillColor = background;
         TRenderSurface surface;
         Vector3 mi, ma;
-        const std::string msg = surface.DrawSurfaceFromTriangles(&work, background, facets, trData, vData,
-                                                                 {0, 0, size, size}, mi, ma, false, drawCube);
+        const std::string msg = surface.DrawSurfaceFromTriangles(
+            &work, background, facets, trData, vData, {0, 0, size, size}, mi, ma, false, drawCube);
         if (!msg.empty()) return msg;
         image.fillColor = background;
         image.SetSize(size, size);
-        for (int y = 0; y < size; ++y) std::copy_n(work.Row(y), size, image.Row(y));
+        for (int y = 0; y < size; ++y)
+            std::copy_n(work.Row(y), size, image.Row(y));
         return "";
     } catch (const std::exception& e) {
         return e.what();

@@ -70,17 +70,17 @@ class TRenderSurface {
   public:
     // ---- state ----------------------------------------------------------------------------
     DataBuffer dBuffer;
-    Vector03 minCorner{}; // components 1..3: lower corner of the vertices' box
-    Vector03 maxCorner{}; // components 1..3: upper corner
-    Vector03 cubeCtr{};   // (1, centre of the box)
-    Vector3 cubeEdges{};  // the box's three side lengths
-    double dTarget = 0;   // camera to box centre along the viewing axis: 4·span3D
-    double s0 = 0;        // device scale of the last fit
-    int32_t wMinus1 = 0;  // last usable column of rc
-    int32_t hMinus1 = 0;  // last usable row of rc
-    Matrix0303 Mc{};      // world to camera: rows 1..3 are (−camera·r_i, r_i)
-    Matrix0303 Md{};      // camera to device: scale s, centre of rc
-    Matrix0303 Mm{};      // Md·Mc
+    Vector03 minCorner{};                // components 1..3: lower corner of the vertices' box
+    Vector03 maxCorner{};                // components 1..3: upper corner
+    Vector03 cubeCtr{};                  // (1, centre of the box)
+    Vector3 cubeEdges{};                 // the box's three side lengths
+    double dTarget = 0;                  // camera to box centre along the viewing axis: 4·span3D
+    double s0 = 0;                       // device scale of the last fit
+    int32_t wMinus1 = 0;                 // last usable column of rc
+    int32_t hMinus1 = 0;                 // last usable row of rc
+    Matrix0303 Mc{};                     // world to camera: rows 1..3 are (−camera·r_i, r_i)
+    Matrix0303 Md{};                     // camera to device: scale s, centre of rc
+    Matrix0303 Mm{};                     // Md·Mc
     const VertDataList* vData = nullptr; // shared with the main window
     const TriangleList* trData = nullptr;
     FacetRList* fData = nullptr;

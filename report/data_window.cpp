@@ -39,9 +39,13 @@ std::string TDataWindow::WriteData(const ConeResult02& result, const VectBI* ene
     return report.status;
 }
 
-void TDataWindow::ShowFailure() { SetText(kFailedReportText); }
+void TDataWindow::ShowFailure() {
+    SetText(kFailedReportText);
+}
 
-QString TDataWindow::Text() const { return Data1->toPlainText(); }
+QString TDataWindow::Text() const {
+    return Data1->toPlainText();
+}
 
 void TDataWindow::SetText(const std::string& crlfText) {
     // The editor keeps lines, not line ends; CR LF would show the CR.

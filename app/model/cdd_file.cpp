@@ -15,7 +15,8 @@ std::vector<std::string> Tokens(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
     std::string t;
-    while (in >> t) out.push_back(t);
+    while (in >> t)
+        out.push_back(t);
     return out;
 }
 
@@ -78,8 +79,7 @@ void ParseLinearity(const std::vector<std::string>& toks, std::size_t lineIndex,
         throw LineError(lineIndex, "'linearity' must be followed by the number of rows");
     if (toks.size() != static_cast<std::size_t>(k) + 2)
         throw LineError(lineIndex, "'linearity " + toks[1] + "' must list " + toks[1] +
-                                       " row numbers, it lists " +
-                                       std::to_string(toks.size() - 2));
+                                       " row numbers, it lists " + std::to_string(toks.size() - 2));
     for (std::size_t i = 2; i < toks.size(); ++i) {
         int r = 0;
         if (!ParseCount(toks[i], r) || r < 1)
@@ -103,7 +103,8 @@ bool IsOriginPoint(const TIntRow& row) {
 void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
     if (linearity) {
         TIntRow neg(v.size());
-        for (std::size_t k = 0; k < v.size(); ++k) mpz_neg(neg[k].mpz(), v[k].mpz());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            mpz_neg(neg[k].mpz(), v[k].mpz());
         out.push_back(std::move(v));
         out.push_back(std::move(neg));
     } else {
@@ -127,12 +128,14 @@ void WriteRows(std::ostringstream& out, const char* kind, const std::vector<TInt
     out << kind << "\n";
     if (linearityRows > 0) {
         out << "linearity " << linearityRows;
-        for (int i = 1; i <= linearityRows; ++i) out << ' ' << i;
+        for (int i = 1; i <= linearityRows; ++i)
+            out << ' ' << i;
         out << "\n";
     }
     out << "begin\n " << rows.size() << ' ' << columns << " integer\n";
     for (auto& row : rows) {
-        for (auto& x : row) out << ' ' << x.ToString();
+        for (auto& x : row)
+            out << ' ' << x.ToString();
         out << "\n";
     }
     out << "end\n";
@@ -143,7 +146,8 @@ void WriteRows(std::ostringstream& out, const char* kind, const std::vector<TInt
 TIntRow InColumns(const TIntRow& v, TCddConvention convention) {
     if (convention == TCddConvention::Homogenised) return v;
     TIntRow row(v.size() + 1);
-    for (std::size_t k = 0; k < v.size(); ++k) row[k + 1] = v[k];
+    for (std::size_t k = 0; k < v.size(); ++k)
+        row[k + 1] = v[k];
     return row;
 }
 
@@ -159,8 +163,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         if (Skipped(lines[i], toks)) continue;
         if (toks[0] == "begin") break;
         if (toks[0] == "H-representation" || toks[0] == "V-representation") {
-            m.representation =
-                toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
+            m.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
             namedRepresentation = true;
         } else if (toks[0] == "linearity") {
             ParseLinearity(toks, i, m.linearity);
@@ -170,24 +173,26 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     if (i == lines.size()) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
 
     std::size_t header = i + 1;
-    while (header < lines.size() && Skipped(lines[header], toks)) ++header;
+    while (header < lines.size() && Skipped(lines[header], toks))
+        ++header;
     int rowCount = 0;
-    if (header == lines.size())
-        throw LineError(i, "the file ends after 'begin' (truncated?)");
+    if (header == lines.size()) throw LineError(i, "the file ends after 'begin' (truncated?)");
     if (toks.size() < 3 || !ParseCount(toks[0], rowCount) || !ParseCount(toks[1], m.columns))
         throw LineError(header, "expected the number of rows, the number of columns and the "
-                                "number type after 'begin', found '" + lines[header] + "'");
+                                "number type after 'begin', found '" +
+                                    lines[header] + "'");
     if (toks[2] == "real")
         throw LineError(header, "number type 'real' is not exact; write the entries as "
                                 "integers or fractions (type 'integer' or 'rational')");
     if (toks[2] != "integer" && toks[2] != "rational")
-        throw LineError(header, "unknown number type '" + toks[2] +
-                                    "' (expected 'integer' or 'rational')");
+        throw LineError(header,
+                        "unknown number type '" + toks[2] + "' (expected 'integer' or 'rational')");
     if (m.columns < 1) throw LineError(header, "a cdd file has at least one column");
 
     std::size_t j = header + 1;
     for (int r = 0; r < rowCount; ++r) {
-        while (j < lines.size() && Skipped(lines[j], toks)) ++j;
+        while (j < lines.size() && Skipped(lines[j], toks))
+            ++j;
         if (j == lines.size())
             throw TPolyError("the file ends after " + std::to_string(r) + " of " +
                              std::to_string(rowCount) + " rows (truncated?)");
@@ -201,13 +206,15 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         m.rows.push_back(ParseRow(toks, j));
         ++j;
     }
-    while (j < lines.size() && Skipped(lines[j], toks)) ++j;
+    while (j < lines.size() && Skipped(lines[j], toks))
+        ++j;
     if (j == lines.size()) throw TPolyError("no 'end' line after the rows (truncated?)");
     if (toks[0] != "end")
-        throw LineError(j, "expected 'end' after " + std::to_string(rowCount) +
-                               " rows, found '" + lines[j] + "'");
+        throw LineError(j, "expected 'end' after " + std::to_string(rowCount) + " rows, found '" +
+                               lines[j] + "'");
     for (++j; j < lines.size(); ++j)
-        if (!Skipped(lines[j], toks) && toks[0] == "linearity") ParseLinearity(toks, j, m.linearity);
+        if (!Skipped(lines[j], toks) && toks[0] == "linearity")
+            ParseLinearity(toks, j, m.linearity);
 
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
@@ -220,7 +227,8 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
 TCddCone CddCone(const TCddMatrix& m) {
     if (m.rows.empty()) throw TPolyError("the file has no rows");
     std::vector<bool> isLinearity(m.rows.size(), false);
-    for (int r : m.linearity) isLinearity[r] = true;
+    for (int r : m.linearity)
+        isLinearity[r] = true;
     const bool v = m.representation == TCddRepresentation::V;
 
     bool cone = true;
@@ -252,8 +260,8 @@ TCddCone CddCone(const TCddMatrix& m) {
 TCddCone ReadCddFile(const std::string& path) {
     const bool ext = path.size() >= 4 && path.compare(path.size() - 4, 4, ".ext") == 0;
     try {
-        return CddCone(ParseCddText(ReadFileBytes(path),
-                                    ext ? TCddRepresentation::V : TCddRepresentation::H));
+        return CddCone(
+            ParseCddText(ReadFileBytes(path), ext ? TCddRepresentation::V : TCddRepresentation::H));
     } catch (const TPolyError& e) {
         throw TPolyError(path + ": " + e.what());
     }
@@ -261,17 +269,18 @@ TCddCone ReadCddFile(const std::string& path) {
 
 void MakePrimitive(TIntRow& row) {
     BigInt g;
-    for (auto& x : row) mpz_gcd(g.mpz(), g.mpz(), x.mpz());
+    for (auto& x : row)
+        mpz_gcd(g.mpz(), g.mpz(), x.mpz());
     if (g.IsZero() || mpz_cmp_ui(g.mpz(), 1) == 0) return;
-    for (auto& x : row) mpz_divexact(x.mpz(), x.mpz(), g.mpz());
+    for (auto& x : row)
+        mpz_divexact(x.mpz(), x.mpz(), g.mpz());
 }
 
 template <int N>
-TConeDescription DescribeCone(const ElementArrayN<N>& engineIneqs,
-                              const ElementArrayN<N>& engineRays, int d, int pDim,
-                              const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
-                              const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd,
-                              bool dual) {
+TConeDescription
+DescribeCone(const ElementArrayN<N>& engineIneqs, const ElementArrayN<N>& engineRays, int d,
+             int pDim, const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
+             const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd, bool dual) {
     // The engine's linearity space: co-basis rows of the inactive coordinates.
     // The equations of its span: basis rows of active coordinates that got no
     // skeleton ray; a cone whose section spans the quotient (pDim = d) has none,
@@ -290,13 +299,14 @@ TConeDescription DescribeCone(const ElementArrayN<N>& engineIneqs,
     c.lines = dual ? std::move(equations) : std::move(linearity);
     c.equations = dual ? std::move(linearity) : std::move(equations);
     for (auto* list : {&c.facets, &c.rays, &c.lines, &c.equations})
-        for (auto& row : *list) MakePrimitive(row);
+        for (auto& row : *list)
+            MakePrimitive(row);
     return c;
 }
 
 template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& e) {
-    return DescribeCone<N>(e.ineqs, e.rays, e.d, e.pDim, e.basis, e.coBasis, e.actCrd,
-                           e.actSkelCrd, !e.implic);
+    return DescribeCone<N>(e.ineqs, e.rays, e.d, e.pDim, e.basis, e.coBasis, e.actCrd, e.actSkelCrd,
+                           !e.implic);
 }
 
 std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
@@ -305,8 +315,10 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
     std::ostringstream out;
 
     std::vector<TIntRow> h;
-    for (auto& e : cone.equations) h.push_back(InColumns(e, convention));
-    for (auto& f : cone.facets) h.push_back(InColumns(f, convention));
+    for (auto& e : cone.equations)
+        h.push_back(InColumns(e, convention));
+    for (auto& f : cone.facets)
+        h.push_back(InColumns(f, convention));
     WriteRows(out, "H-representation", h, static_cast<int>(cone.equations.size()), columns);
 
     // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
@@ -317,14 +329,16 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
     std::vector<TIntRow> v;
     int lineRows = 0;
     if (!empty) {
-        for (auto& l : cone.lines) v.push_back(InColumns(l, convention));
+        for (auto& l : cone.lines)
+            v.push_back(InColumns(l, convention));
         lineRows = static_cast<int>(v.size());
         if (!homogenised) {
             TIntRow origin(columns);
             origin[0] = 1;
             v.push_back(std::move(origin));
         }
-        for (auto& r : cone.rays) v.push_back(InColumns(r, convention));
+        for (auto& r : cone.rays)
+            v.push_back(InColumns(r, convention));
     }
     WriteRows(out, "V-representation", v, lineRows, columns);
     return out.str();

@@ -76,11 +76,10 @@ struct TConeDescription {
 // linearity space is the orthogonal complement of the user's span and whose
 // span equations span the user's linearity space.
 template <int N>
-TConeDescription DescribeCone(const ElementArrayN<N>& engineIneqs,
-                              const ElementArrayN<N>& engineRays, int d, int pDim,
-                              const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
-                              const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd,
-                              bool dual);
+TConeDescription
+DescribeCone(const ElementArrayN<N>& engineIneqs, const ElementArrayN<N>& engineRays, int d,
+             int pDim, const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
+             const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd, bool dual);
 
 // The same, straight from an engine after a successful computation.
 template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);

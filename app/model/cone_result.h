@@ -16,15 +16,15 @@ template <int N> class PolyhedralCone;
 
 template <int N> struct ConeResult {
     InputType iType = InputType::Hyperplanes; // the mode that produced the result
-    int d = -1;    // d + 1 active coordinates; the linearity space has dimension N - 1 - d
-    int pDim = -1; // pDim + 1 = dimension of the cone modulo its linearity space
+    int d = -1;             // d + 1 active coordinates; the linearity space has dimension N - 1 - d
+    int pDim = -1;          // pDim + 1 = dimension of the cone modulo its linearity space
     ElementArrayN<N> ineqs; // the facets, each with its incident rays
     ElementArrayN<N> rays;  // the extreme rays, each with its incident facets
     MatrixBIN<N> basis;
-    MatrixBIN<N> coBasis;   // rows at inactive coordinates span the linearity space
+    MatrixBIN<N> coBasis; // rows at inactive coordinates span the linearity space
     VectorBoolN<N> actCrd{};
     VectorBoolN<N> actSkelCrd{};
-    VectBIN<N> cutForm;     // pointed and full-dimensional: positive on every ray
+    VectBIN<N> cutForm; // pointed and full-dimensional: positive on every ray
 
     // A pointed cone spanning R^N: the only case that is drawn and has edges.
     bool PointedFullDimensional() const { return d == N - 1 && pDim == N - 1; }

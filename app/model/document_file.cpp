@@ -21,8 +21,7 @@ TPolyError ReadFailure(const std::string& detail) {
 // Line i of the file, or the error a reader gets when it runs past the end:
 // no version may read beyond the lines that are there.
 const std::string& LineAt(const std::vector<std::string>& lines, std::size_t i) {
-    if (i >= lines.size())
-        throw ReadFailure("it ends before line " + std::to_string(i + 1));
+    if (i >= lines.size()) throw ReadFailure("it ends before line " + std::to_string(i + 1));
     return lines[i];
 }
 
@@ -92,7 +91,8 @@ void ReadOldDirichlet(const std::vector<std::string>& lines, TDocument& doc, boo
     }
     const char* closing = v120411 ? "5" : "4";
     std::vector<std::string> gen;
-    while (LineAt(lines, i) != closing) gen.push_back(lines[i++]);
+    while (LineAt(lines, i) != closing)
+        gen.push_back(lines[i++]);
     doc.genMatrices = JoinEditorLines(gen);
 }
 
@@ -100,7 +100,8 @@ void ReadOldDirichlet(const std::vector<std::string>& lines, TDocument& doc, boo
 TOpenResult ReadUpTo140930(const std::vector<std::string>& lines, TDocument& doc) {
     const std::string& v = doc.version;
     if (v == "030904") {
-        for (std::size_t i = 2; i < 8; ++i) LineAt(lines, i);
+        for (std::size_t i = 2; i < 8; ++i)
+            LineAt(lines, i);
         return {TOpenStatus::NothingLoaded, "version 030904 stores no input"};
     }
     if (v == "101008") {
@@ -129,20 +130,23 @@ TOpenResult ReadUpTo140930(const std::vector<std::string>& lines, TDocument& doc
 void ReadDirichlet160322(const std::vector<std::string>& lines, TDocument& doc) {
     const std::size_t n = lines.size();
     std::size_t i = 3;
-    while (i < n && lines[i] != "#0") ++i;
+    while (i < n && lines[i] != "#0")
+        ++i;
     if (i + 1 >= n) throw TPolyError(kCouldNotRead);
     std::string* const fields[] = {&doc.qForm, &doc.point, &doc.wordLength, &doc.genMatrices};
     const char* const markers[] = {"#1", "#2", "#3", "#4"};
     for (int k = 0; k < 4; ++k) {
         std::string joined;
         std::size_t j = i + 1;
-        while (j < n && lines[j] != markers[k]) joined += lines[j++];
+        while (j < n && lines[j] != markers[k])
+            joined += lines[j++];
         if (j + 1 >= n) throw TPolyError(kCouldNotRead);
         *fields[k] = joined;
         i = j;
     }
     std::string conj;
-    for (std::size_t j = i + 1; j < n; ++j) conj += lines[j];
+    for (std::size_t j = i + 1; j < n; ++j)
+        conj += lines[j];
     doc.conj = conj;
 }
 
@@ -189,7 +193,8 @@ std::vector<std::string> FillStringList(const TDocument& doc) {
     std::vector<std::string> out{kDocumentMagic, kDocumentVersion,
                                  std::to_string(DocumentInputCode(doc.iType, doc.dim))};
     if (doc.iType != InputType::Dirichlet) {
-        for (auto& line : EditorLines(doc.constraints)) out.push_back(line);
+        for (auto& line : EditorLines(doc.constraints))
+            out.push_back(line);
         return out;
     }
     out.push_back("#0");
@@ -199,7 +204,8 @@ std::vector<std::string> FillStringList(const TDocument& doc) {
     out.push_back("#2");
     AppendTextLines(out, doc.wordLength);
     out.push_back("#3");
-    for (auto& line : EditorLines(doc.genMatrices)) out.push_back(line);
+    for (auto& line : EditorLines(doc.genMatrices))
+        out.push_back(line);
     out.push_back("#4");
     AppendTextLines(out, doc.conj);
     return out;
@@ -220,7 +226,8 @@ std::vector<std::string> SplitFileLines(const std::string& bytes) {
     const std::size_t n = bytes.size();
     while (start < n) {
         std::size_t end = start;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
         lines.push_back(bytes.substr(start, end - start));
         if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ++end;
         start = end + 1;
@@ -255,7 +262,7 @@ std::string JoinEditorLines(const std::vector<std::string>& lines, std::size_t f
 std::string ReadFileBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw TPolyError(std::strerror(errno));
-    struct stat st{};
+    struct stat st {};
     errno = 0;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno;

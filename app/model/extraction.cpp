@@ -61,7 +61,8 @@ bool GatherEdgesAndOrderRaysInFacets(ConeResult03& result, PolytopeData& poly) {
         ForEachMember(ee[j].Z, nRays, [&](int32_t k) { containing[k].push_back(j); });
 
     std::vector<SegsInFacet> segs(nFacets);
-    for (auto& s : segs) s.ss.resize(3);
+    for (auto& s : segs)
+        s.ss.resize(3);
     poly.edgesListR.clear();
     poly.edgesListR.reserve(static_cast<std::size_t>(3 * (nFacets - 1) / 2));
     poly.lastEdge = -1;
@@ -97,7 +98,8 @@ bool GatherEdgesAndOrderRaysInFacets(ConeResult03& result, PolytopeData& poly) {
         }
     }
 
-    for (int f = 0; f < nFacets; ++f) OrderRaysInFacet(ee[f], segs[f]);
+    for (int f = 0; f < nFacets; ++f)
+        OrderRaysInFacet(ee[f], segs[f]);
     return true;
 }
 
@@ -110,10 +112,10 @@ void OrderRaysInFacet(Element03& facet, const SegsInFacet& segments) {
 
     if (m > n) { // a segment found twice is used once: every later copy is spent
         VectInt order(m + 1);
-        for (int s = 0; s <= m; ++s) order[s] = s;
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return ss[a] != ss[b] ? ss[a] < ss[b] : a < b;
-        });
+        for (int s = 0; s <= m; ++s)
+            order[s] = s;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return ss[a] != ss[b] ? ss[a] < ss[b] : a < b; });
         for (int t = 1; t <= m; ++t)
             if (ss[order[t]] == ss[order[t - 1]]) used[order[t]] = 1;
     }
@@ -129,7 +131,8 @@ void OrderRaysInFacet(Element03& facet, const SegsInFacet& segments) {
     }
     std::sort(byRay.begin(), byRay.end());
     VectInt cursor(byRay.size());
-    for (std::size_t t = 0; t < byRay.size(); ++t) cursor[t] = static_cast<int32_t>(t);
+    for (std::size_t t = 0; t < byRay.size(); ++t)
+        cursor[t] = static_cast<int32_t>(t);
 
     VectInt cycle(n + 1);
     cycle[0] = ss[0][0];
@@ -138,11 +141,13 @@ void OrderRaysInFacet(Element03& facet, const SegsInFacet& segments) {
     int placed = 2;
     while (placed <= n) {
         const int32_t x = cycle[placed - 1];
-        const auto first = std::lower_bound(byRay.begin(), byRay.end(), std::make_pair(x, int32_t{0}));
+        const auto first =
+            std::lower_bound(byRay.begin(), byRay.end(), std::make_pair(x, int32_t{0}));
         if (first == byRay.end() || first->first != x) break;
         const std::size_t head = static_cast<std::size_t>(first - byRay.begin());
         std::size_t t = static_cast<std::size_t>(cursor[head]);
-        while (t < byRay.size() && byRay[t].first == x && used[byRay[t].second]) ++t;
+        while (t < byRay.size() && byRay[t].first == x && used[byRay[t].second])
+            ++t;
         cursor[head] = static_cast<int32_t>(t);
         if (t == byRay.size() || byRay[t].first != x) break;
         const Pair& seg = ss[byRay[t].second];
@@ -165,7 +170,8 @@ Vector03 UnitCutForm(const Vect03BI& cutForm) {
     }
     if (n > 1e-16) {
         const double len = std::sqrt(n);
-        for (double& x : c) x /= len;
+        for (double& x : c)
+            x /= len;
     }
     return c;
 }
@@ -174,7 +180,8 @@ void StoreExtremeRaysAsDouble(const ConeResult03& result, PolytopeData& poly) {
     const int nRays = LiveCount<4>(result.rays);
     poly.vDataBase.vv.resize(nRays);
     for (int r = 0; r < nRays; ++r)
-        for (int i = 0; i < 4; ++i) poly.vDataBase.vv[r][i] = result.rays.ee[r].comps[i].ToDouble();
+        for (int i = 0; i < 4; ++i)
+            poly.vDataBase.vv[r][i] = result.rays.ee[r].comps[i].ToDouble();
     poly.vDataBase.last = nRays - 1;
     poly.vData = poly.vDataBase;
 }
@@ -191,7 +198,8 @@ void StoreTrianglesData(const ConeResult03& result, PolytopeData& poly, std::mt1
         const Element03& f = result.ineqs.ee[i];
         const int n = KerCount<4>(f) - 1;
         if (n < 2) continue;
-        for (int j = 2; j <= n; ++j) tr.tt.push_back(Triangle{i, {f.ker[0], f.ker[j - 1], f.ker[j]}});
+        for (int j = 2; j <= n; ++j)
+            tr.tt.push_back(Triangle{i, {f.ker[0], f.ker[j - 1], f.ker[j]}});
         const uint32_t r = 24 + channel(rng);
         const uint32_t g = 24 + channel(rng);
         const uint32_t b = 24 + channel(rng);
@@ -230,14 +238,15 @@ bool ApplySpaceMatrix(const ConeResult03& result, PolytopeData& poly) {
         poly.vData.vv[i] = MatVect0303(poly.MScale, v);
     }
 
-    const int nFacets = std::min({poly.fData.last + 1, static_cast<int>(poly.fData.ff.size()),
-                                  LiveCount<4>(result.ineqs)});
+    const int nFacets = std::min(
+        {poly.fData.last + 1, static_cast<int>(poly.fData.ff.size()), LiveCount<4>(result.ineqs)});
     for (int i = 0; i < nFacets; ++i) {
         const Element03& e = result.ineqs.ee[i];
         if (e.last < 0) continue;
         FacetR& fr = poly.fData.ff[i];
         Vector03 f;
-        for (int c = 0; c < 4; ++c) f[c] = e.comps[c].ToDouble();
+        for (int c = 0; c < 4; ++c)
+            f[c] = e.comps[c].ToDouble();
         const Vector03 g = MatVect0303(poly.MScaleInv, MatVect0303(poly.M4, f));
         const double n = std::sqrt(g[1] * g[1] + g[2] * g[2] + g[3] * g[3]);
         if (n > 1e-12)
@@ -250,11 +259,13 @@ bool ApplySpaceMatrix(const ConeResult03& result, PolytopeData& poly) {
             const int32_t k = e.ker[t];
             if (k < 0 || k >= nVerts) continue; // only vertices of this polytope
             const Vector03& v = poly.vData.vv[k];
-            for (int c = 0; c < 3; ++c) bar[c] += v[c + 1] / v[0];
+            for (int c = 0; c < 3; ++c)
+                bar[c] += v[c + 1] / v[0];
             ++count;
         }
         if (count > 0)
-            for (int c = 0; c < 3; ++c) fr.bar[c] = bar[c] / count;
+            for (int c = 0; c < 3; ++c)
+                fr.bar[c] = bar[c] / count;
     }
     return true;
 }
@@ -274,7 +285,8 @@ bool ComputeEdgesI(const ConeResult03& result, PolytopeData& poly) {
     auto members = [&](int32_t r) -> const VectInt& {
         if (!known[r]) {
             known[r] = 1;
-            ForEachMember(result.rays.ee[r].Z, nFacets, [&](int32_t k) { facetsOf[r].push_back(k); });
+            ForEachMember(result.rays.ee[r].Z, nFacets,
+                          [&](int32_t k) { facetsOf[r].push_back(k); });
         }
         return facetsOf[r];
     };

@@ -21,9 +21,9 @@ namespace pc {
 
 // The drawing data of the document's polytope.
 struct PolytopeData {
-    int32_t lastEdge = -1;  // index of the last edge, -1 when none
-    PairArray edgesListR;   // edge e as its two end rays (into rays)
-    PairArray edgesListI;   // edge e as its two facets (into ineqs), smaller first
+    int32_t lastEdge = -1;        // index of the last edge, -1 when none
+    PairArray edgesListR;         // edge e as its two end rays (into rays)
+    PairArray edgesListI;         // edge e as its two facets (into ineqs), smaller first
     Vector03 cutForm{1, 0, 0, 0}; // of length 1
     Matrix0303 M4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; // row 0 = cutForm
     Vector3 axesScales{1, 1, 1}; // stretch of each drawing axis (the scale cursors)
@@ -83,7 +83,7 @@ bool ComputeEdgesI(const ConeResult03& result, PolytopeData& poly);
 
 // What the after-computing work learns from the steps that may fail softly.
 struct ExtractionOutcome {
-    bool placed = false;       // ApplySpaceMatrix succeeded: the polytope can be drawn
+    bool placed = false;        // ApplySpaceMatrix succeeded: the polytope can be drawn
     bool facetsOfEdges = false; // ComputeEdgesI succeeded
 };
 

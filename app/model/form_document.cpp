@@ -31,7 +31,8 @@ template <int N> std::string EditorText(const ConeResult<N>& result, InputType i
         for (int i = 0; i < N; ++i) {
             if (!result.actCrd[i] || result.actSkelCrd[i]) continue;
             VectBIN<N> negated;
-            for (int k = 0; k < N; ++k) mpz_neg(negated[k].mpz(), result.basis[i][k].mpz());
+            for (int k = 0; k < N; ++k)
+                mpz_neg(negated[k].mpz(), result.basis[i][k].mpz());
             tx += "{" + Joined<N>(result.basis[i], ",") + "}," + CRLF;
             tx += "{" + Joined<N>(negated, ",") + "}";
         }

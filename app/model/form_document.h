@@ -27,21 +27,21 @@ struct TFormDocument {
     VectArrayBI02 cc02;
     int lastC = -1;
 
-    int d = -1;    // of the last result
-    int pDim = -1; // of the last result
+    int d = -1;         // of the last result
+    int pDim = -1;      // of the last result
     ConeResult03 res03; // ineqs03, rays03, basis03, coBasis03, the coordinate flags, the cut form
     ConeResult02 res02;
-    PolytopeData poly;  // edges and drawing data of the last drawn polytope
+    PolytopeData poly; // edges and drawing data of the last drawn polytope
 
-    bool busy = false;              // a computation runs: the button reads "Stop"
-    std::atomic<bool> stop{false};  // the user asked it to stop; polled by the engines and workers
-    bool alreadyDrawn = false;      // the pane shows a polytope of the current result
-    bool mustGraph = false;         // the edges graph is drawn for the current result
-    bool thereIsGraph = false;      // an edges graph has been drawn since the input was read
-    bool sortBefore = false;        // Preferences
+    bool busy = false;             // a computation runs: the button reads "Stop"
+    std::atomic<bool> stop{false}; // the user asked it to stop; polled by the engines and workers
+    bool alreadyDrawn = false;     // the pane shows a polytope of the current result
+    bool mustGraph = false;        // the edges graph is drawn for the current result
+    bool thereIsGraph = false;     // an edges graph has been drawn since the input was read
+    bool sortBefore = false;       // Preferences
     bool sortAfter = false;
-    bool saved = false;             // set by a successful save and at the end of every open
-    double waitMeter = -1;          // progress in [0, 1]; negative hides the meter
+    bool saved = false;    // set by a successful save and at the end of every open
+    double waitMeter = -1; // progress in [0, 1]; negative hides the meter
 
     std::string pathAndName; // the document file, empty until one is opened or saved
     std::string version;     // version line of the last document opened

@@ -10,7 +10,8 @@ namespace pc {
 namespace {
 
 bool ValidRay(const ConeResult03& r, const VertDataList& vData, int32_t k) {
-    return k >= 0 && k < LiveCount<4>(r.rays) && k <= vData.last && k < static_cast<int32_t>(vData.vv.size());
+    return k >= 0 && k < LiveCount<4>(r.rays) && k <= vData.last &&
+           k < static_cast<int32_t>(vData.vv.size());
 }
 
 // "(c0<sep>c1<sep>c2<sep>c3" without the closing parenthesis.
@@ -32,17 +33,19 @@ void Forget(TViewState& s, PickOutcome& out) {
 } // namespace
 
 std::string FacetText(const ConeResult03& result, int32_t i) {
-    return "Facet[" + std::to_string(i + 1) + "] = " + Components(result.ineqs.ee[i].comps, "( ", " , ") + " )";
+    return "Facet[" + std::to_string(i + 1) +
+           "] = " + Components(result.ineqs.ee[i].comps, "( ", " , ") + " )";
 }
 
 std::string VertexText(const ConeResult03& result, int32_t i) {
-    return "Vertex[" + std::to_string(i + 1) + "] = " + Components(result.rays.ee[i].comps, "(", ", ") + ").";
+    return "Vertex[" + std::to_string(i + 1) +
+           "] = " + Components(result.rays.ee[i].comps, "(", ", ") + ").";
 }
 
 std::string EdgeText(const ConeResult03& result, int32_t i, int32_t j) {
-    return "Edge from vertex[" + std::to_string(i + 1) + "] = " + Components(result.rays.ee[i].comps, "(", ", ") +
-           ")  to vertex[" + std::to_string(j + 1) + "] = " + Components(result.rays.ee[j].comps, "(", ", ") +
-           ").";
+    return "Edge from vertex[" + std::to_string(i + 1) +
+           "] = " + Components(result.rays.ee[i].comps, "(", ", ") + ")  to vertex[" +
+           std::to_string(j + 1) + "] = " + Components(result.rays.ee[j].comps, "(", ", ") + ").";
 }
 
 void InfoFacet(TViewState& s, const ConeResult03& result, int32_t i, PickOutcome& out) {
@@ -51,8 +54,8 @@ void InfoFacet(TViewState& s, const ConeResult03& result, int32_t i, PickOutcome
     Forget(s, out);
 }
 
-void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
-             int32_t i, PickOutcome& out) {
+void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
+             const VertDataList& vData, int32_t i, PickOutcome& out) {
     out.setStatus = true;
     out.status.clear();
     IntPoint p;
@@ -65,8 +68,8 @@ void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& resul
     s.infEdge = {-1, -1};
 }
 
-void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
-              int32_t i, int32_t j, PickOutcome& out) {
+void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
+              const VertDataList& vData, int32_t i, int32_t j, PickOutcome& out) {
     out.setStatus = true;
     out.status.clear();
     const Pair e{std::min(i, j), std::max(i, j)};
@@ -82,8 +85,9 @@ void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& resu
     s.infVertex = -1;
 }
 
-PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
-                                  const PolytopeData& poly, IntPoint pt) {
+PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst,
+                                  const ConeResult03& result, const PolytopeData& poly,
+                                  IntPoint pt) {
     PickOutcome out;
     double depth = 0;
     const int32_t f = rst.PickedPt(pt, depth);

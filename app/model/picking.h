@@ -25,8 +25,8 @@ inline constexpr double kPickRadius = 4; // pixels
 // A highlight to draw on the pane with a white pen of width 1.
 struct PaneHighlight {
     enum Kind { None, Circle, Segment } kind = None;
-    IntRect box{};          // Circle: the ellipse's bounding square (x-3, y-3)-(x+3, y+3)
-    IntPoint from{}, to{};  // Segment: the edge's two projected ends
+    IntRect box{};         // Circle: the ellipse's bounding square (x-3, y-3)-(x+3, y+3)
+    IntPoint from{}, to{}; // Segment: the edge's two projected ends
 };
 
 // The window first removes the highlight it shows when removeHighlight is set
@@ -48,18 +48,19 @@ std::string EdgeText(const ConeResult03& result, int32_t i, int32_t j);
 void InfoFacet(TViewState& s, const ConeResult03& result, int32_t i, PickOutcome& out);
 // Vertex i: a circle and its text when it is not the highlighted vertex and
 // can be placed on the pane, otherwise an empty text; no edge stays highlighted.
-void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
-             int32_t i, PickOutcome& out);
+void InfoRay(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
+             const VertDataList& vData, int32_t i, PickOutcome& out);
 // The edge between vertices i and j, likewise.
-void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result, const VertDataList& vData,
-              int32_t i, int32_t j, PickOutcome& out);
+void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
+              const VertDataList& vData, int32_t i, int32_t j, PickOutcome& out);
 
 // The object under pt. Candidates are only the picked facet's own vertices
 // and edges, in the order of its cyclic ray list k_0..k_n: k_n, then k_0, then
 // the closing edge (k_n, k_0), then for m = 1..n the vertex k_m and the edge
 // (k_(m-1), k_m); the first one within 4 pixels wins (an edge only where the
 // foot of the perpendicular lies strictly inside it).
-PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst, const ConeResult03& result,
-                                  const PolytopeData& poly, IntPoint pt);
+PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst,
+                                  const ConeResult03& result, const PolytopeData& poly,
+                                  IntPoint pt);
 
 } // namespace pc

@@ -15,7 +15,9 @@ constexpr uint32_t kCursorGrey = 0x808080;
 constexpr uint32_t kPaneBlack = 0xFF000000u;
 
 // The scale cursors and the changers redraw only a drawn pointed cone of R^4.
-bool CanReshape(const ViewContext& c) { return c.alreadyDrawn && !c.busy && c.d == 3 && c.pDim == 3; }
+bool CanReshape(const ViewContext& c) {
+    return c.alreadyDrawn && !c.busy && c.d == 3 && c.pDim == 3;
+}
 
 // The renderer draws into the pane's image with the screen's background.
 void TargetPane(ViewContext& c) {
@@ -41,7 +43,8 @@ CursorPicture SpeedCursorPicture(const TViewState& s) {
 
 void ResetScales(TViewState& s, PolytopeData& poly) {
     poly.axesScales = {1, 1, 1};
-    for (int i = 1; i <= 3; ++i) s.crsPos[i] = FromScaleToCursorPos(1);
+    for (int i = 1; i <= 3; ++i)
+        s.crsPos[i] = FromScaleToCursorPos(1);
     SetScaleMatrix(poly);
 }
 
@@ -61,7 +64,8 @@ bool CutFormPositive(const PolytopeData& poly) {
     return true;
 }
 
-// ---- the drawing pane ----------------------------------------------------------------------------
+// ---- the drawing pane
+// ----------------------------------------------------------------------------
 
 ViewOutcome MouseDownInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b) {
     if (c.busy || !c.alreadyDrawn) return {};
@@ -70,7 +74,8 @@ ViewOutcome MouseDownInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButt
     return {};
 }
 
-ViewOutcome MouseMoveInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b, MoveKeys keys) {
+ViewOutcome MouseMoveInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b,
+                           MoveKeys keys) {
     ViewOutcome out;
     if (c.busy || !c.alreadyDrawn) return out;
     if (s.tracking) {
@@ -188,7 +193,8 @@ ViewOutcome OnMouseUpPM(TViewState& s) {
 ViewOutcome OnTimerEvent(TViewState& s, ViewContext& c) {
     ViewOutcome out;
     int t = 1;
-    while (t <= 6 && !s.pmPressed[t]) ++t;
+    while (t <= 6 && !s.pmPressed[t])
+        ++t;
     if (t > 6) return out;
     out.tickAgain = true;
     if (!CanReshape(c)) return out;
@@ -209,7 +215,8 @@ int NextTickDelayMs(double elapsedMs) {
     return static_cast<int>(std::lround(left));
 }
 
-// ---- "Draw in Cube" ------------------------------------------------------------------------------
+// ---- "Draw in Cube"
+// ------------------------------------------------------------------------------
 
 ViewOutcome OnDrawInCube(ViewContext& c) {
     ViewOutcome out;

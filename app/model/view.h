@@ -34,16 +34,16 @@ inline constexpr const char* kBadCutFormFromCursor = "My error: bad choice of cu
 inline constexpr int kChangerIntervalMs = 50;
 
 // Geometry of the cursor boxes.
-inline constexpr int kScaleCursorWidth = 160;  // paint box xScMeter, yScMeter, zScMeter
-inline constexpr int kSpeedCursorWidth = 130;  // paint box SpeedCursor
+inline constexpr int kScaleCursorWidth = 160; // paint box xScMeter, yScMeter, zScMeter
+inline constexpr int kSpeedCursorWidth = 130; // paint box SpeedCursor
 inline constexpr int kCursorHeight = 16;
 
 // What a handler needs from the document. The references stay owned by the
 // window; alreadyDrawn is written back by the handlers that redraw.
 struct ViewContext {
     TRenderSurface& rst;
-    Bitmap32& bm;            // the pane's off-screen image
-    const IntRect& rc;       // the renderer's output rectangle on screen
+    Bitmap32& bm;      // the pane's off-screen image
+    const IntRect& rc; // the renderer's output rectangle on screen
     const ConeResult03& result;
     PolytopeData& poly;
     bool& alreadyDrawn;
@@ -60,14 +60,14 @@ struct ViewOutcome {
     bool copyToPane = false;
     bool redrawGraph = false; // only ever set when mustGraph holds
     bool clearStatus = false;
-    bool pick = false;        // call HighlightPickedObject(state.curPt)
+    bool pick = false; // call HighlightPickedObject(state.curPt)
     bool repaintCursor = false;
-    std::string message;      // for the status bar when not empty
+    std::string message; // for the status bar when not empty
     bool beep = false;
-    bool startTimer = false;  // the changers' timer
+    bool startTimer = false; // the changers' timer
     bool stopTimer = false;
-    bool tickAgain = false;   // after a tick: a changer is still held
-    std::string cubeCaption;  // new caption of the "Draw in Cube" item when not empty
+    bool tickAgain = false;  // after a tick: a changer is still held
+    std::string cubeCaption; // new caption of the "Draw in Cube" item when not empty
 };
 
 struct MouseButtons {
@@ -108,22 +108,27 @@ void ResetScales(TViewState& s, PolytopeData& poly);
 // would succeed.
 bool CutFormPositive(const PolytopeData& poly);
 
-// ---- the drawing pane ----------------------------------------------------------------------------
+// ---- the drawing pane
+// ----------------------------------------------------------------------------
 ViewOutcome MouseDownInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b);
-ViewOutcome MouseMoveInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b, MoveKeys keys);
+ViewOutcome MouseMoveInBox(TViewState& s, ViewContext& c, IntPoint pt, MouseButtons b,
+                           MoveKeys keys);
 ViewOutcome MouseUpInBox(TViewState& s, ViewContext& c);
 
-// ---- scale cursors (i = the paint box's tag, 1..3) ------------------------------------------------
+// ---- scale cursors (i = the paint box's tag, 1..3)
+// ------------------------------------------------
 ViewOutcome OnMouseDownInCursors(TViewState& s, int i, int x);
 ViewOutcome OnMouseMoveInCursors(TViewState& s, ViewContext& c, int i, int x, bool leftDown);
 ViewOutcome OnMouseUpInCursors(TViewState& s);
 
-// ---- speed cursor ----------------------------------------------------------------------------------
+// ---- speed cursor
+// ----------------------------------------------------------------------------------
 ViewOutcome OnMouseDownSpeedCrs(TViewState& s, int x);
 ViewOutcome OnMouseMoveInSpeedCrs(TViewState& s, int x, bool leftDown);
 ViewOutcome OnMouseUpInSpeedCrs(TViewState& s);
 
-// ---- cut-form changers (tag 1..3 "-", 4..6 "+") ------------------------------------------------------
+// ---- cut-form changers (tag 1..3 "-", 4..6 "+")
+// ------------------------------------------------------
 ViewOutcome OnMouseDownPM(TViewState& s, int tag);
 ViewOutcome OnMouseUpPM(TViewState& s);
 // One step of the held changer. The timer is single-shot: the window starts
@@ -134,7 +139,8 @@ ViewOutcome OnTimerEvent(TViewState& s, ViewContext& c);
 // left of the 50 ms period, but at least 10 ms for the window's own events.
 int NextTickDelayMs(double elapsedMs);
 
-// ---- "Draw in Cube" ------------------------------------------------------------------------------------
+// ---- "Draw in Cube"
+// ------------------------------------------------------------------------------------
 ViewOutcome OnDrawInCube(ViewContext& c);
 
 } // namespace pc

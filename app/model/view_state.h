@@ -21,14 +21,14 @@ struct TViewState {
     int speedCrsPos = 13; // 2..130
     double speed = 0.1;   // speedCrsPos / 132
 
-    std::array<bool, 7> pmPressed{};       // cut-form changer t (1..6) is held
-    std::array<Matrix0303, 7> elemRot{};   // the rotation changer t applies, from speed
+    std::array<bool, 7> pmPressed{};     // cut-form changer t (1..6) is held
+    std::array<Matrix0303, 7> elemRot{}; // the rotation changer t applies, from speed
 
     Vector3 mi{}; // corners of the drawn vertices' box, from the last drawing
     Vector3 ma{};
 
-    int infVertex = -1;     // highlighted vertex, -1 when none
-    Pair infEdge{-1, -1};   // highlighted edge, smaller index first
+    int infVertex = -1;   // highlighted vertex, -1 when none
+    Pair infEdge{-1, -1}; // highlighted edge, smaller index first
 };
 
 // The scale cursor's 160 pixels cover the scales 0.05 to 20 logarithmically,

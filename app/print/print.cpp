@@ -18,7 +18,9 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-QRect ToQRect(const IntRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const IntRect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // How many times the pages are drawn: a printer that makes its copies itself
 // gets each page once.
@@ -42,15 +44,17 @@ std::string EndFailure(const QPrinter& printer) {
 // Copies the rendered square of b (not the renderer's spare rows and
 // columns) stretched into r.
 void PrintBitmap(QPainter& p, const IntRect& r, const Bitmap32& b, int size) {
-    const QImage image(reinterpret_cast<const uchar*>(b.pixels.data()), size, size, b.BytesPerLine(),
-                       QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar*>(b.pixels.data()), size, size,
+                       b.BytesPerLine(), QImage::Format_RGB32);
     p.drawImage(ToQRect(r), image);
 }
 
 // Ends the print document in every case, also when drawing threw.
 class PrintDocument {
   public:
-    explicit PrintDocument(QPrinter& printer) : printer_(printer) { ok_ = painter_.begin(&printer_); }
+    explicit PrintDocument(QPrinter& printer) : printer_(printer) {
+        ok_ = painter_.begin(&printer_);
+    }
     ~PrintDocument() {
         if (painter_.isActive()) painter_.end();
     }
@@ -75,14 +79,18 @@ IntRect PolyhedronPrintRect(int W, int H) {
     return {left, top, left + a, top + a};
 }
 
-IntRect PolyhedronFrameRect(const IntRect& r) { return {r.left - 10, r.top - 10, r.right + 10, r.bottom + 10}; }
+IntRect PolyhedronFrameRect(const IntRect& r) {
+    return {r.left - 10, r.top - 10, r.right + 10, r.bottom + 10};
+}
 
 IntRect GraphPrintRect(int W, int H) {
     const int m = W / 40;
     return {m, m, W - m, H - m};
 }
 
-bool SystemHasPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
+bool SystemHasPrinter() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
 
 void UsePdfFile(QPrinter& printer, const QString& fileName) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -91,7 +99,8 @@ void UsePdfFile(QPrinter& printer, const QString& fileName) {
     printer.setResolution(600);
 }
 
-std::string PrintPolyhedron(QPrinter& printer, TRenderSurface& rst, Bitmap32& bm, const IntRect& rc) {
+std::string PrintPolyhedron(QPrinter& printer, TRenderSurface& rst, Bitmap32& bm,
+                            const IntRect& rc) {
     std::string error;
     Bitmap32 bmPrinting;
     try {
@@ -111,12 +120,16 @@ std::string PrintPolyhedron(QPrinter& printer, TRenderSurface& rst, Bitmap32& bm
                 QPainter& p = doc.Painter();
                 p.setBrush(Qt::white);
                 p.setPen(QPen(QColor(128, 128, 128), 2));
-                const QPoint frame[5] = {{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom},
-                                         {f.left, f.bottom}, {f.left, f.top}};
+                const QPoint frame[5] = {{f.left, f.top},
+                                         {f.right, f.top},
+                                         {f.right, f.bottom},
+                                         {f.left, f.bottom},
+                                         {f.left, f.top}};
                 for (int copy = 1; copy <= n && error.empty(); ++copy) {
                     PrintBitmap(p, printRct, bmPrinting, kPrintImageSize);
                     p.drawPolyline(frame, 5);
-                    if (copy < n && !printer.newPage()) error = "The printer could not start a new page";
+                    if (copy < n && !printer.newPage())
+                        error = "The printer could not start a new page";
                 }
                 const std::string ended = doc.End();
                 if (error.empty()) error = ended;
@@ -146,7 +159,8 @@ std::string PrintPolyhedronGraph(QPrinter& printer, const TPolyGraph& graph) {
         std::string error;
         for (int copy = 1; copy <= n && error.empty(); ++copy) {
             if (!graph.DrawOnCanvas(p, printRct)) error = kMustDrawGraphYet;
-            if (copy < n && error.empty() && !printer.newPage()) error = "The printer could not start a new page";
+            if (copy < n && error.empty() && !printer.newPage())
+                error = "The printer could not start a new page";
         }
         const std::string ended = doc.End();
         return error.empty() ? ended : error;

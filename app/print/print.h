@@ -45,7 +45,8 @@ void UsePdfFile(QPrinter& printer, const QString& fileName);
 
 // "Print polyhedron...": rst has drawn into bm within rc (the screen). The
 // screen image is drawn again in every case, also after an error.
-std::string PrintPolyhedron(QPrinter& printer, TRenderSurface& rst, Bitmap32& bm, const IntRect& rc);
+std::string PrintPolyhedron(QPrinter& printer, TRenderSurface& rst, Bitmap32& bm,
+                            const IntRect& rc);
 
 // "Print Polyhedron Graph...": the graph last handed to `graph`;
 // kMustDrawGraphYet when it has none.

@@ -22,8 +22,8 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace pc;
@@ -33,7 +33,9 @@ namespace {
 
 const fs::path kWork = TEST_WORK_DIR;
 
-std::string ReadAll(const fs::path& p) { return ReadFileBytes(p.string()); }
+std::string ReadAll(const fs::path& p) {
+    return ReadFileBytes(p.string());
+}
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -49,17 +51,21 @@ std::string Run(const std::string& command, int& status) {
     }
     char buf[4096];
     std::size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, got);
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, got);
     const int raw = pclose(f);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
 }
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 BigInt Dot(const TIntRow& a, const TIntRow& b) {
     BigInt s;
-    for (std::size_t k = 0; k < a.size(); ++k) mpz_addmul(s.mpz(), a[k].mpz(), b[k].mpz());
+    for (std::size_t k = 0; k < a.size(); ++k)
+        mpz_addmul(s.mpz(), a[k].mpz(), b[k].mpz());
     return s;
 }
 
@@ -74,7 +80,8 @@ TIntRow Reject(TIntRow v, const std::vector<TIntRow>& us) {
     for (auto& u : us) {
         const BigInt uu = Dot(u, u), vu = Dot(v, u);
         if (vu.IsZero()) continue;
-        for (std::size_t k = 0; k < v.size(); ++k) v[k] = uu * v[k] - vu * u[k];
+        for (std::size_t k = 0; k < v.size(); ++k)
+            v[k] = uu * v[k] - vu * u[k];
         MakePrimitive(v);
     }
     return v;
@@ -97,7 +104,8 @@ bool IsOriginRow(const TIntRow& r) {
 TCanonical Canonical(const TCddMatrix& m) {
     TCanonical c;
     std::vector<bool> lin(m.rows.size(), false);
-    for (int i : m.linearity) lin[i] = true;
+    for (int i : m.linearity)
+        lin[i] = true;
     for (std::size_t i = 0; i < m.rows.size(); ++i) {
         if (!lin[i]) continue;
         TIntRow v = Reject(m.rows[i], c.space);
@@ -110,7 +118,8 @@ TCanonical Canonical(const TCddMatrix& m) {
         MakePrimitive(v);
         if (IsZero(v)) continue;
         std::vector<std::string> t;
-        for (auto& x : v) t.push_back(x.ToString());
+        for (auto& x : v)
+            t.push_back(x.ToString());
         c.rows.insert(t);
     }
     return c;
@@ -127,7 +136,8 @@ std::string Show(const TCanonical& c) {
     std::string s = "linearity rank " + std::to_string(c.space.size()) + "; rows:";
     for (auto& r : c.rows) {
         s += " (";
-        for (auto& x : r) s += x + " ";
+        for (auto& x : r)
+            s += x + " ";
         s.back() = ')';
     }
     return s;
@@ -182,7 +192,8 @@ void Compare(const fs::path& input, const std::string& asCdd, bool isH, const st
 class CliAgainstCddlib : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::string(SCDD_GMP).empty() || std::string(SCDD_GMP).find("NOTFOUND") != std::string::npos)
+        if (std::string(SCDD_GMP).empty() ||
+            std::string(SCDD_GMP).find("NOTFOUND") != std::string::npos)
             GTEST_SKIP() << "scdd_gmp (Debian libcdd-tools) is not installed";
         fs::create_directories(kWork);
     }
@@ -195,7 +206,8 @@ std::string AsCdd(const std::vector<TIntRow>& rows, bool isH) {
          " integer\n";
     for (auto& r : rows) {
         s += " 0";
-        for (auto& x : r) s += " " + x.ToString();
+        for (auto& x : r)
+            s += " " + x.ToString();
         s += "\n";
     }
     return s + "end\n";
@@ -209,11 +221,13 @@ std::vector<TIntRow> DocumentVectors(const TDocument& doc) {
     if (doc.dim == 2) {
         VectArrayBIN<3> cc;
         ReadHyperplanes<3>(doc.constraints, cc, lastC);
-        for (int i = 0; i <= lastC; ++i) rows.emplace_back(cc[i].begin(), cc[i].end());
+        for (int i = 0; i <= lastC; ++i)
+            rows.emplace_back(cc[i].begin(), cc[i].end());
     } else {
         VectArrayBIN<4> cc;
         ReadHyperplanes<4>(doc.constraints, cc, lastC);
-        for (int i = 0; i <= lastC; ++i) rows.emplace_back(cc[i].begin(), cc[i].end());
+        for (int i = 0; i <= lastC; ++i)
+            rows.emplace_back(cc[i].begin(), cc[i].end());
     }
     return rows;
 }
@@ -254,14 +268,17 @@ TEST_F(CliAgainstCddlib, RandomDocumentsOfBothModes) {
                 std::vector<TIntRow> rows;
                 for (int i = 0; i < count; ++i) {
                     TIntRow r(n);
-                    for (auto& x : r) x = entry(rng);
+                    for (auto& x : r)
+                        x = entry(rng);
                     rows.push_back(r);
                     const int extra = coin(rng);
                     if (extra == 0) { // its opposite: a linearity direction
-                        for (auto& x : r) x = -x;
+                        for (auto& x : r)
+                            x = -x;
                         rows.push_back(r);
                     } else if (extra == 1) { // a positive multiple
-                        for (auto& x : r) x = x * BigInt(3);
+                        for (auto& x : r)
+                            x = x * BigInt(3);
                         rows.push_back(r);
                     }
                 }
@@ -271,12 +288,13 @@ TEST_F(CliAgainstCddlib, RandomDocumentsOfBothModes) {
                 std::string text;
                 for (auto& r : rows) {
                     text += "{";
-                    for (int k = 0; k < n; ++k) text += (k ? ", " : "") + r[k].ToString();
+                    for (int k = 0; k < n; ++k)
+                        text += (k ? ", " : "") + r[k].ToString();
                     text += "},\n";
                 }
                 doc.constraints = text;
-                const std::string stem = "random-" + std::to_string(dim) + "-" +
-                                         (isH ? "h-" : "r-") + std::to_string(t);
+                const std::string stem =
+                    "random-" + std::to_string(dim) + "-" + (isH ? "h-" : "r-") + std::to_string(t);
                 const fs::path file = kWork / (stem + ".t!k");
                 WriteAll(file, DocumentFileBytes(doc));
                 Compare(file, AsCdd(rows, isH), isH, stem);

@@ -8,13 +8,16 @@ using namespace pc;
 
 namespace {
 
-Vect03BI V(long a, long b, long c, long d) { return {BigInt(a), BigInt(b), BigInt(c), BigInt(d)}; }
+Vect03BI V(long a, long b, long c, long d) {
+    return {BigInt(a), BigInt(b), BigInt(c), BigInt(d)};
+}
 
 template <int N> MatrixBIN<N> RandomMatrix(std::mt19937& rng, int range) {
     std::uniform_int_distribution<long> dist(-range, range);
     MatrixBIN<N> m;
     for (auto& row : m)
-        for (auto& x : row) x = dist(rng);
+        for (auto& x : row)
+            x = dist(rng);
     return m;
 }
 
@@ -24,14 +27,17 @@ template <int N> void ExpectAdjugate(const MatrixBIN<N>& a) {
     const bool ok = AdjointBI<N>(a, adj, det);
     // Reference determinant by Laplace expansion over permutations.
     std::array<int, N> perm;
-    for (int i = 0; i < N; ++i) perm[i] = i;
+    for (int i = 0; i < N; ++i)
+        perm[i] = i;
     BigInt ref;
     do {
         int inv = 0;
         for (int i = 0; i < N; ++i)
-            for (int k = i + 1; k < N; ++k) inv += perm[k] < perm[i];
+            for (int k = i + 1; k < N; ++k)
+                inv += perm[k] < perm[i];
         BigInt term(inv % 2 ? -1 : 1);
-        for (int i = 0; i < N; ++i) term *= a[i][perm[i]];
+        for (int i = 0; i < N; ++i)
+            term *= a[i][perm[i]];
         ref += term;
     } while (std::next_permutation(perm.begin(), perm.end()));
     ASSERT_EQ(ok, !ref.IsZero());
@@ -39,10 +45,12 @@ template <int N> void ExpectAdjugate(const MatrixBIN<N>& a) {
     EXPECT_EQ(det, ref);
     MatMulBI<N>(prod, a, adj);
     for (int i = 0; i < N; ++i)
-        for (int k = 0; k < N; ++k) EXPECT_EQ(prod[i][k], i == k ? det : BigInt(0));
+        for (int k = 0; k < N; ++k)
+            EXPECT_EQ(prod[i][k], i == k ? det : BigInt(0));
     MatMulBI<N>(prod, adj, a);
     for (int i = 0; i < N; ++i)
-        for (int k = 0; k < N; ++k) EXPECT_EQ(prod[i][k], i == k ? det : BigInt(0));
+        for (int k = 0; k < N; ++k)
+            EXPECT_EQ(prod[i][k], i == k ? det : BigInt(0));
 }
 
 } // namespace
@@ -54,10 +62,8 @@ TEST(ExactVectors, NormalizeAndGcd) {
         Vect03BI out;
         long gcd;
     } cases[] = {
-        {V(0, 0, 0, 0), false, V(0, 0, 0, 0), 0},
-        {V(0, -6, 4, 0), true, V(0, -3, 2, 0), 2},
-        {V(1, 0, 0, 0), true, V(1, 0, 0, 0), 1},
-        {V(0, 0, -7, 0), true, V(0, 0, -1, 0), 7},
+        {V(0, 0, 0, 0), false, V(0, 0, 0, 0), 0},     {V(0, -6, 4, 0), true, V(0, -3, 2, 0), 2},
+        {V(1, 0, 0, 0), true, V(1, 0, 0, 0), 1},      {V(0, 0, -7, 0), true, V(0, 0, -1, 0), 7},
         {V(-12, 18, 0, 30), true, V(-2, 3, 0, 5), 6},
     };
     for (auto& c : cases) {
@@ -100,7 +106,8 @@ TEST(ExactMatrices, AdjugateOfRandomMatrices) {
         auto a4 = RandomMatrix<4>(rng, trial % 3 == 0 ? 1 : 1000);
         if (trial % 7 == 0) a4[3] = a4[0];
         if (trial % 11 == 0)
-            for (int j = 0; j < 4; ++j) a4[2][j] = a4[0][j] * BigInt(3) - a4[1][j];
+            for (int j = 0; j < 4; ++j)
+                a4[2][j] = a4[0][j] * BigInt(3) - a4[1][j];
         ExpectAdjugate<4>(a4);
         auto a3 = RandomMatrix<3>(rng, trial % 3 == 0 ? 1 : 1000000);
         if (trial % 5 == 0) a3[1] = {BigInt(0), BigInt(0), BigInt(0)};
@@ -148,7 +155,10 @@ TEST(IncidenceSets, BlockStructure) {
     EXPECT_FALSE(InBigSet(255, one));
 
     std::vector<int32_t> members;
-    ForEachInBigSet(s, [&](int32_t n) { members.push_back(n); return true; });
+    ForEachInBigSet(s, [&](int32_t n) {
+        members.push_back(n);
+        return true;
+    });
     EXPECT_EQ(members, (std::vector<int32_t>{1, 255, 600}));
 }
 
@@ -166,7 +176,8 @@ TEST(FloatingPoint, DistanceToLine) {
 
 TEST(FloatingPoint, ProjectionsAndRectangles) {
     Matrix0303 m{};
-    for (int i = 0; i < 4; ++i) m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        m[i][i] = 1;
     IntPoint pt{7, 7};
     EXPECT_FALSE(ProjectToPoint(m, {1, 2, 3, 0}, pt));
     EXPECT_EQ(pt, (IntPoint{7, 7}));

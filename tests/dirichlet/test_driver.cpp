@@ -24,14 +24,16 @@ namespace {
 template <int N> VectBIN<N> V(std::initializer_list<long> c) {
     VectBIN<N> v;
     int i = 0;
-    for (long x : c) v[i++] = x;
+    for (long x : c)
+        v[i++] = x;
     return v;
 }
 
 template <int N> MatrixBIN<N> M(std::initializer_list<std::initializer_list<long>> rows) {
     MatrixBIN<N> m;
     int r = 0;
-    for (const auto& row : rows) m[r++] = V<N>(row);
+    for (const auto& row : rows)
+        m[r++] = V<N>(row);
     return m;
 }
 
@@ -39,7 +41,8 @@ template <int N> MatrixBIN<N> Diag(std::initializer_list<long> d) {
     MatrixBIN<N> m;
     int i = 0;
     for (long x : d) {
-        for (int j = 0; j < N; ++j) m[i][j] = 0;
+        for (int j = 0; j < N; ++j)
+            m[i][j] = 0;
         m[i][i] = x;
         ++i;
     }
@@ -49,7 +52,8 @@ template <int N> MatrixBIN<N> Diag(std::initializer_list<long> d) {
 template <int N> MatrixBIN<N> Identity() {
     MatrixBIN<N> m;
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j) m[i][j] = i == j ? 1 : 0;
+        for (int j = 0; j < N; ++j)
+            m[i][j] = i == j ? 1 : 0;
     return m;
 }
 
@@ -60,8 +64,9 @@ template <int N> MatrixBIN<N> Mirror(int k) {
     return m;
 }
 
-template <int N> DirichletData<N> Data(std::vector<MatrixBIN<N>> gens, int wLen, VectBIN<N> q0,
-                                       MatrixBIN<N> q = Identity<N>()) {
+template <int N>
+DirichletData<N> Data(std::vector<MatrixBIN<N>> gens, int wLen, VectBIN<N> q0,
+                      MatrixBIN<N> q = Identity<N>()) {
     DirichletData<N> data;
     data.DirM = std::move(gens);
     data.lastDirM = static_cast<int>(data.DirM.size()) - 1;
@@ -80,7 +85,8 @@ template <int N> VectBIN<N> Q0() {
 
 // Runs to the end; the completion must come within a minute, since a hung
 // thread must fail the suite rather than stall it.
-template <int N> std::string RunToEnd(DirichletPolyhedron<N>& dp, const DirichletData<N>& data, int workers) {
+template <int N>
+std::string RunToEnd(DirichletPolyhedron<N>& dp, const DirichletData<N>& data, int workers) {
     std::promise<std::string> done;
     std::future<std::string> finished = done.get_future();
     bool idleAtCompletion = false;
@@ -106,14 +112,16 @@ template <int N> std::string RunToEnd(DirichletPolyhedron<N>& dp, const Dirichle
 
 std::string Text(const BigInt* c, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + c[i].ToString();
+    for (int i = 0; i < n; ++i)
+        s += (i ? "," : "") + c[i].ToString();
     return s;
 }
 
 // The components of a list's live elements, in list order.
 template <int N> std::vector<std::string> Comps(const ElementArrayN<N>& list) {
     std::vector<std::string> out;
-    for (int i = 0; i <= list.last; ++i) out.push_back(Text(list.ee[i].comps.data(), N));
+    for (int i = 0; i <= list.last; ++i)
+        out.push_back(Text(list.ee[i].comps.data(), N));
     return out;
 }
 
@@ -172,7 +180,8 @@ TYPED_TEST(DirichletBoth, OneReflectionGivesAHalfSpace) {
         EXPECT_EQ(Comps<N>(r.ineqs)[0], N == 4 ? "-2,-1,0,0" : "-2,-1,0");
         ASSERT_EQ(r.rays.last, 0);
         EXPECT_EQ(dp.lastPartialHypp[0], 0); // the form of (0) and (0,0,0), once
-        for (int t = 1; t < workers; ++t) EXPECT_EQ(dp.lastPartialHypp[t], -1);
+        for (int t = 1; t < workers; ++t)
+            EXPECT_EQ(dp.lastPartialHypp[t], -1);
     }
 }
 
@@ -194,8 +203,9 @@ TYPED_TEST(DirichletBoth, ConjugationSkipsFractionalConjugates) {
 
     DirichletPolyhedron<N> dp;
     ASSERT_EQ(RunToEnd<N>(dp, data, 2), "");
-    const std::vector<std::string> quadrant =
-        N == 4 ? std::vector<std::string>{"0,1,0,0", "1,0,0,0"} : std::vector<std::string>{"0,1,0", "1,0,0"};
+    const std::vector<std::string> quadrant = N == 4
+                                                  ? std::vector<std::string>{"0,1,0,0", "1,0,0,0"}
+                                                  : std::vector<std::string>{"0,1,0", "1,0,0"};
     EXPECT_EQ(Sorted<N>(dp.Result().ineqs), quadrant);
     EXPECT_EQ(dp.Result().d, 1);
     EXPECT_EQ(dp.Result().pDim, 1);
@@ -212,7 +222,8 @@ TYPED_TEST(DirichletBoth, ConjugationSkipsFractionalConjugates) {
 template <int N> DirichletData<N> Hyperbolic(int wLen) {
     if constexpr (N == 4) {
         return Data<4>({M<4>({{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}),
-                        M<4>({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}}), Mirror<4>(3),
+                        M<4>({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}}),
+                        Mirror<4>(3),
                         M<4>({{2, -1, -1, -1}, {1, 0, -1, -1}, {1, -1, 0, -1}, {1, -1, -1, 0}})},
                        wLen, V<4>({1000003, 300007, 200003, 100001}), Diag<4>({-1, 1, 1, 1}));
     } else {
@@ -263,7 +274,8 @@ TYPED_TEST(DirichletBoth, OneTwoAndEightWorkersGiveTheSameResult) {
             EXPECT_EQ(pDim, -1);
             EXPECT_TRUE(ineqs.empty());
             ASSERT_EQ(equations.size(), 1u);
-            EXPECT_TRUE(equations[0].rfind("2,-1,0", 0) == 0 || equations[0].rfind("-2,1,0", 0) == 0)
+            EXPECT_TRUE(equations[0].rfind("2,-1,0", 0) == 0 ||
+                        equations[0].rfind("-2,1,0", 0) == 0)
                 << equations[0];
         } else {
             EXPECT_FALSE(ineqs.empty());
@@ -278,14 +290,15 @@ TYPED_TEST(DirichletBoth, OneTwoAndEightWorkersGiveTheSameResult) {
 TYPED_TEST(DirichletBoth, StopEndsWithTheConeOfTheWordsSeen) {
     constexpr int N = TypeParam::value;
     std::vector<MatrixBIN<N>> mirrors;
-    for (int k = 0; k < N; ++k) mirrors.push_back(Mirror<N>(k));
+    for (int k = 0; k < N; ++k)
+        mirrors.push_back(Mirror<N>(k));
     std::atomic<bool> stop{false};
     DirichletPolyhedron<N> dp;
     dp.link.stop = &stop;
     dp.link.progress = [&](double) { stop = true; };
     ASSERT_EQ(RunToEnd<N>(dp, Data<N>(mirrors, 2, Q0<N>()), 1), "");
-    const std::vector<std::string> seen =
-        N == 4 ? std::vector<std::string>{"1,0,0,0", "1,2,0,0"} : std::vector<std::string>{"1,0,0", "1,2,0"};
+    const std::vector<std::string> seen = N == 4 ? std::vector<std::string>{"1,0,0,0", "1,2,0,0"}
+                                                 : std::vector<std::string>{"1,0,0", "1,2,0"};
     EXPECT_EQ(Sorted<N>(dp.Result().ineqs), seen);
 
     stop = false;
@@ -364,7 +377,8 @@ TYPED_TEST(DirichletBoth, RefusedDataStartNothing) {
     DirichletData<N> short_ = Data<N>({Identity<N>()}, 2, Q0<N>());
     short_.lastDirM = 3;
     refusals.push_back({short_, "Less generating matrices than expected"});
-    refusals.push_back({Data<N>({Identity<N>()}, 0, Q0<N>()), "The word length must be at least 1"});
+    refusals.push_back(
+        {Data<N>({Identity<N>()}, 0, Q0<N>()), "The word length must be at least 1"});
     refusals.push_back({Data<N>(many, 10, Q0<N>()),
                         "Too many words: 79 generating matrices and word length 10 give more than "
                         "9223372036854775807 words"});
@@ -396,15 +410,19 @@ TEST(DirichletDriver, SortingAndCutFormInR4Only) {
     std::vector<Matrix0303BI> mirrors4{Mirror<4>(0), Mirror<4>(1), Mirror<4>(2), Mirror<4>(3)};
     ASSERT_EQ(RunToEnd<4>(dp4, Data<4>(mirrors4, 1, Q0<4>()), 1), "");
     const auto& r = dp4.Result();
-    EXPECT_EQ(Comps<4>(r.ineqs), (std::vector<std::string>{"0,0,0,1", "0,0,1,0", "0,1,0,0", "1,0,0,0"}));
-    EXPECT_EQ(Comps<4>(r.rays), (std::vector<std::string>{"0,0,0,1", "0,0,1,0", "0,1,0,0", "1,0,0,0"}));
+    EXPECT_EQ(Comps<4>(r.ineqs),
+              (std::vector<std::string>{"0,0,0,1", "0,0,1,0", "0,1,0,0", "1,0,0,0"}));
+    EXPECT_EQ(Comps<4>(r.rays),
+              (std::vector<std::string>{"0,0,0,1", "0,0,1,0", "0,1,0,0", "1,0,0,0"}));
     EXPECT_EQ(Text(r.cutForm.data(), 4), "1,1,1,1");
     for (int f = 0; f <= r.ineqs.last; ++f) // each facet holds the three rays it does not cut
-        for (int k = 0; k <= r.rays.last; ++k) EXPECT_EQ(InBigSet(k, r.ineqs.ee[f].Z), k != f);
+        for (int k = 0; k <= r.rays.last; ++k)
+            EXPECT_EQ(InBigSet(k, r.ineqs.ee[f].Z), k != f);
 
     DirichletPolyhedron<3> dp3;
     dp3.link.sortAfter = true;
-    ASSERT_EQ(RunToEnd<3>(dp3, Data<3>({Mirror<3>(0), Mirror<3>(1), Mirror<3>(2)}, 1, Q0<3>()), 1), "");
+    ASSERT_EQ(RunToEnd<3>(dp3, Data<3>({Mirror<3>(0), Mirror<3>(1), Mirror<3>(2)}, 1, Q0<3>()), 1),
+              "");
     EXPECT_EQ(Comps<3>(dp3.Result().ineqs), (std::vector<std::string>{"1,0,0", "0,1,0", "0,0,1"}));
 }
 

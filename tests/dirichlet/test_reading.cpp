@@ -25,67 +25,230 @@ struct ReadingCase {
     int n; // components: 4 for R^4, 3 for R^3
     TDirichletTexts texts;
     bool ok;
-    std::string thrown;    // the error's message, "" when none is expected
-    Messages messages;     // what reaches the status bar, with the beep flag
+    std::string thrown;         // the error's message, "" when none is expected
+    Messages messages;          // what reaches the status bar, with the beep flag
     std::string wordLengthText; // the word-length editor afterwards
     int wordLength;
-    std::string conjText;  // the conjugating-matrix editor afterwards
+    std::string conjText; // the conjugating-matrix editor afterwards
     bool withExtConj;
-    int lastDirM;          // -1: no matrix read
+    int lastDirM; // -1: no matrix read
 };
 
-TDirichletTexts Texts4(std::string gen, std::string wl = "2", std::string point = "{1,2,3,4}", std::string conj = "",
-                       std::string q = kQ4) {
+TDirichletTexts Texts4(std::string gen, std::string wl = "2", std::string point = "{1,2,3,4}",
+                       std::string conj = "", std::string q = kQ4) {
     return {q, point, wl, gen, conj};
 }
 
-std::string Twice(const char* m) { return std::string(m) + ", " + m; }
+std::string Twice(const char* m) {
+    return std::string(m) + ", " + m;
+}
 
 // The table of the corrections and messages of the reading.
 const std::vector<ReadingCase>& Cases() {
     static const std::vector<ReadingCase> cases = {
         {"identity in braces", 4, Texts4(kIdentity4), true, "", {}, "2", 2, "", false, 0},
         // The first character is passed over: 1 0 0 0 0 1 ... reads (0,0,0,0) first.
-        {"plain list loses its first digit", 4, Texts4("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "2", "{1,2,3,4}", kDiag2_4),
-         false, "", {}, "2", 2, "", false, -1},
-        {"R^3 text of 30 characters or fewer", 3, {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", kIdentity3, ""},
-         false, "", {}, "2", 2, "", false, -1},
-        {"two matrices and an incomplete row", 4, Texts4(Twice(kIdentity4) + ", {{1,2,3"), true, "", {}, "2", 2, "",
-         false, 1},
-        {"word length 0", 4, Texts4(kIdentity4, "0"), true, "", {{"Changed zero word length to 1", true}}, "1", 1, "",
-         false, 0},
-        {"word length -3", 4, Texts4(kIdentity4, "-3"), true, "", {{"Changed zero word length to 1", true}}, "1", 1,
-         "", false, 0},
-        {"word length 11", 4, Texts4(kIdentity4, "11"), true, "", {{"Word length too big. Changed to 10", true}}, "10",
-         10, "", false, 0},
-        {"word length of many digits", 4, Texts4(kIdentity4, "123456789012345678901234567890"), true, "",
-         {{"Word length too big. Changed to 10", true}}, "10", 10, "", false, 0},
+        {"plain list loses its first digit",
+         4,
+         Texts4("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "2", "{1,2,3,4}", kDiag2_4),
+         false,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         -1},
+        {"R^3 text of 30 characters or fewer",
+         3,
+         {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", kIdentity3, ""},
+         false,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         -1},
+        {"two matrices and an incomplete row",
+         4,
+         Texts4(Twice(kIdentity4) + ", {{1,2,3"),
+         true,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         1},
+        {"word length 0",
+         4,
+         Texts4(kIdentity4, "0"),
+         true,
+         "",
+         {{"Changed zero word length to 1", true}},
+         "1",
+         1,
+         "",
+         false,
+         0},
+        {"word length -3",
+         4,
+         Texts4(kIdentity4, "-3"),
+         true,
+         "",
+         {{"Changed zero word length to 1", true}},
+         "1",
+         1,
+         "",
+         false,
+         0},
+        {"word length 11",
+         4,
+         Texts4(kIdentity4, "11"),
+         true,
+         "",
+         {{"Word length too big. Changed to 10", true}},
+         "10",
+         10,
+         "",
+         false,
+         0},
+        {"word length of many digits",
+         4,
+         Texts4(kIdentity4, "123456789012345678901234567890"),
+         true,
+         "",
+         {{"Word length too big. Changed to 10", true}},
+         "10",
+         10,
+         "",
+         false,
+         0},
         {"word length abc", 4, Texts4(kIdentity4, "abc"), true, "", {}, "2", 2, "", false, 0},
         {"word length 10", 4, Texts4(kIdentity4, "10"), true, "", {}, "10", 10, "", false, 0},
-        {"base point of three components", 4, Texts4(kIdentity4, "2", "{1,2,3}"), false, "",
-         {{"Wrong data for base point", true}}, "2", 2, "", false, 0},
-        {"base point text too short", 4, Texts4(kIdentity4, "2", "{1,2}"), false, "",
-         {{"Insufficient data for base point", true}}, "2", 2, "", false, 0},
-        {"R^3 base point 1 2 3", 3, {"{{-1,0,0},{0,1,0},{0,0,1}}", "1 2 3", "2", Twice(kMirror3), ""}, false, "",
-         {{"Insufficient data for base point", true}}, "2", 2, "", false, 1},
-        {"R^3 base point {1, 2, 3}", 3, {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", Twice(kMirror3), ""}, true,
-         "", {}, "2", 2, "", false, 1},
-        {"conjugating identity", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", kIdentity4), true, "", {}, "2", 2, "", false,
+        {"base point of three components",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3}"),
+         false,
+         "",
+         {{"Wrong data for base point", true}},
+         "2",
+         2,
+         "",
+         false,
          0},
-        {"conjugating matrix singular", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", kSingular4), true, "",
-         {{"Given matrix is singular. Identity shall be used", false}}, "2", 2, "", false, 0},
-        {"conjugating matrix unreadable", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", "{{1,0,0,0},{0,1}}"), true, "",
-         {{"Could not read external conjugating matrix. Identity shall be used", false}}, "2", 2, "", false, 0},
-        {"conjugating editor of blanks", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", " \r\n"), true, "", {}, "2", 2, "",
-         false, 0},
-        {"conjugating matrix in force", 4, Texts4(kIdentity4, "2", "{1,2,3,4}", kDiag2_4), true, "", {}, "2", 2,
-         kDiag2_4, true, 0},
-        {"failed base point empties a valid conjugating matrix", 4, Texts4(kIdentity4, "2", "{1,2}", kDiag2_4), false,
-         "", {{"Insufficient data for base point", true}}, "2", 2, "", false, 0},
+        {"base point text too short",
+         4,
+         Texts4(kIdentity4, "2", "{1,2}"),
+         false,
+         "",
+         {{"Insufficient data for base point", true}},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"R^3 base point 1 2 3",
+         3,
+         {"{{-1,0,0},{0,1,0},{0,0,1}}", "1 2 3", "2", Twice(kMirror3), ""},
+         false,
+         "",
+         {{"Insufficient data for base point", true}},
+         "2",
+         2,
+         "",
+         false,
+         1},
+        {"R^3 base point {1, 2, 3}",
+         3,
+         {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", Twice(kMirror3), ""},
+         true,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         1},
+        {"conjugating identity",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", kIdentity4),
+         true,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"conjugating matrix singular",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", kSingular4),
+         true,
+         "",
+         {{"Given matrix is singular. Identity shall be used", false}},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"conjugating matrix unreadable",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", "{{1,0,0,0},{0,1}}"),
+         true,
+         "",
+         {{"Could not read external conjugating matrix. Identity shall be used", false}},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"conjugating editor of blanks",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", " \r\n"),
+         true,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"conjugating matrix in force",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", kDiag2_4),
+         true,
+         "",
+         {},
+         "2",
+         2,
+         kDiag2_4,
+         true,
+         0},
+        {"failed base point empties a valid conjugating matrix",
+         4,
+         Texts4(kIdentity4, "2", "{1,2}", kDiag2_4),
+         false,
+         "",
+         {{"Insufficient data for base point", true}},
+         "2",
+         2,
+         "",
+         false,
+         0},
         // The error leaves the reading before the conjugating matrix is looked at.
-        {"quadratic form of three rows", 4,
-         Texts4(kIdentity4, "2", "{1,2,3,4}", kDiag2_4, "{{1,0,0,0},{0,1,0,0},{0,0,1,0}}"), false,
-         "Could not read quadratic form", {}, "2", 2, kDiag2_4, false, 0},
+        {"quadratic form of three rows",
+         4,
+         Texts4(kIdentity4, "2", "{1,2,3,4}", kDiag2_4, "{{1,0,0,0},{0,1,0,0},{0,0,1,0}}"),
+         false,
+         "Could not read quadratic form",
+         {},
+         "2",
+         2,
+         kDiag2_4,
+         false,
+         0},
     };
     return cases;
 }
@@ -94,7 +257,9 @@ template <int N> void RunCase(const ReadingCase& c) {
     TDirichletTexts texts = c.texts;
     DirichletData<N> data;
     Messages messages;
-    const InformFn inform = [&](const std::string& msg, bool beep) { messages.emplace_back(msg, beep); };
+    const InformFn inform = [&](const std::string& msg, bool beep) {
+        messages.emplace_back(msg, beep);
+    };
     bool ok = false;
     std::string thrown;
     try {
@@ -125,8 +290,9 @@ TEST(DirichletReading, MessagesAndCorrections) {
 }
 
 TEST(DirichletReading, ValuesOfAGoodReading) {
-    TDirichletTexts texts = Texts4(std::string(kIdentity4) + " {{0,1,0,0},{1,0,0,0},{0,0,1,0},{0,0,0,-1}}", "3",
-                                   "{123456789012345678901234567890,-2,3,4}", kDiag2_4);
+    TDirichletTexts texts =
+        Texts4(std::string(kIdentity4) + " {{0,1,0,0},{1,0,0,0},{0,0,1,0},{0,0,0,-1}}", "3",
+               "{123456789012345678901234567890,-2,3,4}", kDiag2_4);
     DirichletData03 data;
     ASSERT_TRUE(ReadDataDirichlet03(texts, data, nullptr));
     EXPECT_EQ(data.lastDirM, 1);
@@ -145,7 +311,8 @@ TEST(DirichletReading, ValuesOfAGoodReading) {
 
 TEST(DirichletReading, GenerationMatricesGrowBeyondTheirFirstSlots) {
     std::string text;
-    for (int i = 0; i < 100; ++i) text += std::string(kIdentity4) + ",\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += std::string(kIdentity4) + ",\r\n";
     MatrixArray0303BI dirM;
     int lastDirM = -1;
     ASSERT_TRUE(ReadGenMatrices<4>(text, dirM, lastDirM));

@@ -6,5 +6,7 @@
 #include <ostream>
 
 namespace pc {
-inline void PrintTo(const BigInt& x, std::ostream* os) { *os << x.ToString(); }
+inline void PrintTo(const BigInt& x, std::ostream* os) {
+    *os << x.ToString();
+}
 } // namespace pc

@@ -58,7 +58,8 @@ using QRow = std::vector<Rational>;
 
 inline QRow ToQ(const Row& r) {
     QRow q;
-    for (const auto& x : r) q.emplace_back(x);
+    for (const auto& x : r)
+        q.emplace_back(x);
     return q;
 }
 
@@ -67,7 +68,8 @@ inline QRow ToQ(const Row& r) {
 // same direction (the zero vector stays zero).
 inline Row Primitive(const QRow& q) {
     BigInt l(1), g;
-    for (const auto& x : q) mpz_lcm(l.mpz(), l.mpz(), mpq_denref(x.get()));
+    for (const auto& x : q)
+        mpz_lcm(l.mpz(), l.mpz(), mpq_denref(x.get()));
     Row r(q.size());
     for (size_t i = 0; i < q.size(); ++i) {
         mpz_divexact(r[i].mpz(), l.mpz(), mpq_denref(q[i].get()));
@@ -75,15 +77,19 @@ inline Row Primitive(const QRow& q) {
         mpz_gcd(g.mpz(), g.mpz(), r[i].mpz());
     }
     if (!g.IsZero())
-        for (auto& x : r) mpz_divexact(x.mpz(), x.mpz(), g.mpz());
+        for (auto& x : r)
+            mpz_divexact(x.mpz(), x.mpz(), g.mpz());
     return r;
 }
 
-inline Row Primitive(const Row& v) { return Primitive(ToQ(v)); }
+inline Row Primitive(const Row& v) {
+    return Primitive(ToQ(v));
+}
 
 inline BigInt Dot(const Row& a, const Row& b) {
     BigInt s;
-    for (size_t i = 0; i < a.size(); ++i) mpz_addmul(s.mpz(), a[i].mpz(), b[i].mpz());
+    for (size_t i = 0; i < a.size(); ++i)
+        mpz_addmul(s.mpz(), a[i].mpz(), b[i].mpz());
     return s;
 }
 
@@ -95,13 +101,15 @@ inline bool IsZeroRow(const Row& r) {
 inline int Rank(const Rows& rows) {
     if (rows.empty()) return 0;
     std::vector<QRow> m;
-    for (const auto& r : rows) m.push_back(ToQ(r));
+    for (const auto& r : rows)
+        m.push_back(ToQ(r));
     const size_t n = m[0].size();
     int rank = 0;
     Rational f, t;
     for (size_t col = 0; col < n && rank < int(m.size()); ++col) {
         size_t p = rank;
-        while (p < m.size() && m[p][col].IsZero()) ++p;
+        while (p < m.size() && m[p][col].IsZero())
+            ++p;
         if (p == m.size()) continue;
         std::swap(m[p], m[rank]);
         for (size_t i = rank + 1; i < m.size(); ++i) {
@@ -174,7 +182,8 @@ inline bool RowLess(const Row& a, const Row& b) {
 
 inline std::string RowText(const Row& r) {
     std::string s;
-    for (const auto& x : r) s += (s.empty() ? "" : " ") + x.ToString();
+    for (const auto& x : r)
+        s += (s.empty() ? "" : " ") + x.ToString();
     return s;
 }
 
@@ -195,11 +204,13 @@ inline std::string FormatCdd(const CddRep& rep) {
         if (i < rep.linearity.size() && rep.linearity[i]) lin.push_back(i + 1);
     if (!lin.empty()) {
         out << "linearity " << lin.size();
-        for (size_t i : lin) out << ' ' << i;
+        for (size_t i : lin)
+            out << ' ' << i;
         out << '\n';
     }
     out << "begin\n " << rep.rows.size() << ' ' << rep.n + 1 << " integer\n";
-    for (const auto& r : rep.rows) out << " 0 " << RowText(r) << '\n';
+    for (const auto& r : rep.rows)
+        out << " 0 " << RowText(r) << '\n';
     out << "end\n";
     return out.str();
 }
@@ -215,14 +226,18 @@ inline CddRep ParseCdd(const std::string& text) {
     std::vector<size_t> lin;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '*') continue;
-        if (line.find("H-representation") != std::string::npos) rep.isH = true, kindSeen = true;
-        else if (line.find("V-representation") != std::string::npos) rep.isH = false, kindSeen = true;
+        if (line.find("H-representation") != std::string::npos)
+            rep.isH = true, kindSeen = true;
+        else if (line.find("V-representation") != std::string::npos)
+            rep.isH = false, kindSeen = true;
         else if (line.rfind("linearity", 0) == 0) {
             std::istringstream ls(line.substr(9));
             size_t k, i;
             ls >> k;
-            while (ls >> i) lin.push_back(i);
-            if (lin.size() != k) throw std::runtime_error("cdd output: bad linearity line: " + line);
+            while (ls >> i)
+                lin.push_back(i);
+            if (lin.size() != k)
+                throw std::runtime_error("cdd output: bad linearity line: " + line);
         } else if (line.rfind("begin", 0) == 0)
             break;
     }
@@ -250,7 +265,8 @@ inline CddRep ParseCdd(const std::string& text) {
         Row r = Primitive(tail);
         if (!q[0].IsZero()) {
             if (rep.isH || !IsZeroRow(r))
-                throw std::runtime_error("cdd output: not a cone (row " + std::to_string(i + 1) + ")");
+                throw std::runtime_error("cdd output: not a cone (row " + std::to_string(i + 1) +
+                                         ")");
             continue; // the origin as a point
         }
         rep.rows.push_back(r);
@@ -275,7 +291,8 @@ inline std::string FindScdd() {
 
 inline Rows Identity(int n) {
     Rows id(n, Row(n));
-    for (int i = 0; i < n; ++i) id[i][i] = 1;
+    for (int i = 0; i < n; ++i)
+        id[i][i] = 1;
     return id;
 }
 
@@ -302,7 +319,8 @@ inline CddRep RunScdd(const CddRep& input) {
         std::ofstream f(dir / inName);
         f << FormatCdd(input);
     }
-    const std::string cmd = "cd '" + dir.string() + "' && '" + scdd + "' " + inName + " >log.txt 2>&1";
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" + scdd + "' " + inName + " >log.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     // scdd_gmp names its output after the input, with or without the input's
     // extension depending on the name's length.
@@ -322,10 +340,11 @@ inline CddRep RunScdd(const CddRep& input) {
     }
     std::filesystem::remove_all(dir);
     if (rc != 0 || text.empty())
-        throw std::runtime_error("scdd_gmp failed (status " + std::to_string(rc) + "): " + log + "\ninput:\n" +
-                                 FormatCdd(input));
+        throw std::runtime_error("scdd_gmp failed (status " + std::to_string(rc) + "): " + log +
+                                 "\ninput:\n" + FormatCdd(input));
     out = ParseCdd(text);
-    if (out.isH == input.isH || out.n != input.n) throw std::runtime_error("scdd_gmp: unexpected output kind");
+    if (out.isH == input.isH || out.n != input.n)
+        throw std::runtime_error("scdd_gmp: unexpected output kind");
     return out;
 }
 
@@ -338,7 +357,8 @@ struct Description {
 };
 
 inline void Split(const CddRep& rep, Rows& plain, Rows& lin) {
-    for (size_t i = 0; i < rep.rows.size(); ++i) (rep.linearity[i] ? lin : plain).push_back(rep.rows[i]);
+    for (size_t i = 0; i < rep.rows.size(); ++i)
+        (rep.linearity[i] ? lin : plain).push_back(rep.rows[i]);
 }
 
 // The double description of C = { x : a·x >= 0 for every row a } by two runs
@@ -352,8 +372,8 @@ inline Description CddDescription(const Rows& constraints, int n, bool implicit)
     first.n = n;
     first.rows = constraints;
     first.linearity.assign(constraints.size(), false);
-    const CddRep second = RunScdd(first);   // V of C (implicit) or H of K
-    const CddRep third = RunScdd(second);   // H of C (implicit) or V of K
+    const CddRep second = RunScdd(first); // V of C (implicit) or H of K
+    const CddRep third = RunScdd(second); // H of C (implicit) or V of K
     Description dd;
     Split(second, dd.rays, dd.lineality);
     Split(third, dd.facets, dd.equations);
@@ -363,7 +383,8 @@ inline Description CddDescription(const Rows& constraints, int n, bool implicit)
 // Canonical, sorted representatives of rows modulo a subspace.
 inline Rows CanonicalSet(const Rows& rows, const Rows& sub) {
     Rows out;
-    for (const auto& r : rows) out.push_back(ModuloSpan(r, sub));
+    for (const auto& r : rows)
+        out.push_back(ModuloSpan(r, sub));
     std::sort(out.begin(), out.end(), RowLess);
     return out;
 }
@@ -376,7 +397,8 @@ inline bool HasDuplicates(const Rows& sorted) {
 
 inline std::string RowsText(const Rows& rows) {
     std::string s;
-    for (const auto& r : rows) s += "  (" + RowText(r) + ")\n";
+    for (const auto& r : rows)
+        s += "  (" + RowText(r) + ")\n";
     return s.empty() ? "  none\n" : s;
 }
 
@@ -389,21 +411,29 @@ inline std::string CompareDescriptions(const Description& got, const Description
     if (Rank(got.lineality) != int(got.lineality.size()))
         err += "linearity rows are dependent:\n" + RowsText(got.lineality);
     if (!SameSpan(got.lineality, want.lineality))
-        err += "linearity space differs: got\n" + RowsText(got.lineality) + "want\n" + RowsText(want.lineality);
+        err += "linearity space differs: got\n" + RowsText(got.lineality) + "want\n" +
+               RowsText(want.lineality);
     if (Rank(got.equations) != int(got.equations.size()))
         err += "equations are dependent:\n" + RowsText(got.equations);
     if (!SameSpan(got.equations, want.equations))
-        err += "equations of the span differ: got\n" + RowsText(got.equations) + "want\n" + RowsText(want.equations);
-    const Rows gr = CanonicalSet(got.rays, want.lineality), wr = CanonicalSet(want.rays, want.lineality);
-    if (gr.size() != wr.size() || !std::equal(gr.begin(), gr.end(), wr.begin(), [](auto& a, auto& b) {
-            return !RowLess(a, b) && !RowLess(b, a);
-        }) || HasDuplicates(gr))
-        err += "extreme rays differ (modulo the linearity space): got\n" + RowsText(gr) + "want\n" + RowsText(wr);
-    const Rows gf = CanonicalSet(got.facets, want.equations), wf = CanonicalSet(want.facets, want.equations);
-    if (gf.size() != wf.size() || !std::equal(gf.begin(), gf.end(), wf.begin(), [](auto& a, auto& b) {
-            return !RowLess(a, b) && !RowLess(b, a);
-        }) || HasDuplicates(gf))
-        err += "facets differ (modulo the span's equations): got\n" + RowsText(gf) + "want\n" + RowsText(wf);
+        err += "equations of the span differ: got\n" + RowsText(got.equations) + "want\n" +
+               RowsText(want.equations);
+    const Rows gr = CanonicalSet(got.rays, want.lineality),
+               wr = CanonicalSet(want.rays, want.lineality);
+    if (gr.size() != wr.size() ||
+        !std::equal(gr.begin(), gr.end(), wr.begin(),
+                    [](auto& a, auto& b) { return !RowLess(a, b) && !RowLess(b, a); }) ||
+        HasDuplicates(gr))
+        err += "extreme rays differ (modulo the linearity space): got\n" + RowsText(gr) + "want\n" +
+               RowsText(wr);
+    const Rows gf = CanonicalSet(got.facets, want.equations),
+               wf = CanonicalSet(want.facets, want.equations);
+    if (gf.size() != wf.size() ||
+        !std::equal(gf.begin(), gf.end(), wf.begin(),
+                    [](auto& a, auto& b) { return !RowLess(a, b) && !RowLess(b, a); }) ||
+        HasDuplicates(gf))
+        err += "facets differ (modulo the span's equations): got\n" + RowsText(gf) + "want\n" +
+               RowsText(wf);
     return err;
 }
 

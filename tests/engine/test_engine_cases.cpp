@@ -21,13 +21,15 @@ using Longs = std::vector<long>;
 
 template <int N> VectBIN<N> V(const Longs& x) {
     VectBIN<N> v;
-    for (int i = 0; i < N; ++i) v[i] = x[i];
+    for (int i = 0; i < N; ++i)
+        v[i] = x[i];
     return v;
 }
 
 template <int N> VectArrayBIN<N> Vs(const std::vector<Longs>& rows) {
     VectArrayBIN<N> out;
-    for (const auto& r : rows) out.push_back(V<N>(r));
+    for (const auto& r : rows)
+        out.push_back(V<N>(r));
     return out;
 }
 
@@ -35,7 +37,8 @@ template <int N> std::vector<Longs> Comps(const ElementArrayN<N>& a) {
     std::vector<Longs> out;
     for (int i = 0; i <= a.last; ++i) {
         Longs r;
-        for (const auto& x : a.ee[i].comps) r.push_back(x.ToLong());
+        for (const auto& x : a.ee[i].comps)
+            r.push_back(x.ToLong());
         out.push_back(r);
     }
     return out;
@@ -81,43 +84,78 @@ const Longs e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
 // Each row is also what the report prints, so orders matter, not only sets.
 TEST(EngineCases, R4ExactResults) {
     const std::vector<Row> rows = {
-        {"a constraint repeated is processed once", {e0, e0, e0}, false, {0, 0, {e0}, {e0}, {{}}, {{}}}},
+        {"a constraint repeated is processed once",
+         {e0, e0, e0},
+         false,
+         {0, 0, {e0}, {e0}, {{}}, {{}}}},
         {"a repeat after another constraint is redundant",
-         {e0, e1, e0}, false, {1, 1, {e0, e1}, {e0, e1}, {{1}, {0}}, {{1}, {0}}}},
+         {e0, e1, e0},
+         false,
+         {1, 1, {e0, e1}, {e0, e1}, {{1}, {0}}, {{1}, {0}}}},
         {"sorted first, the repeat is skipped",
-         {e0, e1, e0}, true, {1, 1, {e1, e0}, {e1, e0}, {{1}, {0}}, {{1}, {0}}}},
-        {"only zero vectors: the cone is R^4", {{0, 0, 0, 0}, {0, 0, 0, 0}}, false, {-1, -1, {}, {}, {}, {}}},
+         {e0, e1, e0},
+         true,
+         {1, 1, {e1, e0}, {e1, e0}, {{1}, {0}}, {{1}, {0}}}},
+        {"only zero vectors: the cone is R^4",
+         {{0, 0, 0, 0}, {0, 0, 0, 0}},
+         false,
+         {-1, -1, {}, {}, {}, {}}},
         {"the orthant",
          {e0, e1, e2, e3},
          false,
-         {3, 3, {e0, e1, e2, e3}, {e0, e1, e2, e3},
-          {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}, {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}}},
-        {"opposite half-spaces leave the hyperplane", {e0, {-1, 0, 0, 0}}, false, {0, -1, {}, {}, {}, {}}},
-        {"a positive multiple of a facet is redundant", {e0, {2, 0, 0, 0}}, false, {0, 0, {e0}, {e0}, {{}}, {{}}}},
-        {"the rank step with t < 0", {{-1, 0, 0, 0}}, false, {0, 0, {{-1, 0, 0, 0}}, {{-1, 0, 0, 0}}, {{}}, {{}}}},
+         {3,
+          3,
+          {e0, e1, e2, e3},
+          {e0, e1, e2, e3},
+          {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}},
+          {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}}},
+        {"opposite half-spaces leave the hyperplane",
+         {e0, {-1, 0, 0, 0}},
+         false,
+         {0, -1, {}, {}, {}, {}}},
+        {"a positive multiple of a facet is redundant",
+         {e0, {2, 0, 0, 0}},
+         false,
+         {0, 0, {e0}, {e0}, {{}}, {{}}}},
+        {"the rank step with t < 0",
+         {{-1, 0, 0, 0}},
+         false,
+         {0, 0, {{-1, 0, 0, 0}}, {{-1, 0, 0, 0}}, {{}}, {{}}}},
         {"a segment cut keeps the positive end's 1-form",
          {e0, e1, {1, -2, 0, 0}},
          false,
          {1, 1, {e1, {1, -2, 0, 0}}, {e0, {2, 1, 0, 0}}, {{0}, {1}}, {{0}, {1}}}},
         {"a facet moves to index 0 in compaction, its empty list stays empty",
-         {e1, e0, {0, -1, 0, 0}}, false, {1, 0, {e0}, {e0}, {{}}, {{}}}},
+         {e1, e0, {0, -1, 0, 0}},
+         false,
+         {1, 0, {e0}, {e0}, {{}}, {{}}}},
         {"a square section",
          {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}},
          false,
-         {2, 2, {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}},
+         {2,
+          2,
+          {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}},
           {{1, 1, -1, 0}, {1, -1, -1, 0}, {1, -1, 1, 0}, {1, 1, 1, 0}},
-          {{1, 2}, {0, 3}, {0, 1}, {2, 3}}, {{1, 2}, {0, 2}, {3, 0}, {3, 1}}}},
+          {{1, 2}, {0, 3}, {0, 1}, {2, 3}},
+          {{1, 2}, {0, 2}, {3, 0}, {3, 1}}}},
         {"a diagonal through two vertices of the square makes a triangle",
          {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {0, 1, -1, 0}},
          false,
-         {2, 2, {{1, -1, 0, 0}, {1, 0, 1, 0}, {0, 1, -1, 0}}, {{1, 1, -1, 0}, {1, -1, -1, 0}, {1, 1, 1, 0}},
-          {{0, 2}, {0, 1}, {1, 2}}, {{0, 1}, {1, 2}, {0, 2}}}},
+         {2,
+          2,
+          {{1, -1, 0, 0}, {1, 0, 1, 0}, {0, 1, -1, 0}},
+          {{1, 1, -1, 0}, {1, -1, -1, 0}, {1, 1, 1, 0}},
+          {{0, 2}, {0, 1}, {1, 2}},
+          {{0, 1}, {1, 2}, {0, 2}}}},
         // The facet walk enters x0 >= 0 at the edge e1-e2, leaves it through
         // e3, crosses x1 >= 0 and x3 >= 0 and closes at the first edge.
         {"the orthant cut through a vertex and two edges",
          {e0, e1, e2, e3, {1, 1, -1, 0}},
          false,
-         {3, 3, {e0, e1, e2, e3, {1, 1, -1, 0}}, {e0, e1, e3, {0, 1, 1, 0}, {1, 0, 1, 0}},
+         {3,
+          3,
+          {e0, e1, e2, e3, {1, 1, -1, 0}},
+          {e0, e1, e3, {0, 1, 1, 0}, {1, 0, 1, 0}},
           {{1, 3, 2}, {0, 4, 2}, {0, 1, 2}, {0, 1, 3, 4}, {2, 4, 3}},
           {{1, 2, 3}, {0, 2, 3}, {0, 1, 2, 4}, {0, 3, 4}, {3, 1, 4}}}},
         // A simple vertex cut off: a triangle whose new rays lie on the two
@@ -125,26 +163,38 @@ TEST(EngineCases, R4ExactResults) {
         {"the orthant with the vertex e3 cut off",
          {e0, e1, e2, e3, {1, 1, 1, -1}},
          false,
-         {3, 3, {e0, e1, e2, e3, {1, 1, 1, -1}}, {e0, e1, e2, {0, 0, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}},
+         {3,
+          3,
+          {e0, e1, e2, e3, {1, 1, 1, -1}},
+          {e0, e1, e2, {0, 0, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}},
           {{1, 2, 3, 4}, {0, 2, 3, 5}, {0, 1, 4, 5}, {0, 1, 2}, {4, 5, 3}},
           {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 4}, {2, 0, 4}, {1, 2, 4}}}},
     };
     TPolyhedralCone03 e; // one object for all rows: storage is reused
-    for (const auto& row : rows) ExpectCase<4>(row, e);
+    for (const auto& row : rows)
+        ExpectCase<4>(row, e);
 }
 
 TEST(EngineCases, R3ExactResults) {
     const Longs f0{1, 0, 0}, f1{0, 1, 0}, f2{0, 0, 1};
     const std::vector<Row> rows = {
-        {"the octant", {f0, f1, f2}, false,
+        {"the octant",
+         {f0, f1, f2},
+         false,
          {2, 2, {f0, f1, f2}, {f0, f1, f2}, {{1, 2}, {0, 2}, {0, 1}}, {{1, 2}, {0, 2}, {0, 1}}}},
-        {"a positive multiple of a facet is redundant", {f0, {3, 0, 0}}, false, {0, 0, {f0}, {f0}, {{}}, {{}}}},
+        {"a positive multiple of a facet is redundant",
+         {f0, {3, 0, 0}},
+         false,
+         {0, 0, {f0}, {f0}, {{}}, {{}}}},
         {"opposite half-spaces leave the plane", {f1, {0, -5, 0}}, false, {0, -1, {}, {}, {}, {}}},
-        {"a segment cut", {f0, f1, {1, -2, 0}}, false,
+        {"a segment cut",
+         {f0, f1, {1, -2, 0}},
+         false,
          {1, 1, {f1, {1, -2, 0}}, {f0, {2, 1, 0}}, {{0}, {1}}, {{0}, {1}}}},
     };
     TPolyhedralCone02 e;
-    for (const auto& row : rows) ExpectCase<3>(row, e);
+    for (const auto& row : rows)
+        ExpectCase<3>(row, e);
     // A pointed full-dimensional cone of R^3 gets no skeleton.
     ExpectCase<3>(rows[0], e);
     EXPECT_EQ(e.actSkelCrd, (Vector02Bool{false, false, false}));
@@ -180,15 +230,22 @@ TEST(EngineCases, LinearitySkeletonAndCutForm) {
     EXPECT_EQ(e.actSkelCrd, (Vector03Bool{false, false, false, false}));
 
     // The cone over a cube at x0 = 1: every ray has x0 > 0.
-    ccs = Vs<4>({{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}});
+    ccs = Vs<4>(
+        {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}});
     ASSERT_EQ(e.ComputePolyhedralCone(5, ccs, true), "");
     EXPECT_EQ(e.rays.last, 7);
     EXPECT_EQ(e.cutForm, V<4>(e0));
 
     // Fed the rays of the cube's cone, the engine's 1-forms are those rays,
     // all with x0 > 0.
-    ccs = Vs<4>({{1, 1, 1, 1}, {1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, -1, -1},
-                 {1, -1, 1, 1}, {1, -1, 1, -1}, {1, -1, -1, 1}, {1, -1, -1, -1}});
+    ccs = Vs<4>({{1, 1, 1, 1},
+                 {1, 1, 1, -1},
+                 {1, 1, -1, 1},
+                 {1, 1, -1, -1},
+                 {1, -1, 1, 1},
+                 {1, -1, 1, -1},
+                 {1, -1, -1, 1},
+                 {1, -1, -1, -1}});
     ASSERT_EQ(e.ComputePolyhedralCone(7, ccs, false), "");
     EXPECT_EQ(e.ineqs.last, 7);
     EXPECT_EQ(e.rays.last, 5);
@@ -205,8 +262,16 @@ TEST(EngineCases, LinearitySkeletonAndCutForm) {
 // With sortAfter the lists come out in lexicographic order and are the
 // unsorted results renamed: every incidence list keeps its order.
 TEST(EngineCases, SortAfterRenamesAndKeepsCycles) {
-    const auto ccs = Vs<4>({{3, 1, 0, 0}, {3, -1, 0, 0}, {3, 0, 1, 0}, {3, 0, -1, 0}, {3, 0, 0, 1}, {3, 0, 0, -1},
-                            {2, 1, 1, 1}, {5, -2, 1, 3}, {1, 1, -1, 0}, {4, 1, 2, -3}});
+    const auto ccs = Vs<4>({{3, 1, 0, 0},
+                            {3, -1, 0, 0},
+                            {3, 0, 1, 0},
+                            {3, 0, -1, 0},
+                            {3, 0, 0, 1},
+                            {3, 0, 0, -1},
+                            {2, 1, 1, 1},
+                            {5, -2, 1, 3},
+                            {1, 1, -1, 0},
+                            {4, 1, 2, -3}});
     TPolyhedralCone03 plain, sorted;
     sorted.link.sortAfter = true;
     ASSERT_EQ(plain.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
@@ -227,15 +292,18 @@ TEST(EngineCases, SortAfterRenamesAndKeepsCycles) {
         const int g = indexIn(sf, pf[f]);
         ASSERT_LT(g, int(sf.size()));
         std::vector<int> renamed;
-        for (int r : pfk[f]) renamed.push_back(indexIn(sr, pr[r]));
+        for (int r : pfk[f])
+            renamed.push_back(indexIn(sr, pr[r]));
         EXPECT_EQ(sfk[g], renamed);
-        for (int r : renamed) EXPECT_TRUE(InBigSet(r, sorted.ineqs.ee[g].Z));
+        for (int r : renamed)
+            EXPECT_TRUE(InBigSet(r, sorted.ineqs.ee[g].Z));
     }
     for (size_t r = 0; r < pr.size(); ++r) {
         const int s = indexIn(sr, pr[r]);
         ASSERT_LT(s, int(sr.size()));
         std::vector<int> renamed;
-        for (int f : prk[r]) renamed.push_back(indexIn(sf, pf[f]));
+        for (int f : prk[r])
+            renamed.push_back(indexIn(sf, pf[f]));
         EXPECT_EQ(srk[s], renamed);
     }
 }
@@ -245,12 +313,14 @@ TEST(EngineCases, FailureTexts) {
     TPolyhedralCone02 cone3;
     const auto four = Vs<4>({e0, e1, e2, e3});
     ASSERT_EQ(cone4.ComputePolyhedralCone(3, four, true), "");
-    EXPECT_EQ(cone4.ComputePolyhedralCone(-1, four, true), "At least one constraint must be passed");
+    EXPECT_EQ(cone4.ComputePolyhedralCone(-1, four, true),
+              "At least one constraint must be passed");
     EXPECT_EQ(cone4.rays.last, 3); // the lists of the last computation are untouched
     EXPECT_EQ(cone4.ComputePolyhedralCone(5, four, true), "Less constraints than expected");
     EXPECT_FALSE(cone4.busy);
     const auto three = Vs<3>({{1, 0, 0}});
-    EXPECT_EQ(cone3.ComputePolyhedralCone(-1, three, false), "At least one constraint must be passed");
+    EXPECT_EQ(cone3.ComputePolyhedralCone(-1, three, false),
+              "At least one constraint must be passed");
     EXPECT_EQ(cone3.ComputePolyhedralCone(1, three, false), "Less constraints than expected");
 }
 
@@ -273,7 +343,8 @@ template <int N> InterfaceLog<N> RunWithInterface(int count, int stopAt) {
     }
     for (int i = int(ccs.size()); i < count; ++i) {
         VectBIN<N> v;
-        for (int k = 0; k < N; ++k) v[k] = 1 + (i + k) % 7; // positive: redundant, never a repeat
+        for (int k = 0; k < N; ++k)
+            v[k] = 1 + (i + k) % 7; // positive: redundant, never a repeat
         ccs.push_back(v);
     }
     InterfaceLog<N> log;
@@ -303,7 +374,8 @@ TEST(EngineCases, MessageAndProgressIntervals) {
     EXPECT_EQ(l3.result, "");
     EXPECT_EQ(l3.messages, 2);
     std::vector<double> want{0.0};
-    for (int i = 0; i < 300; i += 20) want.push_back(i / 300.0);
+    for (int i = 0; i < 300; i += 20)
+        want.push_back(i / 300.0);
     EXPECT_EQ(l3.meter, want);
 }
 

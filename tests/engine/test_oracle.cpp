@@ -35,7 +35,8 @@ struct Rng {
     bool Percent(int p) { return Int(0, 99) < p; }
     BigInt Digits(int digits, bool allowNegative = true) {
         std::string s(1, char('1' + Int(0, 8)));
-        for (int i = 1; i < digits; ++i) s += char('0' + Int(0, 9));
+        for (int i = 1; i < digits; ++i)
+            s += char('0' + Int(0, 9));
         if (allowNegative && Percent(50)) s = "-" + s;
         return BigInt(s);
     }
@@ -43,26 +44,30 @@ struct Rng {
 
 Row RandomRow(Rng& rng, int n, long range) {
     Row r(n);
-    for (auto& x : r) x = rng.Int(-range, range);
+    for (auto& x : r)
+        x = rng.Int(-range, range);
     return r;
 }
 
 Row NonZeroRow(Rng& rng, int n, long range) {
     Row r;
-    do r = RandomRow(rng, n, range);
+    do
+        r = RandomRow(rng, n, range);
     while (IsZeroRow(r));
     return r;
 }
 
 Row Scaled(const Row& r, const BigInt& f) {
     Row s(r.size());
-    for (size_t i = 0; i < r.size(); ++i) s[i] = r[i] * f;
+    for (size_t i = 0; i < r.size(); ++i)
+        s[i] = r[i] * f;
     return s;
 }
 
 Row Add(const Row& a, const Row& b) {
     Row s(a.size());
-    for (size_t i = 0; i < a.size(); ++i) s[i] = a[i] + b[i];
+    for (size_t i = 0; i < a.size(); ++i)
+        s[i] = a[i] + b[i];
     return s;
 }
 
@@ -79,7 +84,8 @@ Row OrthogonalRow(Rng& rng, int n, const Rows& normals, long range) {
 // cone as a ray).
 Row PositiveCombination(Rng& rng, const Rows& rows, int terms) {
     Row s(rows[0].size());
-    for (int t = 0; t < terms; ++t) s = Add(s, Scaled(rows[rng.Int(0, long(rows.size()) - 1)], BigInt(rng.Int(1, 4))));
+    for (int t = 0; t < terms; ++t)
+        s = Add(s, Scaled(rows[rng.Int(0, long(rows.size()) - 1)], BigInt(rng.Int(1, 4))));
     return s;
 }
 
@@ -92,10 +98,19 @@ void AddRedundancy(Rng& rng, Rows& rows, int count) {
         const Row& src = rows[rng.Int(0, long(rows.size()) - 1)];
         Row extra;
         switch (rng.Int(0, 3)) {
-        case 0: extra = src; break;
-        case 1: extra = Scaled(src, BigInt(rng.Int(2, 9))); break;
-        case 2: extra = Row(n); break;
-        default: extra = src; rows.insert(rows.begin() + at, src); break;
+        case 0:
+            extra = src;
+            break;
+        case 1:
+            extra = Scaled(src, BigInt(rng.Int(2, 9)));
+            break;
+        case 2:
+            extra = Row(n);
+            break;
+        default:
+            extra = src;
+            rows.insert(rows.begin() + at, src);
+            break;
         }
         rows.insert(rows.begin() + at, extra);
     }
@@ -112,7 +127,8 @@ Rows AroundPoint(Rng& rng, int n, const Rows& normals, int through, int others) 
         const int s = Dot(h, p).Sign();
         if (s != 0) rows.push_back(s > 0 ? h : Scaled(h, BigInt(-1)));
     };
-    for (int i = 0; i < through; ++i) add(OrthogonalRow(rng, n, normals, 5));
+    for (int i = 0; i < through; ++i)
+        add(OrthogonalRow(rng, n, normals, 5));
     // One row positive on the first normal too, so that it is a ray of the
     // cone (an extreme one when the through rows span its complement).
     for (int tries = 0; tries < 100; ++tries) {
@@ -122,7 +138,8 @@ Rows AroundPoint(Rng& rng, int n, const Rows& normals, int through, int others) 
             break;
         }
     }
-    for (int i = 0; i < others; ++i) add(NonZeroRow(rng, n, 5));
+    for (int i = 0; i < others; ++i)
+        add(NonZeroRow(rng, n, 5));
     if (rows.empty()) rows.push_back(p);
     AddRedundancy(rng, rows, 3);
     return rows;
@@ -143,14 +160,17 @@ using Family = std::function<Rows(Rng&, int)>;
 
 const std::vector<std::pair<std::string, Family>>& Families() {
     static const std::vector<std::pair<std::string, Family>> families = {
-        {"general", [](Rng& rng, int n) {
+        {"general",
+         [](Rng& rng, int n) {
              Rows rows;
              const int m = int(rng.Int(1, 14));
-             for (int i = 0; i < m; ++i) rows.push_back(RandomRow(rng, n, 6));
+             for (int i = 0; i < m; ++i)
+                 rows.push_back(RandomRow(rng, n, 6));
              return rows;
          }},
         // Cones over polytopes: first component positive.
-        {"pointed", [](Rng& rng, int n) {
+        {"pointed",
+         [](Rng& rng, int n) {
              Rows rows;
              const int m = int(rng.Int(n, 24));
              for (int i = 0; i < m; ++i) {
@@ -161,7 +181,8 @@ const std::vector<std::pair<std::string, Family>>& Families() {
              return rows;
          }},
         // Many small rows: most redundant, many through each vertex.
-        {"pointed many", [](Rng& rng, int n) {
+        {"pointed many",
+         [](Rng& rng, int n) {
              Rows rows;
              const int m = int(rng.Int(30, 80));
              for (int i = 0; i < m; ++i) {
@@ -173,62 +194,75 @@ const std::vector<std::pair<std::string, Family>>& Families() {
          }},
         // Lattice points of a cube or a ball, shuffled, some twice: highly
         // degenerate as rays and as 1-forms.
-        {"lattice", [](Rng& rng, int n) {
+        {"lattice",
+         [](Rng& rng, int n) {
              const long radius = rng.Int(1, 2);
              const bool ball = rng.Percent(50);
              Rows rows;
              std::vector<long> a(n - 1, -radius);
              for (;;) {
                  long norm = 0;
-                 for (long x : a) norm += x * x;
+                 for (long x : a)
+                     norm += x * x;
                  if (!ball || norm <= radius * radius) {
                      Row r(n);
                      r[0] = radius;
-                     for (int i = 1; i < n; ++i) r[i] = a[i - 1];
+                     for (int i = 1; i < n; ++i)
+                         r[i] = a[i - 1];
                      rows.push_back(r);
                  }
                  int k = 0;
-                 while (k < n - 1 && a[k] == radius) a[k++] = -radius;
+                 while (k < n - 1 && a[k] == radius)
+                     a[k++] = -radius;
                  if (k == n - 1) break;
                  ++a[k];
              }
-             for (size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+             for (size_t i = rows.size(); i > 1; --i)
+                 std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
              AddRedundancy(rng, rows, 4);
              return rows;
          }},
-        {"redundant", [](Rng& rng, int n) {
+        {"redundant",
+         [](Rng& rng, int n) {
              Rows base;
-             for (int i = 0; i < n + 2; ++i) base.push_back(NonZeroRow(rng, n, 5));
+             for (int i = 0; i < n + 2; ++i)
+                 base.push_back(NonZeroRow(rng, n, 5));
              Rows rows = base;
-             for (int i = 0; i < 6; ++i) rows.push_back(PositiveCombination(rng, base, 3));
+             for (int i = 0; i < 6; ++i)
+                 rows.push_back(PositiveCombination(rng, base, 3));
              AddRedundancy(rng, rows, 8);
              return rows;
          }},
         // Many rows through one ray r of a cone around p: a vertex where many
         // facets meet (as rays: coplanar points).
-        {"through one vertex", [](Rng& rng, int n) {
+        {"through one vertex",
+         [](Rng& rng, int n) {
              const Rows normal = {NonZeroRow(rng, n, 3)};
              return AroundPoint(rng, n, normal, 14, int(rng.Int(0, 4)));
          }},
         // Many rows through one 2-plane: an edge where many facets meet (as
         // rays: collinear points).
-        {"through one edge", [](Rng& rng, int n) {
+        {"through one edge",
+         [](Rng& rng, int n) {
              const Rows normals = {NonZeroRow(rng, n, 3), NonZeroRow(rng, n, 3)};
              return AroundPoint(rng, n, normals, 10, int(rng.Int(0, 4)));
          }},
         // Rows in a proper subspace: a linearity space of dimension 1 or 2 (as
         // rays: a cone spanning a proper subspace).
-        {"linearity space", [](Rng& rng, int n) {
+        {"linearity space",
+         [](Rng& rng, int n) {
              Rows normals = {NonZeroRow(rng, n, 3)};
              if (rng.Percent(40)) normals.push_back(NonZeroRow(rng, n, 3));
              Rows rows;
              const int m = int(rng.Int(1, 10));
-             for (int i = 0; i < m; ++i) rows.push_back(OrthogonalRow(rng, n, normals, 6));
+             for (int i = 0; i < m; ++i)
+                 rows.push_back(OrthogonalRow(rng, n, normals, 6));
              return rows;
          }},
         // Opposite rows and rows whose positive combination is zero: the cone
         // spans a proper subspace (as rays: a linearity space).
-        {"proper span", [](Rng& rng, int n) {
+        {"proper span",
+         [](Rng& rng, int n) {
              Rows rows;
              const Row e = NonZeroRow(rng, n, 4);
              rows.push_back(e);
@@ -240,17 +274,20 @@ const std::vector<std::pair<std::string, Family>>& Families() {
                  rows.push_back(Scaled(Add(e, f), BigInt(-1)));
              }
              const int m = int(rng.Int(0, 8));
-             for (int i = 0; i < m; ++i) rows.push_back(RandomRow(rng, n, 6));
+             for (int i = 0; i < m; ++i)
+                 rows.push_back(RandomRow(rng, n, 6));
              AddRedundancy(rng, rows, 2);
              return rows;
          }},
         // The cone is its linearity space, or {0}; as rays: everything, or a
         // subspace.
-        {"empty interior", [](Rng& rng, int n) {
+        {"empty interior",
+         [](Rng& rng, int n) {
              Rows rows;
              const int k = int(rng.Int(1, n));
              Rows gens;
-             for (int i = 0; i < k; ++i) gens.push_back(NonZeroRow(rng, n, 5));
+             for (int i = 0; i < k; ++i)
+                 gens.push_back(NonZeroRow(rng, n, 5));
              Row sum(n);
              for (const auto& g : gens) {
                  const Row s = Scaled(g, BigInt(rng.Int(1, 3)));
@@ -261,27 +298,33 @@ const std::vector<std::pair<std::string, Family>>& Families() {
              if (rng.Percent(30)) rows.push_back(Row(n));
              return rows;
          }},
-        {"zero rows", [](Rng& rng, int n) {
+        {"zero rows",
+         [](Rng& rng, int n) {
              Rows rows(rng.Int(1, 4), Row(n));
-             if (rng.Percent(50)) rows.insert(rows.begin() + rng.Int(0, long(rows.size())), NonZeroRow(rng, n, 4));
+             if (rng.Percent(50))
+                 rows.insert(rows.begin() + rng.Int(0, long(rows.size())), NonZeroRow(rng, n, 4));
              return rows;
          }},
         // 40-digit coefficients: random ones, and small geometry scaled by
         // 40-digit factors (multiples of facets that only gcds reveal).
-        {"40 digits", [](Rng& rng, int n) {
+        {"40 digits",
+         [](Rng& rng, int n) {
              Rows rows;
              if (rng.Percent(50)) {
                  const int m = int(rng.Int(1, 7));
                  for (int i = 0; i < m; ++i) {
                      Row r(n);
-                     for (auto& x : r) x = rng.Digits(40);
+                     for (auto& x : r)
+                         x = rng.Digits(40);
                      rows.push_back(r);
                  }
              } else {
                  Rows base;
-                 for (int i = 0; i < n + 1; ++i) base.push_back(NonZeroRow(rng, n, 4));
+                 for (int i = 0; i < n + 1; ++i)
+                     base.push_back(NonZeroRow(rng, n, 4));
                  for (int i = 0; i < 10; ++i) {
-                     const Row& b = i < int(base.size()) ? base[i] : base[rng.Int(0, long(base.size()) - 1)];
+                     const Row& b =
+                         i < int(base.size()) ? base[i] : base[rng.Int(0, long(base.size()) - 1)];
                      rows.push_back(Scaled(b, rng.Digits(40, false)));
                  }
                  rows.push_back(PositiveCombination(rng, rows, 2));
@@ -291,11 +334,13 @@ const std::vector<std::pair<std::string, Family>>& Families() {
         // Huge rows off a common hyperplane by a unit or not at all: signs
         // that rounding cannot see (positive combinations of n-1 rows with
         // 25-digit entries, a few nudged by +-1, and one row off the plane).
-        {"nearly coplanar", [](Rng& rng, int n) {
+        {"nearly coplanar",
+         [](Rng& rng, int n) {
              Rows base;
              for (int i = 0; i < n - 1; ++i) {
                  Row b(n);
-                 for (auto& x : b) x = rng.Digits(25);
+                 for (auto& x : b)
+                     x = rng.Digits(25);
                  base.push_back(b);
              }
              Rows rows = base;
@@ -305,9 +350,11 @@ const std::vector<std::pair<std::string, Family>>& Families() {
                  rows.push_back(r);
              }
              Row off(n);
-             for (auto& x : off) x = rng.Digits(25);
+             for (auto& x : off)
+                 x = rng.Digits(25);
              rows.push_back(off);
-             for (size_t i = rows.size(); i > 1; --i) std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+             for (size_t i = rows.size(); i > 1; --i)
+                 std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
              return rows;
          }},
     };
@@ -326,10 +373,12 @@ std::vector<Case> Cases() {
         for (int n : {4, 3})
             for (bool implicit : {true, false})
                 for (int k = 0; k < perFamily; ++k) {
-                    Rng rng{(familySeed * 1000003 + uint64_t(n) * 101 + implicit * 7 + uint64_t(k)) * 7919};
+                    Rng rng{
+                        (familySeed * 1000003 + uint64_t(n) * 101 + implicit * 7 + uint64_t(k)) *
+                        7919};
                     Case c;
-                    c.name = name + " R^" + std::to_string(n) + (implicit ? " 1-forms" : " rays") + " #" +
-                             std::to_string(k);
+                    c.name = name + " R^" + std::to_string(n) + (implicit ? " 1-forms" : " rays") +
+                             " #" + std::to_string(k);
                     c.n = n;
                     c.implicit = implicit;
                     c.sortBefore = rng.Percent(30);
@@ -342,7 +391,9 @@ std::vector<Case> Cases() {
 }
 
 // ---- the engine's side ------------------------------------------------------------------
-template <int N> Row ToRow(const VectBIN<N>& v) { return Row(v.begin(), v.end()); }
+template <int N> Row ToRow(const VectBIN<N>& v) {
+    return Row(v.begin(), v.end());
+}
 
 // Everything the engine delivers, in the oracle's terms, plus the problems
 // found with its own promises.
@@ -358,7 +409,8 @@ template <int N> EngineRun RunEngine(const Case& c) {
     VectArrayBIN<N> ccs;
     for (const auto& r : c.rows) {
         VectBIN<N> v;
-        for (int i = 0; i < N; ++i) v[i] = r[i];
+        for (int i = 0; i < N; ++i)
+            v[i] = r[i];
         ccs.push_back(v);
     }
     PolyhedralCone<N> e;
@@ -370,11 +422,15 @@ template <int N> EngineRun RunEngine(const Case& c) {
     run.pDim = e.pDim;
     std::string& err = run.broken;
     const bool pointedFull = e.d == N - 1 && e.pDim == N - 1;
-    for (int f = 0; f <= e.ineqs.last; ++f) run.dd.facets.push_back(ToRow<N>(e.ineqs.ee[f].comps));
-    for (int r = 0; r <= e.rays.last; ++r) run.dd.rays.push_back(ToRow<N>(e.rays.ee[r].comps));
+    for (int f = 0; f <= e.ineqs.last; ++f)
+        run.dd.facets.push_back(ToRow<N>(e.ineqs.ee[f].comps));
+    for (int r = 0; r <= e.rays.last; ++r)
+        run.dd.rays.push_back(ToRow<N>(e.rays.ee[r].comps));
     for (int j = 0; j < N; ++j) {
-        if (!e.actCrd[j]) run.dd.lineality.push_back(ToRow<N>(e.coBasis[j]));
-        else if (!pointedFull && !e.actSkelCrd[j]) run.dd.equations.push_back(ToRow<N>(e.basis[j]));
+        if (!e.actCrd[j])
+            run.dd.lineality.push_back(ToRow<N>(e.coBasis[j]));
+        else if (!pointedFull && !e.actSkelCrd[j])
+            run.dd.equations.push_back(ToRow<N>(e.basis[j]));
     }
     const Rows& F = run.dd.facets;
     const Rows& R = run.dd.rays;
@@ -382,34 +438,43 @@ template <int N> EngineRun RunEngine(const Case& c) {
 
     // 1-forms are input rows as given, vanishing on the linearity space.
     for (size_t f = 0; f < F.size(); ++f) {
-        if (std::find_if(c.rows.begin(), c.rows.end(), [&](const Row& r) { return r == F[f]; }) == c.rows.end())
+        if (std::find_if(c.rows.begin(), c.rows.end(), [&](const Row& r) { return r == F[f]; }) ==
+            c.rows.end())
             err += "1-form " + std::to_string(f) + " is not an input row\n";
         for (const auto& l : L)
-            if (!Dot(F[f], l).IsZero()) err += "1-form " + std::to_string(f) + " does not vanish on L\n";
+            if (!Dot(F[f], l).IsZero())
+                err += "1-form " + std::to_string(f) + " does not vanish on L\n";
     }
     for (size_t r = 0; r < R.size(); ++r)
-        if (Primitive(R[r]) != R[r] || IsZeroRow(R[r])) err += "ray " + std::to_string(r) + " is not primitive\n";
+        if (Primitive(R[r]) != R[r] || IsZeroRow(R[r]))
+            err += "ray " + std::to_string(r) + " is not primitive\n";
 
     // Incidences: ker and Z hold exactly the vanishing pairs, once each.
-    auto checkKer = [&](const char* what, const ElementN<N>& el, size_t self, const Rows& other, const Row& mine) {
+    auto checkKer = [&](const char* what, const ElementN<N>& el, size_t self, const Rows& other,
+                        const Row& mine) {
         std::set<int> want, got;
         for (size_t o = 0; o < other.size(); ++o)
             if (Dot(mine, other[o]).IsZero()) want.insert(int(o));
         for (int k = 0; k <= el.last; ++k)
             if (!got.insert(el.ker[k]).second)
                 err += std::string(what) + " " + std::to_string(self) + ": repeated incidence\n";
-        if (got != want) err += std::string(what) + " " + std::to_string(self) + ": wrong incidences\n";
+        if (got != want)
+            err += std::string(what) + " " + std::to_string(self) + ": wrong incidences\n";
         // R^3 builds the sets only when it sorts.
         if (N == 4 || c.sortAfter) {
             std::set<int> z;
             for (size_t o = 0; o < other.size(); ++o)
                 if (InBigSet(int(o), el.Z)) z.insert(int(o));
-            if (z != want) err += std::string(what) + " " + std::to_string(self) + ": Z differs from the incidences\n";
+            if (z != want)
+                err += std::string(what) + " " + std::to_string(self) +
+                       ": Z differs from the incidences\n";
         }
         if (!el.good) err += std::string(what) + " " + std::to_string(self) + ": not good\n";
     };
-    for (size_t f = 0; f < F.size(); ++f) checkKer("1-form", e.ineqs.ee[f], f, R, F[f]);
-    for (size_t r = 0; r < R.size(); ++r) checkKer("ray", e.rays.ee[r], r, F, R[r]);
+    for (size_t f = 0; f < F.size(); ++f)
+        checkKer("1-form", e.ineqs.ee[f], f, R, F[f]);
+    for (size_t r = 0; r < R.size(); ++r)
+        checkKer("ray", e.rays.ee[r], r, F, R[r]);
 
     // Pointed 4-cones: each facet lists its rays around the facet polygon, so
     // neighbours in the cycle share a second facet.
@@ -430,8 +495,10 @@ template <int N> EngineRun RunEngine(const Case& c) {
     // The skeleton: pDim + 1 rays of the list, spanning the cone with L. A
     // pointed full-dimensional cone gets one only for a cut form of the caller's
     // rays (R^4, fed rays, not all of them with a positive first component).
-    const bool anySkeleton = std::find(e.actSkelCrd.begin(), e.actSkelCrd.end(), true) != e.actSkelCrd.end();
-    if (pointedFull && (c.implicit || N == 3) && anySkeleton) err += "skeleton of a pointed full-dimensional cone\n";
+    const bool anySkeleton =
+        std::find(e.actSkelCrd.begin(), e.actSkelCrd.end(), true) != e.actSkelCrd.end();
+    if (pointedFull && (c.implicit || N == 3) && anySkeleton)
+        err += "skeleton of a pointed full-dimensional cone\n";
     if (!pointedFull || anySkeleton) {
         Rows skel = L;
         int count = 0;
@@ -446,14 +513,16 @@ template <int N> EngineRun RunEngine(const Case& c) {
         if (count != e.pDim + 1) err += "skeleton has " + std::to_string(count) + " rays\n";
         Rows span = L;
         span.insert(span.end(), R.begin(), R.end());
-        if (Rank(skel) != int(skel.size()) || Rank(skel) != Rank(span)) err += "skeleton does not span the cone\n";
+        if (Rank(skel) != int(skel.size()) || Rank(skel) != Rank(span))
+            err += "skeleton does not span the cone\n";
     }
 
     // The cut form is positive on every extreme ray of the caller's cone.
     if constexpr (N == 4) {
         if (pointedFull)
             for (const auto& x : c.implicit ? R : F)
-                if (Dot(ToRow<N>(e.cutForm), x).Sign() <= 0) err += "cut form not positive on " + RowText(x) + "\n";
+                if (Dot(ToRow<N>(e.cutForm), x).Sign() <= 0)
+                    err += "cut form not positive on " + RowText(x) + "\n";
     }
 
     if (c.sortAfter) {
@@ -473,9 +542,11 @@ std::string Check(const Case& c) {
     std::string err = run.broken + CompareDescriptions(run.dd, want);
     const int dimL = int(want.lineality.size());
     const int dimSpan = c.n - int(want.equations.size());
-    if (run.d != c.n - 1 - dimL) err += "d = " + std::to_string(run.d) + ", want " + std::to_string(c.n - 1 - dimL) + "\n";
+    if (run.d != c.n - 1 - dimL)
+        err += "d = " + std::to_string(run.d) + ", want " + std::to_string(c.n - 1 - dimL) + "\n";
     if (run.pDim != dimSpan - dimL - 1)
-        err += "pDim = " + std::to_string(run.pDim) + ", want " + std::to_string(dimSpan - dimL - 1) + "\n";
+        err += "pDim = " + std::to_string(run.pDim) + ", want " +
+               std::to_string(dimSpan - dimL - 1) + "\n";
     return err;
 }
 
@@ -484,8 +555,8 @@ std::string CaseText(const Case& c) {
     rep.isH = c.implicit;
     rep.n = c.n;
     rep.rows = c.rows;
-    return std::string("sortBefore ") + (c.sortBefore ? "on" : "off") + ", sortAfter " + (c.sortAfter ? "on" : "off") +
-           "\n" + FormatCdd(rep);
+    return std::string("sortBefore ") + (c.sortBefore ? "on" : "off") + ", sortAfter " +
+           (c.sortAfter ? "on" : "off") + "\n" + FormatCdd(rep);
 }
 
 // Drops rows, then simplifies entries, as long as the case still fails.
@@ -507,7 +578,8 @@ Case Shrink(Case c) {
 }
 
 void ExpectAgreement(const std::vector<Case>& cases) {
-    ASSERT_FALSE(FindScdd().empty()) << "scdd_gmp is missing: run tools/install-deps.sh (Debian package libcdd-tools)";
+    ASSERT_FALSE(FindScdd().empty())
+        << "scdd_gmp is missing: run tools/install-deps.sh (Debian package libcdd-tools)";
     int failures = 0;
     for (const auto& c : cases) {
         std::string err;
@@ -524,8 +596,11 @@ void ExpectAgreement(const std::vector<Case>& cases) {
             small = Shrink(c);
         } catch (const std::exception&) {
         }
-        ADD_FAILURE() << c.name << ":\n" << err << "input:\n" << CaseText(c) << "smallest failing input ("
-                      << small.rows.size() << " rows):\n" << CaseText(small) << Check(small);
+        ADD_FAILURE() << c.name << ":\n"
+                      << err << "input:\n"
+                      << CaseText(c) << "smallest failing input (" << small.rows.size()
+                      << " rows):\n"
+                      << CaseText(small) << Check(small);
     }
     EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
 }
@@ -533,21 +608,26 @@ void ExpectAgreement(const std::vector<Case>& cases) {
 } // namespace
 
 TEST(CddOracle, ReadsScddOutput) {
-    const CddRep rep = ParseCdd("* comment\nV-representation\nlinearity 1  3\nbegin\n 3 4 rational\n"
-                                " 1 0 0 0\n 0 21/2 -7/4 0\n 0 0 2 -2\nend\n");
+    const CddRep rep =
+        ParseCdd("* comment\nV-representation\nlinearity 1  3\nbegin\n 3 4 rational\n"
+                 " 1 0 0 0\n 0 21/2 -7/4 0\n 0 0 2 -2\nend\n");
     EXPECT_FALSE(rep.isH);
     ASSERT_EQ(rep.rows.size(), 2u); // the origin point is dropped
     EXPECT_EQ(rep.rows[0], (Row{BigInt(6), BigInt(-1), BigInt(0)}));
     EXPECT_EQ(rep.rows[1], (Row{BigInt(0), BigInt(1), BigInt(-1)}));
     EXPECT_EQ(rep.linearity, (std::vector<bool>{false, true}));
-    EXPECT_THROW(ParseCdd("H-representation\nbegin\n 1 3 integer\n 1 0 0\nend\n"), std::runtime_error);
-    EXPECT_THROW(ParseCdd("H-representation\nbegin\n 2 3 integer\n 0 1 0\nend\n"), std::runtime_error);
+    EXPECT_THROW(ParseCdd("H-representation\nbegin\n 1 3 integer\n 1 0 0\nend\n"),
+                 std::runtime_error);
+    EXPECT_THROW(ParseCdd("H-representation\nbegin\n 2 3 integer\n 0 1 0\nend\n"),
+                 std::runtime_error);
 }
 
 TEST(CddOracle, ModuloSpanIsPositiveScalingModuloTheSubspace) {
     const Rows sub = {{BigInt(0), BigInt(0), BigInt(1)}};
-    EXPECT_EQ(ModuloSpan({BigInt(2), BigInt(4), BigInt(7)}, sub), ModuloSpan({BigInt(1), BigInt(2), BigInt(-3)}, sub));
-    EXPECT_NE(ModuloSpan({BigInt(2), BigInt(4), BigInt(7)}, sub), ModuloSpan({BigInt(-1), BigInt(-2), BigInt(0)}, sub));
+    EXPECT_EQ(ModuloSpan({BigInt(2), BigInt(4), BigInt(7)}, sub),
+              ModuloSpan({BigInt(1), BigInt(2), BigInt(-3)}, sub));
+    EXPECT_NE(ModuloSpan({BigInt(2), BigInt(4), BigInt(7)}, sub),
+              ModuloSpan({BigInt(-1), BigInt(-2), BigInt(0)}, sub));
     EXPECT_TRUE(SameSpan({{BigInt(1), BigInt(1), BigInt(0)}, {BigInt(1), BigInt(-1), BigInt(0)}},
                          {{BigInt(0), BigInt(5), BigInt(0)}, {BigInt(3), BigInt(0), BigInt(0)}}));
 }
@@ -556,7 +636,8 @@ TEST(CddOracle, ModuloSpanIsPositiveScalingModuloTheSubspace) {
 // positive multiple of an input 1-form modulo the span's equations (fed
 // 1-forms), and the dimensions add up.
 TEST(CddOracle, PeerIsConsistentWithItsInput) {
-    ASSERT_FALSE(FindScdd().empty()) << "scdd_gmp is missing: run tools/install-deps.sh (Debian package libcdd-tools)";
+    ASSERT_FALSE(FindScdd().empty())
+        << "scdd_gmp is missing: run tools/install-deps.sh (Debian package libcdd-tools)";
     int checked = 0;
     for (const auto& c : Cases()) {
         if (!c.implicit || checked++ % 4) continue;
@@ -564,7 +645,8 @@ TEST(CddOracle, PeerIsConsistentWithItsInput) {
         EXPECT_EQ(int(dd.lineality.size()), c.n - Rank(c.rows)) << c.name;
         Rows inputs = CanonicalSet(c.rows, dd.equations);
         for (const auto& f : CanonicalSet(dd.facets, dd.equations))
-            EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), f, RowLess)) << c.name << ": " << RowText(f);
+            EXPECT_TRUE(std::binary_search(inputs.begin(), inputs.end(), f, RowLess))
+                << c.name << ": " << RowText(f);
     }
 }
 

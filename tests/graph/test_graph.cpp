@@ -18,7 +18,8 @@ const QRgb kLightBlue = qRgb(170, 170, 255);
 int CountPixels(const QImage& im, QRgb colour) {
     int n = 0;
     for (int y = 0; y < im.height(); ++y)
-        for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        for (int x = 0; x < im.width(); ++x)
+            n += (im.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     return n;
 }
 
@@ -40,8 +41,9 @@ class TestGraph : public QObject {
         QVERIFY(thereIsGraph);
         QVERIFY(!graph.ShowsMessage());
 
-        const GraphLayout g = LayOutGraph(cube.rst, cube.rc, graph.DrawingRect(), cube.poly.fData, cube.poly.vData,
-                                          cube.poly.lastEdge, cube.poly.edgesListI, cube.poly.edgesListR);
+        const GraphLayout g =
+            LayOutGraph(cube.rst, cube.rc, graph.DrawingRect(), cube.poly.fData, cube.poly.vData,
+                        cube.poly.lastEdge, cube.poly.edgesListI, cube.poly.edgesListR);
         QCOMPARE(int(g.edges.size()), 12);
         int front = 0;
         const QImage& im = graph.Image();
@@ -93,7 +95,8 @@ class TestGraph : public QObject {
             QVERIFY(std::abs(onGraph.y - k * onPane.y) <= 1.5);
         }
         IntPoint centre;
-        QVERIFY(ProjectAffineToPoint(G, {cube.rst.cubeCtr[1], cube.rst.cubeCtr[2], cube.rst.cubeCtr[3]}, centre));
+        QVERIFY(ProjectAffineToPoint(
+            G, {cube.rst.cubeCtr[1], cube.rst.cubeCtr[2], cube.rst.cubeCtr[3]}, centre));
         QCOMPARE(centre.x, 268);
         QCOMPARE(centre.y, 268);
         QCOMPARE(GraphWindowFontSize(graph.DrawingRect()), 9);
@@ -138,7 +141,8 @@ class TestGraph : public QObject {
         graph.DrawGraph(cube.rst, cube.rc, cube.poly, cube.result.ineqs, cube.result.rays);
         const struct {
             QSize asked, got;
-        } cases[] = {{{200, 250}, {300, 300}}, {{1200, 1500}, {1000, 1000}}, {{640, 480}, {640, 480}}};
+        } cases[] = {
+            {{200, 250}, {300, 300}}, {{1200, 1500}, {1000, 1000}}, {{640, 480}, {640, 480}}};
         for (const auto& c : cases) {
             graph.resize(c.asked);
             QCoreApplication::processEvents();

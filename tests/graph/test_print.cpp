@@ -19,13 +19,15 @@ namespace {
 
 constexpr int kDpi = 50; // of the rendered pages
 
-bool NearWhite(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235; }
+bool NearWhite(QRgb c) {
+    return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+}
 
 // The page as pdftoppm renders it at kDpi, without anti-aliasing so that the
 // thin frame stays a line of full pixels.
 QImage RenderPage(const QString& pdf, const QString& stem) {
-    const QStringList args = {"-r", QString::number(kDpi), "-aa", "no", "-aaVector", "no", "-png",
-                              "-singlefile", pdf, stem};
+    const QStringList args = {"-r",   QString::number(kDpi), "-aa", "no", "-aaVector", "no",
+                              "-png", "-singlefile",         pdf,   stem};
     if (QProcess::execute(PDFTOPPM, args) != 0) return {};
     return QImage(stem + ".png");
 }
@@ -46,11 +48,14 @@ class TestPrint : public QObject {
     void PageGeometry() {
         // An A4 page at 600 dots per inch.
         const IntRect r = PolyhedronPrintRect(4960, 7016);
-        QCOMPARE((QList<int>{r.left, r.top, r.right, r.bottom}), (QList<int>{248, 1276, 4712, 5740}));
+        QCOMPARE((QList<int>{r.left, r.top, r.right, r.bottom}),
+                 (QList<int>{248, 1276, 4712, 5740}));
         const IntRect f = PolyhedronFrameRect(r);
-        QCOMPARE((QList<int>{f.left, f.top, f.right, f.bottom}), (QList<int>{238, 1266, 4722, 5750}));
+        QCOMPARE((QList<int>{f.left, f.top, f.right, f.bottom}),
+                 (QList<int>{238, 1266, 4722, 5750}));
         const IntRect g = GraphPrintRect(4960, 7016);
-        QCOMPARE((QList<int>{g.left, g.top, g.right, g.bottom}), (QList<int>{124, 124, 4836, 6892}));
+        QCOMPARE((QList<int>{g.left, g.top, g.right, g.bottom}),
+                 (QList<int>{124, 124, 4836, 6892}));
         QCOMPARE(GraphPrintFontSize(g), 18);
         QCOMPARE(GraphPrintPenWidth(g), 6);
         // Landscape-shaped areas take the shorter side as well.
@@ -59,7 +64,8 @@ class TestPrint : public QObject {
     }
 
     void DrawingCentredInItsFrameAndScreenRestored() {
-        QVERIFY2(QFileInfo(PDFTOPPM).isExecutable(), "pdftoppm is missing: tools/install-deps.sh installs it");
+        QVERIFY2(QFileInfo(PDFTOPPM).isExecutable(),
+                 "pdftoppm is missing: tools/install-deps.sh installs it");
         DrawnCube cube;
         QCOMPARE(QString::fromStdString(cube.error), QString());
         cube.rst.MoveSurface({200, 200}, {230, 215}, {}); // a view of the user's own
@@ -69,7 +75,8 @@ class TestPrint : public QObject {
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         UsePdfFile(printer, dir.filePath("polyhedron.pdf"));
-        QCOMPARE(QString::fromStdString(PrintPolyhedron(printer, cube.rst, cube.bm, cube.rc)), QString());
+        QCOMPARE(QString::fromStdString(PrintPolyhedron(printer, cube.rst, cube.bm, cube.rc)),
+                 QString());
 
         // The screen shows the same view again.
         QCOMPARE(cube.rst.rc.right, 496);
@@ -81,7 +88,8 @@ class TestPrint : public QObject {
             }
         const auto again = cube.Pane();
         int differ = 0;
-        for (size_t i = 0; i < screen.size(); ++i) differ += screen[i] != again[i];
+        for (size_t i = 0; i < screen.size(); ++i)
+            differ += screen[i] != again[i];
         QVERIFY(differ < 50);
 
         const QImage page = RenderPage(dir.filePath("polyhedron.pdf"), dir.filePath("polyhedron"));
@@ -90,10 +98,14 @@ class TestPrint : public QObject {
         const int midY = int(area.center().y()), midX = int(area.center().x());
         // The frame: the first marks from each side along the middle row and column.
         int left = 0, right = page.width() - 1, top = 0, bottom = page.height() - 1;
-        while (left < page.width() && NearWhite(page.pixel(left, midY))) ++left;
-        while (right > 0 && NearWhite(page.pixel(right, midY))) --right;
-        while (top < page.height() && NearWhite(page.pixel(midX, top))) ++top;
-        while (bottom > 0 && NearWhite(page.pixel(midX, bottom))) --bottom;
+        while (left < page.width() && NearWhite(page.pixel(left, midY)))
+            ++left;
+        while (right > 0 && NearWhite(page.pixel(right, midY)))
+            --right;
+        while (top < page.height() && NearWhite(page.pixel(midX, top)))
+            ++top;
+        while (bottom > 0 && NearWhite(page.pixel(midX, bottom)))
+            --bottom;
         const QColor frameColour = page.pixel(left, midY);
         QVERIFY(std::abs(frameColour.red() - 128) < 30 && frameColour.red() == frameColour.blue());
         const double side = 0.9 * std::min(area.width(), area.height()) + 20.0 * kDpi / 600;
@@ -125,7 +137,8 @@ class TestPrint : public QObject {
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         UsePdfFile(printer, dir.filePath("graph.pdf"));
-        QCOMPARE(QString::fromStdString(PrintPolyhedronGraph(printer, graph)), QString(kMustDrawGraphYet));
+        QCOMPARE(QString::fromStdString(PrintPolyhedronGraph(printer, graph)),
+                 QString(kMustDrawGraphYet));
         QVERIFY(!QFile::exists(dir.filePath("graph.pdf")));
 
         graph.DrawGraph(cube.rst, cube.rc, cube.poly, cube.result.ineqs, cube.result.rays);
@@ -139,8 +152,8 @@ class TestPrint : public QObject {
             for (int x = 0; x < page.width(); ++x) {
                 const QRgb c = page.pixel(x, y);
                 if (NearWhite(c)) continue;
-                QVERIFY2(x >= area.left() + m - 1 && x <= area.right() - m + 1 && y >= area.top() + m - 1 &&
-                             y <= area.bottom() - m + 1,
+                QVERIFY2(x >= area.left() + m - 1 && x <= area.right() - m + 1 &&
+                             y >= area.top() + m - 1 && y <= area.bottom() - m + 1,
                          qPrintable(QString("mark at %1, %2 outside the margins").arg(x).arg(y)));
                 blue += qBlue(c) > 150 && qRed(c) < 100;
             }
@@ -152,13 +165,15 @@ class TestPrint : public QObject {
         const auto screen = cube.Pane();
         QPrinter printer(QPrinter::HighResolution);
         UsePdfFile(printer, "/nonexistent-folder/polyhedron.pdf");
-        const QString error = QString::fromStdString(PrintPolyhedron(printer, cube.rst, cube.bm, cube.rc));
+        const QString error =
+            QString::fromStdString(PrintPolyhedron(printer, cube.rst, cube.bm, cube.rc));
         QVERIFY(error.startsWith("Could not write the PDF file"));
         QCOMPARE(cube.rst.rc.right, 496);
         QCOMPARE(cube.bm.fillColor, 0xFF000000u);
         const auto again = cube.Pane();
         int differ = 0;
-        for (size_t i = 0; i < screen.size(); ++i) differ += screen[i] != again[i];
+        for (size_t i = 0; i < screen.size(); ++i)
+            differ += screen[i] != again[i];
         QVERIFY(differ < 50);
     }
 };

@@ -21,14 +21,16 @@ Rows Text(const std::vector<TIntRow>& rows) {
     Rows out;
     for (auto& r : rows) {
         out.emplace_back();
-        for (auto& x : r) out.back().push_back(x.ToString());
+        for (auto& x : r)
+            out.back().push_back(x.ToString());
     }
     return out;
 }
 
 TIntRow Row(std::initializer_list<long> xs) {
     TIntRow r;
-    for (long x : xs) r.emplace_back(x);
+    for (long x : xs)
+        r.emplace_back(x);
     return r;
 }
 
@@ -59,33 +61,73 @@ TEST(CddReader, WellFormedFiles) {
     const auto cone = TCddConvention::Cone, homog = TCddConvention::Homogenised;
     const Case cases[] = {
         {"homogenised H gets x0 >= 0 last",
-         "* a square\nsquare\nH-representation\nbegin\n 2 3 integer\n 1 1 0\n 1 -1 0\nend\n", V, H,
-         homog, 3, {{"1", "1", "0"}, {"1", "-1", "0"}, {"1", "0", "0"}}},
+         "* a square\nsquare\nH-representation\nbegin\n 2 3 integer\n 1 1 0\n 1 -1 0\nend\n",
+         V,
+         H,
+         homog,
+         3,
+         {{"1", "1", "0"}, {"1", "-1", "0"}, {"1", "0", "0"}}},
         {"first column 0: a cone of R^4, linearity doubled in place",
          "H-representation\nlinearity 1 2\nbegin\n3 5 integer\n0 1 0 0 0\n0 0 1 -1 0\n"
          "0 0 0 0 1\nend\n",
-         H, H, cone, 4,
-         {{"1", "0", "0", "0"}, {"0", "1", "-1", "0"}, {"0", "-1", "1", "0"}, {"0", "0", "0", "1"}}},
+         H,
+         H,
+         cone,
+         4,
+         {{"1", "0", "0", "0"},
+          {"0", "1", "-1", "0"},
+          {"0", "-1", "1", "0"},
+          {"0", "0", "0", "1"}}},
         {"rational rows cleared of denominators, each row by itself",
-         "begin\n2 4 rational\n1/2 -1/3 0 +2\n-3/4 3/8 0 0\nend\n", H, H, homog, 4,
+         "begin\n2 4 rational\n1/2 -1/3 0 +2\n-3/4 3/8 0 0\nend\n",
+         H,
+         H,
+         homog,
+         4,
          {{"3", "-2", "0", "12"}, {"-6", "3", "0", "0"}, {"1", "0", "0", "0"}}},
         {"the representation comes from the extension when the file names none",
-         "begin\n2 3 integer\n1 0 0\n1 1 1\nend\n", V, V, homog, 3, {{"1", "0", "0"}, {"1", "1", "1"}}},
+         "begin\n2 3 integer\n1 0 0\n1 1 1\nend\n",
+         V,
+         V,
+         homog,
+         3,
+         {{"1", "0", "0"}, {"1", "1", "1"}}},
         {"a V cone: the origin point is skipped",
-         "V-representation\nbegin\n3 4 integer\n0 1 0 0\n1 0 0 0\n0 0 1 0\nend\n", H, V, cone, 3,
+         "V-representation\nbegin\n3 4 integer\n0 1 0 0\n1 0 0 0\n0 0 1 0\nend\n",
+         H,
+         V,
+         cone,
+         3,
          {{"1", "0", "0"}, {"0", "1", "0"}}},
         {"a V cone of the origin alone is the cone {0}",
-         "V-representation\nbegin\n1 5 rational\n1 0 0 0 0\nend\n", H, V, cone, 4,
+         "V-representation\nbegin\n1 5 rational\n1 0 0 0 0\nend\n",
+         H,
+         V,
+         cone,
+         4,
          {{"0", "0", "0", "0"}}},
         {"the origin as a linearity row is no origin point",
-         "V-representation\nlinearity 1 1\nbegin\n1 4 integer\n1 0 0 0\nend\n", H, V, homog, 4,
+         "V-representation\nlinearity 1 1\nbegin\n1 4 integer\n1 0 0 0\nend\n",
+         H,
+         V,
+         homog,
+         4,
          {{"1", "0", "0", "0"}, {"-1", "0", "0", "0"}}},
         {"comments, blank lines, linearity after end, huge integers",
          "* comment\n\nH-representation\nbegin\n* inside\n2 4 integer\n\n0 " + kBig +
              " 0 -1\n0 0 1 0\nend\nlinearity 1 2\nadjacency\n",
-         H, H, cone, 3, {{kBig, "0", "-1"}, {"0", "1", "0"}, {"0", "-1", "0"}}},
-        {"CR LF lines", "H-representation\r\nbegin\r\n1 4 integer\r\n0 1 2 3\r\nend\r\n", H, H,
-         cone, 3, {{"1", "2", "3"}}},
+         H,
+         H,
+         cone,
+         3,
+         {{kBig, "0", "-1"}, {"0", "1", "0"}, {"0", "-1", "0"}}},
+        {"CR LF lines",
+         "H-representation\r\nbegin\r\n1 4 integer\r\n0 1 2 3\r\nend\r\n",
+         H,
+         H,
+         cone,
+         3,
+         {{"1", "2", "3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,9 +263,10 @@ TEST(CddWriter, BothConventions) {
               "H-representation\nbegin\n 2 4 integer\n 0 1 0 0\n 0 0 1 0\nend\n"
               "V-representation\nlinearity 1 1\nbegin\n 4 4 integer\n 0 0 0 1\n 1 0 0 0\n"
               " 0 1 0 0\n 0 0 1 0\nend\n");
-    EXPECT_EQ(WriteCddText(c, TCddConvention::Homogenised),
-              "H-representation\nbegin\n 2 3 integer\n 1 0 0\n 0 1 0\nend\n"
-              "V-representation\nlinearity 1 1\nbegin\n 3 3 integer\n 0 0 1\n 1 0 0\n 0 1 0\nend\n");
+    EXPECT_EQ(
+        WriteCddText(c, TCddConvention::Homogenised),
+        "H-representation\nbegin\n 2 3 integer\n 1 0 0\n 0 1 0\nend\n"
+        "V-representation\nlinearity 1 1\nbegin\n 3 3 integer\n 0 0 1\n 1 0 0\n 0 1 0\nend\n");
 
     // A homogenised cone inside x0 = 0 (x0 >= 0 and -1 - x0 >= 0, say) holds
     // no point at x0 = 1: the polyhedron is empty and so is its V-representation.
@@ -278,10 +321,12 @@ TEST(CddWriter, HyperplanesAndRaysModesAgree) {
     // A pointed cone of R^4 of dimension 3: x0 >= 0, x1 >= 0, x0 + x1 + x2 >= 0
     // on the hyperplane x2 + x3 = 0 (given as two opposite 1-forms), with a
     // positive multiple of a facet thrown in.
-    VectArrayBIN<4> forms = {
-        {BigInt(1), BigInt(0), BigInt(0), BigInt(0)},  {BigInt(0), BigInt(1), BigInt(0), BigInt(0)},
-        {BigInt(0), BigInt(0), BigInt(1), BigInt(1)},  {BigInt(0), BigInt(0), BigInt(-1), BigInt(-1)},
-        {BigInt(1), BigInt(1), BigInt(1), BigInt(0)},  {BigInt(2), BigInt(0), BigInt(0), BigInt(0)}};
+    VectArrayBIN<4> forms = {{BigInt(1), BigInt(0), BigInt(0), BigInt(0)},
+                             {BigInt(0), BigInt(1), BigInt(0), BigInt(0)},
+                             {BigInt(0), BigInt(0), BigInt(1), BigInt(1)},
+                             {BigInt(0), BigInt(0), BigInt(-1), BigInt(-1)},
+                             {BigInt(1), BigInt(1), BigInt(1), BigInt(0)},
+                             {BigInt(2), BigInt(0), BigInt(0), BigInt(0)}};
     PolyhedralCone<4> e;
     ASSERT_EQ(e.ComputePolyhedralCone(static_cast<int>(forms.size()) - 1, forms, true), "");
     const TConeDescription fromForms = DescribeCone<4>(e);
@@ -289,7 +334,8 @@ TEST(CddWriter, HyperplanesAndRaysModesAgree) {
     EXPECT_TRUE(fromForms.lines.empty());
 
     VectArrayBIN<4> gens;
-    for (auto& r : fromForms.rays) gens.push_back({r[0], r[1], r[2], r[3]});
+    for (auto& r : fromForms.rays)
+        gens.push_back({r[0], r[1], r[2], r[3]});
     PolyhedralCone<4> d;
     ASSERT_EQ(d.ComputePolyhedralCone(static_cast<int>(gens.size()) - 1, gens, false), "");
     const TConeDescription fromRays = DescribeCone<4>(d);

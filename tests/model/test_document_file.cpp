@@ -38,7 +38,8 @@ TDocument Dirichlet03() {
     d.qForm = "{{-1,0,0,0},\n{0,1,0,0},\n{0,0,1,0},{0,0,0,1}}";
     d.point = "{10, 1, 2, 3}";
     d.wordLength = "3";
-    d.genMatrices = "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}";
+    d.genMatrices =
+        "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}";
     return d;
 }
 
@@ -63,11 +64,10 @@ TEST(DocumentWriter, CurrentVersionLines) {
     // Every single-text editor of the Dirichlet mode keeps its line breaks as
     // file lines; an empty one is one blank, so the file ends "#4", " ".
     TDocument dir = Dirichlet03();
-    EXPECT_EQ(FillStringList(dir),
-              (Lines{"t!k", "160322", "1", "#0", "{{-1,0,0,0},", "{0,1,0,0},",
-                     "{0,0,1,0},{0,0,0,1}}", "#1", "{10, 1, 2, 3}", "#2", "3", "#3",
-                     "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},",
-                     "{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}", "#4", " "}));
+    EXPECT_EQ(FillStringList(dir), (Lines{"t!k", "160322", "1", "#0", "{{-1,0,0,0},", "{0,1,0,0},",
+                                          "{0,0,1,0},{0,0,0,1}}", "#1", "{10, 1, 2, 3}", "#2", "3",
+                                          "#3", "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},",
+                                          "{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}", "#4", " "}));
     dir.dim = 2;
     dir.qForm.clear();
     dir.genMatrices.clear();
@@ -136,42 +136,66 @@ TEST(DocumentReader, EveryVersion) {
     };
     const auto H = InputType::Hyperplanes, D = InputType::Dirichlet, P = InputType::Parametric;
     const Case cases[] = {
-        {"160322 rays in R^3", {"t!k", "160322", "6", "1 0 0", "0 1 0"}, TOpenStatus::Loaded,
+        {"160322 rays in R^3",
+         {"t!k", "160322", "6", "1 0 0", "0 1 0"},
+         TOpenStatus::Loaded,
          doc(P, 2, "1 0 0\n0 1 0", "old q", "old point", "9", "old gens", "")},
-        {"160322 with no editor lines", {"t!k", "160322", "0"}, TOpenStatus::Loaded,
+        {"160322 with no editor lines",
+         {"t!k", "160322", "0"},
+         TOpenStatus::Loaded,
          doc(H, 3, "", "old q", "old point", "9", "old gens", "")},
         {"160322 Dirichlet, lines before #0 are passed over",
          {"t!k", "160322", "5", "junk", "#0", "q1", "q2", "#1", "p", "#2", "2", "#3", "g1", "g2",
           "#4", "c1", "c2"},
-         TOpenStatus::Loaded, doc(D, 2, "old constraints", "q1q2", "p", "2", "g1g2", "c1c2")},
+         TOpenStatus::Loaded,
+         doc(D, 2, "old constraints", "q1q2", "p", "2", "g1g2", "c1c2")},
         {"140930 Dirichlet in R^3 (code 5), no conjugating matrix",
          {"t!k", "140930", "5", "0", "q", "1", "p", "2", "4", "3", "g1", "g2", "4", "ignored"},
-         TOpenStatus::Loaded, doc(D, 2, "old constraints", "q", "p", "4", "g1\ng2", "")},
-        {"140930 1-forms", {"t!k", "140930", "0", "1 2 3 4"}, TOpenStatus::Loaded,
+         TOpenStatus::Loaded,
+         doc(D, 2, "old constraints", "q", "p", "4", "g1\ng2", "")},
+        {"140930 1-forms",
+         {"t!k", "140930", "0", "1 2 3 4"},
+         TOpenStatus::Loaded,
          doc(H, 3, "1 2 3 4", "old q", "old point", "9", "old gens", "")},
         {"120411 Dirichlet with the skipped field 2",
          {"t!k", "120411", "1", "0", "q", "1", "p", "2", "skipped", "3", "5", "4", "g", "5", "x"},
-         TOpenStatus::Loaded, doc(D, 3, "old constraints", "q", "p", "5", "g", "")},
+         TOpenStatus::Loaded,
+         doc(D, 3, "old constraints", "q", "p", "5", "g", "")},
         {"120411 Dirichlet without field 2",
-         {"t!k", "120411", "1", "0", "q", "1", "p", "3", "5", "4", "5"}, TOpenStatus::Loaded,
+         {"t!k", "120411", "1", "0", "q", "1", "p", "3", "5", "4", "5"},
+         TOpenStatus::Loaded,
          doc(D, 3, "old constraints", "q", "p", "5", "", "")},
-        {"110120 code 3: 1-forms in R^3", {"t!k", "110120", "3", "1 2 3"}, TOpenStatus::Loaded,
+        {"110120 code 3: 1-forms in R^3",
+         {"t!k", "110120", "3", "1 2 3"},
+         TOpenStatus::Loaded,
          doc(H, 2, "1 2 3", "old q", "old point", "9", "old gens", "")},
         {"110120 code 4: Dirichlet in R^3",
-         {"t!k", "110120", "4", "0", "q", "1", "p", "3", "2", "4", "g", "5"}, TOpenStatus::Loaded,
+         {"t!k", "110120", "4", "0", "q", "1", "p", "3", "2", "4", "g", "5"},
+         TOpenStatus::Loaded,
          doc(D, 2, "old constraints", "q", "p", "2", "g", "")},
-        {"110120 code 2: rays in R^4", {"t!k", "110120", "2", "1 1 1 1"}, TOpenStatus::Loaded,
+        {"110120 code 2: rays in R^4",
+         {"t!k", "110120", "2", "1 1 1 1"},
+         TOpenStatus::Loaded,
          doc(P, 3, "1 1 1 1", "old q", "old point", "9", "old gens", "")},
-        {"101008: 1-forms in R^4", {"t!k", "101008", "1 0 0 0", "0 1 0 0"}, TOpenStatus::Loaded,
+        {"101008: 1-forms in R^4",
+         {"t!k", "101008", "1 0 0 0", "0 1 0 0"},
+         TOpenStatus::Loaded,
          doc(H, 3, "1 0 0 0\n0 1 0 0", "old q", "old point", "9", "old gens", "")},
-        {"101008 without lines keeps the editor and the dimension", {"t!k", "101008"},
-         TOpenStatus::Loaded, doc(H, 2, "old constraints", "old q", "old point", "9", "old gens", "")},
-        {"030904 stores no input", {"t!k", "030904", "a", "b", "c", "d", "e", "f"},
+        {"101008 without lines keeps the editor and the dimension",
+         {"t!k", "101008"},
+         TOpenStatus::Loaded,
+         doc(H, 2, "old constraints", "old q", "old point", "9", "old gens", "")},
+        {"030904 stores no input",
+         {"t!k", "030904", "a", "b", "c", "d", "e", "f"},
          TOpenStatus::NothingLoaded,
          doc(H, 2, "old constraints", "old q", "old point", "9", "old gens", "")},
-        {"an unknown old version", {"t!k", "100000", "0", "1 0 0 0"}, TOpenStatus::NothingLoaded,
+        {"an unknown old version",
+         {"t!k", "100000", "0", "1 0 0 0"},
+         TOpenStatus::NothingLoaded,
          doc(H, 2, "old constraints", "old q", "old point", "9", "old gens", "")},
-        {"an unknown newer version", {"t!k", "170101", "0", "1 0 0 0"}, TOpenStatus::NothingLoaded,
+        {"an unknown newer version",
+         {"t!k", "170101", "0", "1 0 0 0"},
+         TOpenStatus::NothingLoaded,
          doc(H, 2, "old constraints", "old q", "old point", "9", "old gens", "")},
     };
     for (const Case& c : cases) {
@@ -203,31 +227,52 @@ TEST(DocumentReader, BadFiles) {
         {"empty file", {}, TOpenStatus::NotDocument, ""},
         {"wrong magic", {"t!K", "160322", "0", "1 0 0 0"}, TOpenStatus::NotDocument, ""},
         {"magic only", {"t!k"}, TOpenStatus::Failed, cannot + " (it ends before line 2)"},
-        {"no code line", {"t!k", "160322"}, TOpenStatus::Failed,
+        {"no code line",
+         {"t!k", "160322"},
+         TOpenStatus::Failed,
          cannot + " (it ends before line 3)"},
-        {"non-numeric version", {"t!k", "16O322", "0"}, TOpenStatus::Failed,
+        {"non-numeric version",
+         {"t!k", "16O322", "0"},
+         TOpenStatus::Failed,
          cannot + " (the version '16O322' is not a number)"},
-        {"version beyond 32 bits", {"t!k", "99999999999", "0"}, TOpenStatus::Failed,
+        {"version beyond 32 bits",
+         {"t!k", "99999999999", "0"},
+         TOpenStatus::Failed,
          cannot + " (the version '99999999999' is not a number)"},
-        {"non-numeric code", {"t!k", "160322", "zero"}, TOpenStatus::Failed,
+        {"non-numeric code",
+         {"t!k", "160322", "zero"},
+         TOpenStatus::Failed,
          cannot + " (the input code 'zero' is not a number)"},
-        {"code 3 names no mode", {"t!k", "160322", "3"}, TOpenStatus::Failed,
+        {"code 3 names no mode",
+         {"t!k", "160322", "3"},
+         TOpenStatus::Failed,
          cannot + " (unknown input code 3)"},
         {"code 7", {"t!k", "140930", "7"}, TOpenStatus::Failed, cannot + " (unknown input code 7)"},
-        {"negative code", {"t!k", "110120", "-1"}, TOpenStatus::Failed,
+        {"negative code",
+         {"t!k", "110120", "-1"},
+         TOpenStatus::Failed,
          cannot + " (unknown input code -1)"},
         {"no #0", {"t!k", "160322", "1", "q", "#1"}, TOpenStatus::Failed, cannot},
         {"#0 on the last line", {"t!k", "160322", "1", "#0"}, TOpenStatus::Failed, cannot},
-        {"#2 missing", {"t!k", "160322", "1", "#0", "q", "#1", "p", "#3", "g", "#4", " "},
-         TOpenStatus::Failed, cannot},
-        {"#4 on the last line", {"t!k", "160322", "1", "#0", "q", "#1", "p", "#2", "2", "#3", "#4"},
-         TOpenStatus::Failed, cannot},
-        {"old version, wrong marker", {"t!k", "140930", "1", "0", "q", "2", "p"},
-         TOpenStatus::Failed, cannot},
+        {"#2 missing",
+         {"t!k", "160322", "1", "#0", "q", "#1", "p", "#3", "g", "#4", " "},
+         TOpenStatus::Failed,
+         cannot},
+        {"#4 on the last line",
+         {"t!k", "160322", "1", "#0", "q", "#1", "p", "#2", "2", "#3", "#4"},
+         TOpenStatus::Failed,
+         cannot},
+        {"old version, wrong marker",
+         {"t!k", "140930", "1", "0", "q", "2", "p"},
+         TOpenStatus::Failed,
+         cannot},
         {"old version ends before its closing marker",
-         {"t!k", "140930", "1", "0", "q", "1", "p", "2", "3", "3", "g"}, TOpenStatus::Failed,
+         {"t!k", "140930", "1", "0", "q", "1", "p", "2", "3", "3", "g"},
+         TOpenStatus::Failed,
          cannot + " (it ends before line 12)"},
-        {"030904 with fewer than six lines", {"t!k", "030904", "a"}, TOpenStatus::Failed,
+        {"030904 with fewer than six lines",
+         {"t!k", "030904", "a"},
+         TOpenStatus::Failed,
          cannot + " (it ends before line 4)"},
     };
     for (const Case& c : cases) {
@@ -304,8 +349,8 @@ TEST(DocumentFileText, FilesThatCannotBeRead) {
 // Every prefix of every example document reads without a crash and without
 // an exception: the window and the command line only ever see a status.
 TEST(DocumentReader, EveryPrefixOfTheExamples) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(POLYCONE_SOURCE_DIR) / "examples")) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(POLYCONE_SOURCE_DIR) / "examples")) {
         if (entry.path().extension() != ".t!k") continue;
         const std::string bytes = ReadFileBytes(entry.path().string());
         TDocument whole;

@@ -100,10 +100,12 @@ void ExpectSameAsPairwise(const ConeResult03& input, const std::string& what) {
     ASSERT_EQ(GatherEdgesAndOrderRaysInFacets(r, p), want.gathered);
     if (!want.gathered) return;
     EXPECT_EQ(p.lastEdge, want.lastEdge);
-    EXPECT_EQ(PairArray(p.edgesListR.begin(), p.edgesListR.begin() + (p.lastEdge + 1)), want.edgesR);
+    EXPECT_EQ(PairArray(p.edgesListR.begin(), p.edgesListR.begin() + (p.lastEdge + 1)),
+              want.edgesR);
     for (int f = 0; f <= r.ineqs.last; ++f) {
         const auto& e = r.ineqs.ee[f];
-        EXPECT_EQ(VectInt(e.ker.begin(), e.ker.begin() + (e.last + 1)), want.cycles[f]) << "facet " << f;
+        EXPECT_EQ(VectInt(e.ker.begin(), e.ker.begin() + (e.last + 1)), want.cycles[f])
+            << "facet " << f;
     }
     ASSERT_EQ(ComputeEdgesI(r, p), want.edgesIOk);
     if (want.edgesIOk) {
@@ -112,8 +114,8 @@ void ExpectSameAsPairwise(const ConeResult03& input, const std::string& what) {
 }
 
 // ---- polytopes -------------------------------------------------------------------------------
-const IntRows kCubeForms = {{0, 1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 0},
-                            {1, 0, -1, 0}, {0, 0, 0, 1}, {1, 0, 0, -1}};
+const IntRows kCubeForms = {{0, 1, 0, 0},  {1, -1, 0, 0}, {0, 0, 1, 0},
+                            {1, 0, -1, 0}, {0, 0, 0, 1},  {1, 0, 0, -1}};
 const IntRows kTetrahedron = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
 const IntRows kPrism = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}});
 const IntRows kSquarePyramid = Points({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 1}});
@@ -122,14 +124,16 @@ IntRows RandomPoints(unsigned seed, int n, long range) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<long> c(-range, range);
     IntRows pts;
-    for (int i = 0; i < n; ++i) pts.push_back({c(rng), c(rng), c(rng)});
+    for (int i = 0; i < n; ++i)
+        pts.push_back({c(rng), c(rng), c(rng)});
     return Points(pts);
 }
 
 // Two tetrahedra glued along the two triangles of facet 0, which therefore has
 // six rays whose segments close into two triangles instead of one cycle.
 ConeResult03 TwoTrianglesFacet() {
-    return HandBuilt(8, {{0, 1, 2, 3, 4, 5}, {0, 1, 6}, {1, 2, 6}, {2, 0, 6}, {3, 4, 7}, {4, 5, 7}, {5, 3, 7}});
+    return HandBuilt(
+        8, {{0, 1, 2, 3, 4, 5}, {0, 1, 6}, {1, 2, 6}, {2, 0, 6}, {3, 4, 7}, {4, 5, 7}, {5, 3, 7}});
 }
 
 // The cube with a seventh "facet" touching it only along the edge of rays p, q:
@@ -170,8 +174,14 @@ bool Adjacent(const PolytopeData& p, int a, int b) {
 
 TEST(Extraction, SameEdgesOrderAndCyclesAsThePairwiseSearch) {
     ExpectSameAsPairwise(Compute<4>(kCubeForms, InputType::Hyperplanes), "cube from 1-forms");
-    ExpectSameAsPairwise(Compute<4>(Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1},
-                                            {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}),
+    ExpectSameAsPairwise(Compute<4>(Points({{0, 0, 0},
+                                            {1, 0, 0},
+                                            {0, 1, 0},
+                                            {1, 1, 0},
+                                            {0, 0, 1},
+                                            {1, 0, 1},
+                                            {0, 1, 1},
+                                            {1, 1, 1}}),
                                     InputType::Parametric),
                          "cube from rays");
     ExpectSameAsPairwise(Compute<4>(kTetrahedron, InputType::Parametric), "tetrahedron");
@@ -179,11 +189,13 @@ TEST(Extraction, SameEdgesOrderAndCyclesAsThePairwiseSearch) {
     ExpectSameAsPairwise(Compute<4>(kSquarePyramid, InputType::Parametric), "square pyramid");
     for (unsigned seed = 1; seed <= 12; ++seed) {
         // Small ranges give coplanar points: facets with many rays.
-        ConeResult03 r = Compute<4>(RandomPoints(seed, 40, seed % 2 ? 3 : 1000), InputType::Parametric);
+        ConeResult03 r =
+            Compute<4>(RandomPoints(seed, 40, seed % 2 ? 3 : 1000), InputType::Parametric);
         ExpectSameAsPairwise(r, "random points, seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         for (int f = 0; f <= r.ineqs.last; ++f)
-            std::shuffle(r.ineqs.ee[f].ker.begin(), r.ineqs.ee[f].ker.begin() + (r.ineqs.ee[f].last + 1), rng);
+            std::shuffle(r.ineqs.ee[f].ker.begin(),
+                         r.ineqs.ee[f].ker.begin() + (r.ineqs.ee[f].last + 1), rng);
         ExpectSameAsPairwise(r, "shuffled incidence lists, seed " + std::to_string(seed));
     }
     int p, q;
@@ -220,7 +232,8 @@ TEST(Extraction, CubeAndTetrahedron) {
         for (int f = 0; f <= c.cone.ineqs.last; ++f) {
             const auto& e = c.cone.ineqs.ee[f];
             ASSERT_GE(e.last, 2);
-            for (int t = 0; t <= e.last; ++t) EXPECT_TRUE(Adjacent(p, e.ker[t], e.ker[(t + 1) % (e.last + 1)]));
+            for (int t = 0; t <= e.last; ++t)
+                EXPECT_TRUE(Adjacent(p, e.ker[t], e.ker[(t + 1) % (e.last + 1)]));
         }
         for (int t = 0; t <= p.trData.last; ++t) {
             const Triangle& tr = p.trData.tt[t];
@@ -231,7 +244,8 @@ TEST(Extraction, CubeAndTetrahedron) {
             EXPECT_LT(fi[0], fi[1]);
             EXPECT_TRUE(facetPairs.insert(fi).second) << "two edges on one pair of facets";
             for (int f : fi)
-                for (int k : p.edgesListR[e]) EXPECT_TRUE(InBigSet(k, c.cone.ineqs.ee[f].Z));
+                for (int k : p.edgesListR[e])
+                    EXPECT_TRUE(InBigSet(k, c.cone.ineqs.ee[f].Z));
         }
         if (c.edges == 6) {
             EXPECT_EQ(facetPairs.size(), 6u); // every pair of the 4 facets
@@ -246,7 +260,8 @@ TEST(Extraction, FacetsSharingOneRayHaveNoEdge) {
     ExtractPolytope(cone, p, rng);
     EXPECT_EQ(p.lastEdge + 1, 8);
     int apex = 0;
-    while (cone.rays.ee[apex].comps[3] != 1) ++apex;
+    while (cone.rays.ee[apex].comps[3] != 1)
+        ++apex;
     int oneRayPairs = 0;
     for (int a = 0; a <= cone.ineqs.last; ++a)
         for (int b = a + 1; b <= cone.ineqs.last; ++b) {
@@ -256,7 +271,8 @@ TEST(Extraction, FacetsSharingOneRayHaveNoEdge) {
             if (shared != 1) continue;
             ++oneRayPairs;
             EXPECT_TRUE(InBigSet(apex, cone.ineqs.ee[a].Z));
-            for (int e = 0; e <= p.lastEdge; ++e) EXPECT_NE(p.edgesListI[e], (Pair{a, b}));
+            for (int e = 0; e <= p.lastEdge; ++e)
+                EXPECT_NE(p.edgesListI[e], (Pair{a, b}));
         }
     EXPECT_EQ(oneRayPairs, 2); // the opposite side faces
 }
@@ -272,7 +288,8 @@ TEST(Extraction, DrawingCoordinates) {
     ASSERT_EQ(p.vData.last, 7);
     for (int r = 0; r <= 7; ++r) {
         const auto& ray = cone.rays.ee[r].comps;
-        EXPECT_EQ(p.vData.vv[r], (Vector03{1, 2.0 * ray[1].ToDouble(), ray[2].ToDouble(), 0.5 * ray[3].ToDouble()}));
+        EXPECT_EQ(p.vData.vv[r], (Vector03{1, 2.0 * ray[1].ToDouble(), ray[2].ToDouble(),
+                                           0.5 * ray[3].ToDouble()}));
         EXPECT_EQ(p.vDataBase.vv[r][1], ray[1].ToDouble());
     }
     // Outward unit normals and centres of the faces of the stretched cube.
@@ -281,7 +298,8 @@ TEST(Extraction, DrawingCoordinates) {
         EXPECT_NEAR(Norm3(fr.normal), 1, 1e-12);
         const Vector3 centre{1, 0.5, 0.25};
         Vector3 out;
-        for (int k = 0; k < 3; ++k) out[k] = fr.bar[k] - centre[k];
+        for (int k = 0; k < 3; ++k)
+            out[k] = fr.bar[k] - centre[k];
         EXPECT_GT(ScalarProd3(out, fr.normal), 0.2);
         for (int k = 0; k < 3; ++k)
             if (std::abs(fr.normal[k]) < 0.5) {
@@ -301,13 +319,15 @@ TEST(Extraction, DrawingCoordinates) {
     ASSERT_GT(w0, 0);
     EXPECT_FALSE(ApplySpaceMatrix(cone, bad));
     EXPECT_EQ(bad.vData.vv[0], (Vector03{1, 2 * v0[1] / w0, v0[2] / w0, 0.5 * v0[3] / w0}));
-    for (int r = 1; r <= 7; ++r) EXPECT_EQ(bad.vData.vv[r], p.vData.vv[r]);
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(bad.vData.vv[r], p.vData.vv[r]);
 }
 
 TEST(Extraction, RotationFromTheCutForm) {
     // The orthant's cut form (1, 1, 1, 1): M4 is orthogonal with the unit cut
     // form as first row, and every vertex lands on w = 1.
-    ConeResult03 cone = Compute<4>({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, InputType::Hyperplanes);
+    ConeResult03 cone = Compute<4>({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
+                                   InputType::Hyperplanes);
     ASSERT_EQ(cone.cutForm[3], 1);
     PolytopeData p;
     std::mt19937 rng(5);
@@ -317,11 +337,13 @@ TEST(Extraction, RotationFromTheCutForm) {
         EXPECT_EQ(p.M4[0][i], 0.5);
         for (int j = 0; j < 4; ++j) {
             double s = 0;
-            for (int k = 0; k < 4; ++k) s += p.M4[i][k] * p.M4[j][k];
+            for (int k = 0; k < 4; ++k)
+                s += p.M4[i][k] * p.M4[j][k];
             EXPECT_NEAR(s, i == j, 1e-15);
         }
     }
-    for (int r = 0; r <= p.vData.last; ++r) EXPECT_EQ(p.vData.vv[r][0], 1);
+    for (int r = 0; r <= p.vData.last; ++r)
+        EXPECT_EQ(p.vData.vv[r][0], 1);
     EXPECT_EQ(UnitCutForm(Vect03BI{}), (Vector03{0, 0, 0, 0}));
 }
 
@@ -331,7 +353,8 @@ TEST(Extraction, ColoursFromTheGivenGenerator) {
         std::mt19937 rng(seed);
         ExtractPolytope(cone, p, rng);
         std::vector<uint32_t> c;
-        for (int f = 0; f <= p.fData.last; ++f) c.push_back(p.fData.ff[f].bclr);
+        for (int f = 0; f <= p.fData.last; ++f)
+            c.push_back(p.fData.ff[f].bclr);
         return c;
     };
     PolytopeData a, b, c;
@@ -357,7 +380,8 @@ TEST(Extraction, ColoursFromTheGivenGenerator) {
     ExtractPolytope(twoTriangles, d, rng);
     EXPECT_EQ(d.fData.ff[0].bclr, 0x123456u);
     EXPECT_EQ(d.trData.last + 1, 6);
-    for (int t = 0; t <= d.trData.last; ++t) EXPECT_NE(d.trData.tt[t].facet, 0);
+    for (int t = 0; t <= d.trData.last; ++t)
+        EXPECT_NE(d.trData.tt[t].facet, 0);
 }
 
 TEST(Extraction, BadResults) {
@@ -387,7 +411,8 @@ TEST(Extraction, BadResults) {
         EXPECT_GE(static_cast<int>(p.edgesListR.size()), p.lastEdge + 1);
         EXPECT_EQ(ComputeEdgesI(c.cone, p), c.facetsOfEdges);
         EXPECT_GE(static_cast<int>(p.edgesListI.size()), c.facetsOfEdges ? p.lastEdge + 1 : 0);
-        for (std::size_t f = 0; f < c.facetLasts.size(); ++f) EXPECT_EQ(c.cone.ineqs.ee[f].last, c.facetLasts[f]);
+        for (std::size_t f = 0; f < c.facetLasts.size(); ++f)
+            EXPECT_EQ(c.cone.ineqs.ee[f].last, c.facetLasts[f]);
 
         ConeResult03 again = c.cone;
         PolytopeData q;
@@ -403,7 +428,8 @@ TEST(Extraction, BadResults) {
             const ExtractionOutcome out = ExtractPolytope(again, q, rng);
             EXPECT_EQ(out.facetsOfEdges, c.facetsOfEdges);
             for (int t = 0; t <= q.trData.last; ++t)
-                for (int k : q.trData.tt[t].pts) EXPECT_TRUE(k >= 0 && k <= q.vData.last);
+                for (int k : q.trData.tt[t].pts)
+                    EXPECT_TRUE(k >= 0 && k <= q.vData.last);
         }
     }
 }
@@ -422,7 +448,8 @@ TEST(Extraction, EdgeOnThreeFacetsFailsTheEnumeration) {
         copies += (poly.edgesListR[e] == Pair{p, q}) || (poly.edgesListR[e] == Pair{q, p});
     EXPECT_EQ(copies, 3);
     EXPECT_EQ(cone.ineqs.ee[6].last, 1); // the extra facet keeps its two rays, no triangle
-    for (int t = 0; t <= poly.trData.last; ++t) EXPECT_NE(poly.trData.tt[t].facet, 6);
+    for (int t = 0; t <= poly.trData.last; ++t)
+        EXPECT_NE(poly.trData.tt[t].facet, 6);
 }
 
 namespace {
@@ -430,7 +457,8 @@ namespace {
 VectArrayBI03 ToRows(const IntRows& rows) {
     VectArrayBI03 cc(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        for (int k = 0; k < 4; ++k) cc[i][k] = rows[i][k];
+        for (int k = 0; k < 4; ++k)
+            cc[i][k] = rows[i][k];
     return cc;
 }
 

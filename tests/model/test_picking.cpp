@@ -16,9 +16,9 @@ namespace {
 
 struct FrontFace {
     int32_t facet = -1;
-    int32_t corner = -1;     // the last ray of its cyclic list: tried first
-    IntPoint at{};           // that corner's pixel
-    int sx = 0, sy = 0;      // the direction from the corner into the face
+    int32_t corner = -1; // the last ray of its cyclic list: tried first
+    IntPoint at{};       // that corner's pixel
+    int sx = 0, sy = 0;  // the direction from the corner into the face
 };
 
 Vector3 Projected(const DrawnPolytope& p, int32_t k) {
@@ -68,14 +68,17 @@ int32_t RowNeighbour(const DrawnPolytope& p, const FrontFace& f) {
 } // namespace
 
 TEST(Picking, Texts) {
-    DrawnPolytope p({{0, 1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 0}, {1, 0, -1, 0}, {0, 0, 0, 1}, {1, 0, 0, -1}});
+    DrawnPolytope p(
+        {{0, 1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 0}, {1, 0, -1, 0}, {0, 0, 0, 1}, {1, 0, 0, -1}});
     // Components as the engine normalised them; numbers from 1.
     p.result.ineqs.ee[0].comps = {BigInt(2), BigInt(-1), BigInt(0), BigInt(5)};
     EXPECT_EQ(FacetText(p.result, 0), "Facet[1] = ( 2 , -1 , 0 , 5 )");
     p.result.rays.ee[1].comps = {BigInt(1), BigInt(0), BigInt(-3), BigInt(1)};
-    p.result.rays.ee[2].comps = {BigInt("123456789012345678901234567890"), BigInt(0), BigInt(0), BigInt(0)};
+    p.result.rays.ee[2].comps = {BigInt("123456789012345678901234567890"), BigInt(0), BigInt(0),
+                                 BigInt(0)};
     EXPECT_EQ(VertexText(p.result, 1), "Vertex[2] = (1, 0, -3, 1).");
-    EXPECT_EQ(EdgeText(p.result, 2, 1), "Edge from vertex[3] = (123456789012345678901234567890, 0, 0, 0)  to vertex[2] = (1, 0, -3, 1).");
+    EXPECT_EQ(EdgeText(p.result, 2, 1), "Edge from vertex[3] = (123456789012345678901234567890, 0, "
+                                        "0, 0)  to vertex[2] = (1, 0, -3, 1).");
 }
 
 TEST(Picking, VertexWithinFourPixelsEdgeFacetBackground) {
@@ -142,12 +145,14 @@ TEST(Picking, HighlightFollowsTheMouse) {
     p.LookAlongZ();
     const FrontFace f = PlaceCorner(p, 0);
     TViewState s;
-    PickOutcome out = HighlightPickedObject(s, p.rst, p.result, p.poly, {f.at.x + f.sx, f.at.y + f.sy});
+    PickOutcome out =
+        HighlightPickedObject(s, p.rst, p.result, p.poly, {f.at.x + f.sx, f.at.y + f.sy});
     EXPECT_EQ(out.highlight.kind, PaneHighlight::Circle);
     EXPECT_FALSE(out.removeHighlight);
 
     // Further into the face: the circle goes, the facet's text comes.
-    out = HighlightPickedObject(s, p.rst, p.result, p.poly, {f.at.x + 30 * f.sx, f.at.y + 30 * f.sy});
+    out =
+        HighlightPickedObject(s, p.rst, p.result, p.poly, {f.at.x + 30 * f.sx, f.at.y + 30 * f.sy});
     EXPECT_TRUE(out.removeHighlight);
     EXPECT_EQ(out.highlight.kind, PaneHighlight::None);
     EXPECT_EQ(out.status, FacetText(p.result, f.facet));

@@ -22,7 +22,8 @@ template <int N> Rows ReadAll(const std::string& txt) {
     Rows rows;
     for (int i = 0; i <= lastC; ++i) {
         rows.emplace_back();
-        for (auto& x : cc[i]) rows.back().push_back(x.ToString());
+        for (auto& x : cc[i])
+            rows.back().push_back(x.ToString());
     }
     return rows;
 }
@@ -33,33 +34,48 @@ TEST(IntegerListReader, SyntaxTable) {
     struct Case {
         const char* what;
         std::string text;
-        Rows four; // read with 4 components
+        Rows four;  // read with 4 components
         Rows three; // read with 3 components
     } cases[] = {
-        {"nested braces", "{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}",
+        {"nested braces",
+         "{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}",
          {{"1", "0", "0", "0"}, {"0", "1", "0", "0"}, {"0", "0", "1", "0"}},
          {{"1", "0", "0"}}},
-        {"a semicolon and a full stop end vectors", "1 2 3 4; 5 6 7 8.",
-         {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}}, {{"1", "2", "3"}, {"4", "5", "6"}}},
-        {"a fifth number starts an incomplete vector", "1, 2, 3, 4, 5", {{"1", "2", "3", "4"}},
+        {"a semicolon and a full stop end vectors",
+         "1 2 3 4; 5 6 7 8.",
+         {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}},
+         {{"1", "2", "3"}, {"4", "5", "6"}}},
+        {"a fifth number starts an incomplete vector",
+         "1, 2, 3, 4, 5",
+         {{"1", "2", "3", "4"}},
          {{"1", "2", "3"}}},
-        {"a line break joins digits", "1 2 3 4\n5 6 7 8", {{"1", "2", "3", "45"}},
+        {"a line break joins digits",
+         "1 2 3 4\n5 6 7 8",
+         {{"1", "2", "3", "45"}},
          {{"1", "2", "3"}, {"45", "6", "7"}}},
         {"minus signs", "{1, -2, 3, -4}", {{"1", "-2", "3", "-4"}}, {{"1", "-2", "3"}}},
         {"a minus must touch its digits", "{1, - 2, 3, 4}", {}, {}},
-        {"backslash and line break inside a number", "{123\\\n456, 0, 0, 1}",
-         {{"123456", "0", "0", "1"}}, {{"123456", "0", "0"}}},
+        {"backslash and line break inside a number",
+         "{123\\\n456, 0, 0, 1}",
+         {{"123456", "0", "0", "1"}},
+         {{"123456", "0", "0"}}},
         {"a full stop inside a vector", "(23, 34. 12, 32)", {}, {}},
         {"last digit at the very end", "1 2 3 4", {{"1", "2", "3", "4"}}, {{"1", "2", "3"}}},
         {"a trailing line break drops the last number", "1 2 3 4\n", {}, {{"1", "2", "3"}}},
         {"only letters", "no numbers here", {}, {}},
-        {"plus signs and double minus", "+7 -+7 --5 ,,;0", {{"7", "-7", "-5", "0"}},
+        {"plus signs and double minus",
+         "+7 -+7 --5 ,,;0",
+         {{"7", "-7", "-5", "0"}},
          {{"7", "-7", "-5"}}},
         {"a minus right after a number", "12-3 4 5 6", {}, {}},
-        {"tabs, escapes and NULs are ignored", std::string("1\t2 3\x1b 4\0 9 9 9 9", 17),
-         {{"12", "3", "4", "9"}}, {{"12", "3", "4"}, {"9", "9", "9"}}},
-        {"bytes above 127 are other characters", "\xe9 1 2 3 4 \xff 5 6 7 8\xa0",
-         {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}}, {{"1", "2", "3"}}},
+        {"tabs, escapes and NULs are ignored",
+         std::string("1\t2 3\x1b 4\0 9 9 9 9", 17),
+         {{"12", "3", "4", "9"}},
+         {{"12", "3", "4"}, {"9", "9", "9"}}},
+        {"bytes above 127 are other characters",
+         "\xe9 1 2 3 4 \xff 5 6 7 8\xa0",
+         {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}},
+         {{"1", "2", "3"}}},
         {"a lone minus at the end", "1 2 3 4 -", {{"1", "2", "3", "4"}}, {{"1", "2", "3"}}},
         {"a backslash at the end", "1 2 3 4 5\\", {{"1", "2", "3", "4"}}, {{"1", "2", "3"}}},
         {"a single digit", "7", {}, {}},
@@ -104,10 +120,12 @@ TEST(IntegerListReader, HugeNumbersAndLongListsAreExact) {
     EXPECT_EQ(rows[0][1], "-" + huge);
 
     std::string many; // more vectors than the initial slots, grown 50 at a time
-    for (int i = 0; i < 237; ++i) many += "{" + std::to_string(i) + ",1,2,3}\n";
+    for (int i = 0; i < 237; ++i)
+        many += "{" + std::to_string(i) + ",1,2,3}\n";
     const Rows got = ReadAll<4>(many);
     ASSERT_EQ(got.size(), 237u);
-    for (int i = 0; i < 237; ++i) EXPECT_EQ(got[i][0], std::to_string(i));
+    for (int i = 0; i < 237; ++i)
+        EXPECT_EQ(got[i][0], std::to_string(i));
 }
 
 TEST(IntegerListReader, RandomBytesNeverCrash) {

@@ -56,8 +56,10 @@ TEST(View, InitialStateAndCursorFormulas) {
     EXPECT_NEAR(FromCursorPosToScale(80), 1, 1e-4);
     EXPECT_NEAR(FromCursorPosToScale(0), 0.05, 1e-12);
     EXPECT_NEAR(FromCursorPosToScale(160), 20, 0.01);
-    for (int x = 1; x < 160; ++x) EXPECT_EQ(FromScaleToCursorPos(FromCursorPosToScale(x)), x);
-    for (int x = 2; x <= 130; ++x) EXPECT_EQ(FromSpeedToCursorPos(FromSpeedCursorPosToSpeed(x)), x);
+    for (int x = 1; x < 160; ++x)
+        EXPECT_EQ(FromScaleToCursorPos(FromCursorPosToScale(x)), x);
+    for (int x = 2; x <= 130; ++x)
+        EXPECT_EQ(FromSpeedToCursorPos(FromSpeedCursorPosToSpeed(x)), x);
 
     const CursorPicture c = ScaleCursorPicture(p.view, 2);
     EXPECT_EQ(c.mark.from, (IntPoint{80, 2}));
@@ -200,7 +202,8 @@ TEST(View, SpeedCursor) {
     EXPECT_DOUBLE_EQ(p.view.speed, 130 / 132.0);
     EXPECT_NEAR(p.view.elemRot[3][3][0], std::sin(0.02 * 130 / 132), 1e-15);
     EXPECT_NEAR(p.view.elemRot[6][0][3], std::sin(0.02 * 130 / 132), 1e-15);
-    for (int x : {1, 131}) EXPECT_FALSE(OnMouseMoveInSpeedCrs(p.view, x, true).repaintCursor) << x;
+    for (int x : {1, 131})
+        EXPECT_FALSE(OnMouseMoveInSpeedCrs(p.view, x, true).repaintCursor) << x;
     EXPECT_FALSE(OnMouseMoveInSpeedCrs(p.view, 50, false).repaintCursor);
     EXPECT_EQ(p.view.speedCrsPos, 130);
 }
@@ -218,7 +221,8 @@ TEST(View, PlusTicksThenMinusTicksRestoreM4) {
             const ViewOutcome out = OnTimerEvent(p.view, c);
             ASSERT_TRUE(out.copyToPane && out.tickAgain && out.redrawGraph);
         }
-        EXPECT_NEAR(p.poly.M4[0][pair], std::sin(25 * 0.002), 1e-12); // the cut tilts towards row `pair`
+        EXPECT_NEAR(p.poly.M4[0][pair], std::sin(25 * 0.002),
+                    1e-12); // the cut tilts towards row `pair`
         EXPECT_GT(DifferentPixels(before, p.Pane()), 100);
         const ViewOutcome up = OnMouseUpPM(p.view);
         EXPECT_TRUE(up.stopTimer && up.copyToPane);
@@ -232,10 +236,12 @@ TEST(View, PlusTicksThenMinusTicksRestoreM4) {
         }
         OnMouseUpPM(p.view);
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) EXPECT_NEAR(p.poly.M4[i][j], m0[i][j], 1e-12);
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(p.poly.M4[i][j], m0[i][j], 1e-12);
     }
     for (int i = 0; i <= v0.last; ++i)
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.poly.vData.vv[i][k], v0.vv[i][k], 1e-12);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(p.poly.vData.vv[i][k], v0.vv[i][k], 1e-12);
 }
 
 TEST(View, ChangerHeldPastTheLastValidCutStopsSilently) {
@@ -260,7 +266,8 @@ TEST(View, ChangerHeldPastTheLastValidCutStopsSilently) {
     EXPECT_FALSE(out.redrawGraph);
     EXPECT_FALSE(CutFormPositive(p.poly)); // M4 keeps the refused product
     EXPECT_EQ(DifferentPixels(lastPane, p.Pane()), 0);
-    for (int i = 0; i <= lastValid.last; ++i) EXPECT_EQ(p.poly.vData.vv[i], lastValid.vv[i]) << i;
+    for (int i = 0; i <= lastValid.last; ++i)
+        EXPECT_EQ(p.poly.vData.vv[i], lastValid.vv[i]) << i;
 
     // A scale cursor now says so, with a beep, and leaves the drawing alone.
     OnMouseDownInCursors(p.view, 2, 80);
@@ -268,7 +275,8 @@ TEST(View, ChangerHeldPastTheLastValidCutStopsSilently) {
     const ViewOutcome cursor = OnMouseMoveInCursors(p.view, c, 2, 100, true);
     EXPECT_EQ(cursor.message, "My error: bad choice of cut form");
     EXPECT_TRUE(cursor.beep);
-    for (int i = 0; i <= lastValid.last; ++i) EXPECT_EQ(p.poly.vData.vv[i], lastValid.vv[i]) << i;
+    for (int i = 0; i <= lastValid.last; ++i)
+        EXPECT_EQ(p.poly.vData.vv[i], lastValid.vv[i]) << i;
 
     // The opposite changer brings the cut back at once.
     OnMouseUpPM(p.view);

@@ -23,18 +23,22 @@ inline Vector3 Cross(const Vector3& a, const Vector3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-inline Scene MakeScene(const std::vector<Vector3>& pts, const std::vector<std::vector<int>>& facets) {
+inline Scene MakeScene(const std::vector<Vector3>& pts,
+                       const std::vector<std::vector<int>>& facets) {
     Scene s;
     Vector3 ctr{};
     for (const auto& p : pts)
-        for (int k = 0; k < 3; ++k) ctr[k] += p[k] / pts.size();
-    for (const auto& p : pts) s.vData.vv.push_back({1, p[0], p[1], p[2]});
+        for (int k = 0; k < 3; ++k)
+            ctr[k] += p[k] / pts.size();
+    for (const auto& p : pts)
+        s.vData.vv.push_back({1, p[0], p[1], p[2]});
     s.vData.last = static_cast<int>(pts.size()) - 1;
     for (size_t f = 0; f < facets.size(); ++f) {
         const auto& c = facets[f];
         FacetR r;
         for (int i : c)
-            for (int k = 0; k < 3; ++k) r.bar[k] += pts[i][k] / c.size();
+            for (int k = 0; k < 3; ++k)
+                r.bar[k] += pts[i][k] / c.size();
         const Vector3& a = pts[c[0]];
         Vector3 u, v;
         for (int k = 0; k < 3; ++k) {
@@ -44,10 +48,13 @@ inline Scene MakeScene(const std::vector<Vector3>& pts, const std::vector<std::v
         Vector3 n = Cross(u, v);
         const double len = Norm3(n);
         double side = 0;
-        for (int k = 0; k < 3; ++k) side += (ctr[k] - a[k]) * n[k];
-        for (int k = 0; k < 3; ++k) r.normal[k] = (side > 0 ? -n[k] : n[k]) / len;
+        for (int k = 0; k < 3; ++k)
+            side += (ctr[k] - a[k]) * n[k];
+        for (int k = 0; k < 3; ++k)
+            r.normal[k] = (side > 0 ? -n[k] : n[k]) / len;
         // Distinct colours with channels in 24..123, as the extraction gives.
-        r.bclr = static_cast<uint32_t>((24 + 17 * f % 100) | (24 + 31 * f % 100) << 8 | (24 + 53 * f % 100) << 16);
+        r.bclr = static_cast<uint32_t>((24 + 17 * f % 100) | (24 + 31 * f % 100) << 8 |
+                                       (24 + 53 * f % 100) << 16);
         s.fData.ff.push_back(r);
         for (size_t j = 2; j < c.size(); ++j)
             s.trData.tt.push_back({static_cast<int32_t>(f), {c[0], c[j - 1], c[j]}});
@@ -61,7 +68,8 @@ inline Scene MakeScene(const std::vector<Vector3>& pts, const std::vector<std::v
 // -1); facets -x, +x, -y, +y, -z, +z in this order, two triangles each.
 inline Scene Cube() {
     std::vector<Vector3> pts;
-    for (int i = 0; i < 8; ++i) pts.push_back({i & 4 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 1 ? 1.0 : -1.0});
+    for (int i = 0; i < 8; ++i)
+        pts.push_back({i & 4 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 1 ? 1.0 : -1.0});
     std::vector<std::vector<int>> facets;
     const int bit[3] = {4, 2, 1};
     for (int k = 0; k < 3; ++k)
@@ -73,7 +81,8 @@ inline Scene Cube() {
 }
 
 inline Scene Tetrahedron() {
-    return MakeScene({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
+    return MakeScene({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                     {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
 }
 
 // A renderer that has drawn the scene into a square pane of `size` pixels.

@@ -10,7 +10,9 @@ using namespace pc::test;
 
 namespace {
 
-Vector3 Axis(const Matrix0303& m, int i) { return {m[i][1], m[i][2], m[i][3]}; }
+Vector3 Axis(const Matrix0303& m, int i) {
+    return {m[i][1], m[i][2], m[i][3]};
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ TEST(RenderCamera, BoundingBoxOfDegenerateData) {
     };
     for (const auto& c : cases) {
         VertDataList v;
-        for (const auto& p : c.pts) v.vv.push_back({1, p[0], p[1], p[2]});
+        for (const auto& p : c.pts)
+            v.vv.push_back({1, p[0], p[1], p[2]});
         v.last = static_cast<int>(c.pts.size()) - 1;
         TRenderSurface rs;
         rs.vData = &v;
@@ -58,12 +61,15 @@ TEST(RenderCamera, InitialViewLooksAtTheBoxCentre) {
     EXPECT_NEAR(ScalarProd3(Axis(rs.Mc, 1), right), Norm3(right), 1e-12);
     EXPECT_NEAR(ScalarProd3(Axis(rs.Mc, 2), down), Norm3(down), 1e-12);
     // Camera four diagonals away on the viewing axis; light beside it.
-    const Vector3 expectCam = {-4 * rs.span3D * 3 / std::sqrt(70.0), -4 * rs.span3D * 6 / std::sqrt(70.0),
+    const Vector3 expectCam = {-4 * rs.span3D * 3 / std::sqrt(70.0),
+                               -4 * rs.span3D * 6 / std::sqrt(70.0),
                                4 * rs.span3D * 5 / std::sqrt(70.0)};
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rs.camera[k], expectCam[k], 1e-9);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(rs.camera[k], expectCam[k], 1e-9);
     EXPECT_DOUBLE_EQ(rs.dTarget, 4 * rs.span3D);
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(rs.focus[k], rs.camera[k] - rs.dTarget * (rs.Mc[1][k + 1] + rs.Mc[2][k + 1]), 1e-9);
+        EXPECT_NEAR(rs.focus[k], rs.camera[k] - rs.dTarget * (rs.Mc[1][k + 1] + rs.Mc[2][k + 1]),
+                    1e-9);
     EXPECT_EQ(dr.mi, (Vector3{-1, -1, -1}));
     EXPECT_EQ(dr.ma, (Vector3{1, 1, 1}));
 
@@ -89,7 +95,7 @@ TEST(RenderCamera, ChangeOutputRectThereAndBack) {
     Drawn dr(Cube(), 496, true);
     ASSERT_EQ(dr.msg, "");
     TRenderSurface& rs = dr.rs;
-    ASSERT_EQ(rs.MoveSurface({200, 200}, {230, 180}, {}), ""); // some rotation first
+    ASSERT_EQ(rs.MoveSurface({200, 200}, {230, 180}, {}), "");            // some rotation first
     ASSERT_EQ(rs.MoveSurface({200, 200}, {200, 150}, {true, false}), ""); // and a zoom
     const Matrix0303 md = rs.Md, mc = rs.Mc;
     const Bitmap32 before = dr.bm;
@@ -114,7 +120,8 @@ TEST(RenderCamera, ChangeOutputRectThereAndBack) {
     EXPECT_GE(rs.dBuffer.Columns(), 1202); // buffers never shrink
     int differ = 0;
     for (int y = 0; y < 496; ++y)
-        for (int x = 0; x < 496; ++x) differ += before.Pixel(x, y) != dr.bm.Pixel(x, y);
+        for (int x = 0; x < 496; ++x)
+            differ += before.Pixel(x, y) != dr.bm.Pixel(x, y);
     EXPECT_LE(differ, 3); // the same picture, up to rounding on edges
     EXPECT_EQ(rs.ChangeOutputRect({0, 0, 0, 0}), "Invalid output rectangle");
 }

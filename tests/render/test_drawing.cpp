@@ -12,19 +12,24 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-uint32_t Complement(uint32_t c) { return (~c & 0x00FFFFFFu) | 0xFF000000u; }
+uint32_t Complement(uint32_t c) {
+    return (~c & 0x00FFFFFFu) | 0xFF000000u;
+}
 
 // A renderer set up on a 20 x 20 pane whose projected vertices the tests
 // overwrite, to scan convert triangles at chosen screen positions (X, Y,
 // inverse depth).
 struct Canvas : Drawn {
-    Canvas() : Drawn(MakeScene({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {2, 0, 1}},
-                               {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}}),
-                     20) {}
+    Canvas()
+        : Drawn(MakeScene({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {2, 0, 1}},
+                          {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}}),
+                20) {}
     void Draw(const std::vector<Vector3>& corners, const std::vector<Triangle>& tris) {
         rs.ClearDepthBuffer();
-        for (size_t i = 0; i < corners.size(); ++i) rs.vProjs[i] = corners[i];
-        for (const auto& t : tris) rs.RasterizeTriangle(t);
+        for (size_t i = 0; i < corners.size(); ++i)
+            rs.vProjs[i] = corners[i];
+        for (const auto& t : tris)
+            rs.RasterizeTriangle(t);
     }
     int32_t At(int x, int y) const { return rs.dBuffer.TrIndex(x, y); }
 };
@@ -80,27 +85,31 @@ TEST(RenderDrawing, RowsColumnsAndDepthMatchTheTriangle) {
         Vector3 a, b, c;
     } cases[] = {
         {{2.3, 1.7, 1}, {15.6, 4.2, 0.5}, {6.1, 17.9, 0.25}},
-        {{-10.3, -9.7, 1}, {30.2, -5.1, 2}, {-5.4, 31.3, 0.5}}, // covers the pane and beyond
-        {{12.5, -3.3, 1}, {25.2, 9.9, 1}, {18.1, 24.4, 1}},     // over the right edge
+        {{-10.3, -9.7, 1}, {30.2, -5.1, 2}, {-5.4, 31.3, 0.5}},  // covers the pane and beyond
+        {{12.5, -3.3, 1}, {25.2, 9.9, 1}, {18.1, 24.4, 1}},      // over the right edge
         {{-40.5, -30.2, 1}, {-2.5, -12.1, 1}, {-20.4, -0.6, 1}}, // wholly above and left
-        {{3.3, 7.7, 1}, {9.1, 2.2, -0.5}, {14.4, 12.6, 1}},     // a corner behind the eye
+        {{3.3, 7.7, 1}, {9.1, 2.2, -0.5}, {14.4, 12.6, 1}},      // a corner behind the eye
     };
     for (const auto& c : cases) {
         Canvas cv;
         ASSERT_EQ(cv.msg, "");
         cv.Draw({c.a, c.b, c.c}, {{1, {0, 1, 2}}});
         const bool behind = c.a[2] <= 0 || c.b[2] <= 0 || c.c[2] <= 0;
-        const double area = (c.b[0] - c.a[0]) * (c.c[1] - c.a[1]) - (c.b[1] - c.a[1]) * (c.c[0] - c.a[0]);
+        const double area =
+            (c.b[0] - c.a[0]) * (c.c[1] - c.a[1]) - (c.b[1] - c.a[1]) * (c.c[0] - c.a[0]);
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 22; ++x) {
                 // Barycentric coordinates of the pixel centre.
-                const double l1 = ((c.b[0] - x) * (c.c[1] - y) - (c.b[1] - y) * (c.c[0] - x)) / area;
-                const double l2 = ((c.c[0] - x) * (c.a[1] - y) - (c.c[1] - y) * (c.a[0] - x)) / area;
+                const double l1 =
+                    ((c.b[0] - x) * (c.c[1] - y) - (c.b[1] - y) * (c.c[0] - x)) / area;
+                const double l2 =
+                    ((c.c[0] - x) * (c.a[1] - y) - (c.c[1] - y) * (c.a[0] - x)) / area;
                 const double l3 = 1 - l1 - l2;
                 const bool inside = l1 >= 0 && l2 >= 0 && l3 >= 0 && x < 20 && y < 20 && !behind;
                 ASSERT_EQ(cv.At(x, y), inside ? 1 : -1) << "pixel " << x << "," << y;
                 if (inside) {
-                    EXPECT_NEAR(cv.rs.dBuffer.Depth(x, y), 1 / (l1 * c.a[2] + l2 * c.b[2] + l3 * c.c[2]), 1e-9);
+                    EXPECT_NEAR(cv.rs.dBuffer.Depth(x, y),
+                                1 / (l1 * c.a[2] + l2 * c.b[2] + l3 * c.c[2]), 1e-9);
                 }
             }
     }
@@ -115,12 +124,15 @@ TEST(RenderDrawing, SharedEdgeAndEqualDepth) {
         Canvas cv;
         ASSERT_EQ(cv.msg, "");
         const Triangle upper{0, {0, 1, 2}}, lower{2, {1, 3, 2}};
-        if (first == 0) cv.Draw(sq, {upper, lower});
-        else cv.Draw(sq, {lower, upper});
+        if (first == 0)
+            cv.Draw(sq, {upper, lower});
+        else
+            cv.Draw(sq, {lower, upper});
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) {
                 int expect = -1;
-                if (x >= 2 && x <= 10 && y >= 2 && y <= 10) expect = x + y < 12 ? 0 : x + y > 12 ? 2 : first;
+                if (x >= 2 && x <= 10 && y >= 2 && y <= 10)
+                    expect = x + y < 12 ? 0 : x + y > 12 ? 2 : first;
                 ASSERT_EQ(cv.At(x, y), expect) << "pixel " << x << "," << y << " first " << first;
             }
     }
@@ -136,15 +148,16 @@ TEST(RenderDrawing, SharedEdgeAndEqualDepth) {
 TEST(RenderDrawing, DegenerateTrianglesDrawNothing) {
     const std::vector<std::vector<Vector3>> cases = {
         {{2, 5, 1}, {8, 5, 1}, {14, 5, 1}},          // one horizontal line
-        {{2, 2, 1}, {10, 2, 1}, {18, 2 + 1e-10, 1}},  // area below the threshold
-        {{5, 5, 1}, {5, 5, 1}, {9, 9, 1}},            // two corners at one place
-        {{3, 1, 1}, {6, 7, 1}, {9, 13, 1}},           // collinear, slanted
+        {{2, 2, 1}, {10, 2, 1}, {18, 2 + 1e-10, 1}}, // area below the threshold
+        {{5, 5, 1}, {5, 5, 1}, {9, 9, 1}},           // two corners at one place
+        {{3, 1, 1}, {6, 7, 1}, {9, 13, 1}},          // collinear, slanted
     };
     for (const auto& c : cases) {
         Canvas cv;
         cv.Draw(c, {{0, {0, 1, 2}}});
         for (int y = 0; y < 22; ++y)
-            for (int x = 0; x < 22; ++x) ASSERT_EQ(cv.At(x, y), -1);
+            for (int x = 0; x < 22; ++x)
+                ASSERT_EQ(cv.At(x, y), -1);
     }
 }
 
@@ -157,7 +170,8 @@ TEST(RenderDrawing, EyeInsideSeesComplementaryColours) {
     const Vector3 axes[3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
     for (int i = 1; i <= 3; ++i) {
         rs.Mc[i][0] = 0;
-        for (int j = 1; j <= 3; ++j) rs.Mc[i][j] = axes[i - 1][j - 1];
+        for (int j = 1; j <= 3; ++j)
+            rs.Mc[i][j] = axes[i - 1][j - 1];
     }
     rs.UpdateProduct();
     ASSERT_EQ(rs.DrawSurface(), "");
@@ -234,14 +248,17 @@ TEST(RenderDrawing, SpecialRedrawKeepsTheViewAndFollowsTheBox) {
     auto offset = [&] { // the camera relative to the box centre, in camera axes
         Vector3 o;
         for (int i = 1; i <= 3; ++i)
-            o[i - 1] = (rs.camera[0] - rs.cubeCtr[1]) * rs.Mc[i][1] + (rs.camera[1] - rs.cubeCtr[2]) * rs.Mc[i][2] +
+            o[i - 1] = (rs.camera[0] - rs.cubeCtr[1]) * rs.Mc[i][1] +
+                       (rs.camera[1] - rs.cubeCtr[2]) * rs.Mc[i][2] +
                        (rs.camera[2] - rs.cubeCtr[3]) * rs.Mc[i][3];
         return o;
     };
     const Vector3 before = offset();
     // Stretch x by 3 and shift everything in place, as the scale cursors do.
-    for (auto& v : dr.scene.vData.vv) v[1] = 3 * v[1] + 2;
-    for (auto& f : dr.scene.fData.ff) f.bar[0] = 3 * f.bar[0] + 2;
+    for (auto& v : dr.scene.vData.vv)
+        v[1] = 3 * v[1] + 2;
+    for (auto& f : dr.scene.fData.ff)
+        f.bar[0] = 3 * f.bar[0] + 2;
     ASSERT_EQ(rs.DrawSurfaceSpecial(), "");
     EXPECT_TRUE(rs.drawn);
     EXPECT_EQ(rs.minCorner[1], -1);
@@ -252,7 +269,8 @@ TEST(RenderDrawing, SpecialRedrawKeepsTheViewAndFollowsTheBox) {
     EXPECT_NEAR(after[1], before[1], 1e-9);
     EXPECT_NEAR(after[2], -rs.dTarget, 1e-9);
     for (int i = 0; i < 4; ++i)
-        for (int j = 1; j < 4; ++j) EXPECT_EQ(rs.Mc[i][j], mc[i][j]);
+        for (int j = 1; j < 4; ++j)
+            EXPECT_EQ(rs.Mc[i][j], mc[i][j]);
     EXPECT_EQ(rs.Md, md);
     EXPECT_EQ(rs.focus, focus);
 }
@@ -266,10 +284,12 @@ TEST(RenderDrawing, InitialViewImageForTheCommandLine) {
     EXPECT_EQ(static_cast<int>(img.pixels.size()), 64 * 64);
     Drawn dr(s, 64, true);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(img.Pixel(x, y), dr.bm.Pixel(x, y));
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(img.Pixel(x, y), dr.bm.Pixel(x, y));
     EXPECT_EQ(s.fData.ff[0].clr, 0u); // the caller's records are not written
     Bitmap32 none;
-    EXPECT_EQ(RenderInitialView(s.vData, s.trData, s.fData, 0, false, none), "Invalid output rectangle");
+    EXPECT_EQ(RenderInitialView(s.vData, s.trData, s.fData, 0, false, none),
+              "Invalid output rectangle");
     TriangleList empty;
     EXPECT_EQ(RenderInitialView(s.vData, empty, s.fData, 64, false, none), "Data missing");
 }

@@ -10,13 +10,18 @@ using namespace pc::test;
 
 namespace {
 
-Vector3 Axis(const Matrix0303& m, int i) { return {m[i][1], m[i][2], m[i][3]}; }
-
-void ExpectNear(const Vector3& a, const Vector3& b, double tol) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+Vector3 Axis(const Matrix0303& m, int i) {
+    return {m[i][1], m[i][2], m[i][3]};
 }
 
-Vector3 Neg(const Vector3& a) { return {-a[0], -a[1], -a[2]}; }
+void ExpectNear(const Vector3& a, const Vector3& b, double tol) {
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+}
+
+Vector3 Neg(const Vector3& a) {
+    return {-a[0], -a[1], -a[2]};
+}
 
 } // namespace
 
@@ -34,13 +39,16 @@ TEST(RenderMoves, TrackballDragOfHalfThePaneTurnsByNinetyDegrees) {
     ExpectNear(Axis(rs.Mc, 2), r2, 1e-12);
     ExpectNear(Axis(rs.Mc, 3), r1, 1e-12);
     ExpectNear(rs.camera, {-rs.dTarget * r1[0], -rs.dTarget * r1[1], -rs.dTarget * r1[2]}, 1e-9);
-    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(rs.Mc[i][0], -ScalarProd3(rs.camera, Axis(rs.Mc, i)), 1e-9);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(rs.Mc[i][0], -ScalarProd3(rs.camera, Axis(rs.Mc, i)), 1e-9);
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(rs.focus[k], rs.camera[k] - rs.dTarget * (rs.Mc[1][k + 1] + rs.Mc[2][k + 1]), 1e-9);
+        EXPECT_NEAR(rs.focus[k], rs.camera[k] - rs.dTarget * (rs.Mc[1][k + 1] + rs.Mc[2][k + 1]),
+                    1e-9);
     // Back again.
     ASSERT_EQ(rs.MoveSurface({496, 248}, {248, 248}, {}), "");
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(rs.Mc[i][j], mc[i][j], 1e-9);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(rs.Mc[i][j], mc[i][j], 1e-9);
     ExpectNear(rs.camera, cam, 1e-9);
 }
 
@@ -54,7 +62,8 @@ TEST(RenderMoves, StepsWithoutRotation) {
     // prevPt = curPt: nothing turns, but the picture is drawn again.
     ASSERT_EQ(rs.MoveSurface({300, 200}, {300, 200}, {}), "");
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(rs.Mc[i][j], mc[i][j], 1e-12);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(rs.Mc[i][j], mc[i][j], 1e-12);
     EXPECT_EQ(dr.bm.Pixel(248, 248), shown);
     // Nothing moves while nothing is drawn.
     rs.drawn = false;
@@ -69,11 +78,11 @@ TEST(RenderMoves, ZoomLimits) {
         int prevY, curY;
         double expect;
     } cases[] = {
-        {0.9, 100, 110, 0.9},           // at most 1: no smaller
-        {0.9, 110, 100, 0.9 * 1.02},    // but larger
-        {10000, 110, 100, 10000},       // at the top: no larger
+        {0.9, 100, 110, 0.9},            // at most 1: no smaller
+        {0.9, 110, 100, 0.9 * 1.02},     // but larger
+        {10000, 110, 100, 10000},        // at the top: no larger
         {10000, 100, 110, 10000 * 0.98}, // but smaller
-        {500, 110, 100, 500 * 1.02},    // up by 10 pixels: 2 % larger
+        {500, 110, 100, 500 * 1.02},     // up by 10 pixels: 2 % larger
         {500, 100, 125, 500 * 0.95},
     };
     for (const auto& c : cases) {
@@ -83,7 +92,8 @@ TEST(RenderMoves, ZoomLimits) {
         rs.Md[1][1] = rs.Md[2][2] = c.scale;
         const Vector3 cam = rs.camera;
         ASSERT_EQ(rs.MoveSurface({50, c.prevY}, {80, c.curY}, {true, false}), "");
-        EXPECT_NEAR(rs.Md[1][1], c.expect, 1e-9 * c.expect) << c.scale << " " << c.prevY << "->" << c.curY;
+        EXPECT_NEAR(rs.Md[1][1], c.expect, 1e-9 * c.expect)
+            << c.scale << " " << c.prevY << "->" << c.curY;
         EXPECT_EQ(rs.Md[2][2], rs.Md[1][1]);
         EXPECT_EQ(rs.camera, cam);
     }
@@ -119,7 +129,8 @@ TEST(RenderMoves, PickingOutsideThePaneOrBeforeDrawing) {
     double depth = 7;
     ASSERT_GE(rs.PickedPt({248, 248}, depth), 0);
     EXPECT_LT(depth, 1e21);
-    for (IntPoint p : {IntPoint{496, 248}, IntPoint{248, 496}, IntPoint{-1, 10}, IntPoint{10, -1}}) {
+    for (IntPoint p :
+         {IntPoint{496, 248}, IntPoint{248, 496}, IntPoint{-1, 10}, IntPoint{10, -1}}) {
         depth = 7;
         EXPECT_EQ(rs.PickedPt(p, depth), -1);
         EXPECT_EQ(depth, 7);
@@ -141,9 +152,12 @@ TEST(RenderMoves, VisibilityOfPoints) {
     // Points nearer than the whole cube, placed at chosen screen positions.
     const double t = rs.dTarget / 2;
     auto at = [&](double X, double Y) {
-        const double u = (X - rs.Md[1][3]) * t / rs.Md[1][1], v = (Y - rs.Md[2][3]) * t / rs.Md[2][2];
+        const double u = (X - rs.Md[1][3]) * t / rs.Md[1][1],
+                     v = (Y - rs.Md[2][3]) * t / rs.Md[2][2];
         Vector03 p{1, 0, 0, 0};
-        for (int k = 0; k < 3; ++k) p[k + 1] = rs.camera[k] + t * rs.Mc[3][k + 1] + u * rs.Mc[1][k + 1] + v * rs.Mc[2][k + 1];
+        for (int k = 0; k < 3; ++k)
+            p[k + 1] =
+                rs.camera[k] + t * rs.Mc[3][k + 1] + u * rs.Mc[1][k + 1] + v * rs.Mc[2][k + 1];
         return p;
     };
     struct Case {
@@ -151,9 +165,10 @@ TEST(RenderMoves, VisibilityOfPoints) {
         bool visible;
     } cases[] = {
         {248, 248, true}, {494.2, 100, true}, {495, 100, false}, {100, 495.2, false},
-        {-0.4, 30, true}, {-0.6, 30, false}, {30, -0.6, false},
+        {-0.4, 30, true}, {-0.6, 30, false},  {30, -0.6, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(rs.IsVisible(at(c.X, c.Y), r), c.visible) << c.X << "," << c.Y;
+    for (const auto& c : cases)
+        EXPECT_EQ(rs.IsVisible(at(c.X, c.Y), r), c.visible) << c.X << "," << c.Y;
 }
 
 TEST(RenderMoves, TranslucentBoxBlendsEveryFaceOnce) {
@@ -169,7 +184,8 @@ TEST(RenderMoves, TranslucentBoxBlendsEveryFaceOnce) {
     const Bitmap32 plain = bm;
     std::vector<int32_t> facets;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) facets.push_back(rs.dBuffer.TrIndex(x, y));
+        for (int x = 0; x < 200; ++x)
+            facets.push_back(rs.dBuffer.TrIndex(x, y));
 
     rs.drawAlsoCube = true;
     ASSERT_EQ(rs.DrawCubePlexiglas(), "");
@@ -199,11 +215,13 @@ TEST(RenderMoves, TranslucentBoxBlendsEveryFaceOnce) {
                 ok = after == before;
                 for (int i = 0; i < 6 && !ok; ++i)
                     for (int j = i + 1; j < 6 && !ok; ++j)
-                        ok = after == BlendColor(faceClr[j], BlendColor(faceClr[i], before, 20), 20);
+                        ok =
+                            after == BlendColor(faceClr[j], BlendColor(faceClr[i], before, 20), 20);
                 twice += ok && after != before;
             } else {
                 // Polytope: veiled by exactly one face, the near one.
-                for (int i = 0; i < 6 && !ok; ++i) ok = after == BlendColor(faceClr[i], before, 20);
+                for (int i = 0; i < 6 && !ok; ++i)
+                    ok = after == BlendColor(faceClr[i], before, 20);
                 once += ok;
             }
             unexplained += !ok;

@@ -18,10 +18,11 @@ using IntRows = std::vector<std::vector<long>>;
 template <int N> ConeResult<N> Compute(const IntRows& rows, InputType mode) {
     VectArrayBIN<N> cc(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        for (int k = 0; k < N; ++k) cc[i][k] = rows[i][k];
+        for (int k = 0; k < N; ++k)
+            cc[i][k] = rows[i][k];
     PolyhedralCone<N> engine;
-    const std::string failure =
-        engine.ComputePolyhedralCone(static_cast<int>(rows.size()) - 1, cc, mode != InputType::Parametric);
+    const std::string failure = engine.ComputePolyhedralCone(static_cast<int>(rows.size()) - 1, cc,
+                                                             mode != InputType::Parametric);
     EXPECT_EQ(failure, "");
     ConeResult<N> result;
     result.CopyFrom(engine, mode);
@@ -31,7 +32,8 @@ template <int N> ConeResult<N> Compute(const IntRows& rows, InputType mode) {
 // The rows of the user's cone as points of the cut x0 = 1: (1, x, y, z).
 inline IntRows Points(const IntRows& xyz) {
     IntRows rows;
-    for (const auto& p : xyz) rows.push_back({1, p[0], p[1], p[2]});
+    for (const auto& p : xyz)
+        rows.push_back({1, p[0], p[1], p[2]});
     return rows;
 }
 

@@ -46,7 +46,7 @@ struct TWindow {
     QString openName;
     QString saveName;
     TAnswer answer = TAnswer::Cancel;
-    int asked = 0;     // save confirmations shown
+    int asked = 0; // save confirmations shown
     int saveDialogs = 0;
     int openDialogs = 0;
 
@@ -74,10 +74,13 @@ struct TWindow {
     QString Status() const { return form.StatusText(); }
 };
 
-std::unique_ptr<TWindow> NewWindow() { return std::make_unique<TWindow>(); }
+std::unique_ptr<TWindow> NewWindow() {
+    return std::make_unique<TWindow>();
+}
 
 QAction* ModeItem(TMainForm& f, int mode) {
-    QAction* items[] = {f.Hyperplanes4, f.Dirichlet4, f.Hyperplanes3, f.Dirichlet3, f.Rays4, f.Rays3};
+    QAction* items[] = {f.Hyperplanes4, f.Dirichlet4, f.Hyperplanes3,
+                        f.Dirichlet3,   f.Rays4,      f.Rays3};
     return items[mode];
 }
 
@@ -89,13 +92,17 @@ struct TMode {
     const char* caption;
 };
 const TMode kModes[] = {
-    {InputType::Hyperplanes, 3, 0, "Hyperplanes Data"}, {InputType::Dirichlet, 3, 1, "Generating Matrices"},
-    {InputType::Hyperplanes, 2, 4, "Hyperplanes Data"}, {InputType::Dirichlet, 2, 5, "Generating Matrices"},
-    {InputType::Parametric, 3, 2, "Rays Data"},         {InputType::Parametric, 2, 6, "Rays Data"},
+    {InputType::Hyperplanes, 3, 0, "Hyperplanes Data"},
+    {InputType::Dirichlet, 3, 1, "Generating Matrices"},
+    {InputType::Hyperplanes, 2, 4, "Hyperplanes Data"},
+    {InputType::Dirichlet, 2, 5, "Generating Matrices"},
+    {InputType::Parametric, 3, 2, "Rays Data"},
+    {InputType::Parametric, 2, 6, "Rays Data"},
 };
 
 const char* ModeItemName(int mode) {
-    const char* names[] = {"Hyperplanes4", "Dirichlet4", "Hyperplanes3", "Dirichlet3", "Rays4", "Rays3"};
+    const char* names[] = {"Hyperplanes4", "Dirichlet4", "Hyperplanes3",
+                           "Dirichlet3",   "Rays4",      "Rays3"};
     return names[mode];
 }
 
@@ -110,7 +117,9 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray CrLf(const QStringList& lines) { return (lines.join("\r\n") + "\r\n").toLatin1(); }
+QByteArray CrLf(const QStringList& lines) {
+    return (lines.join("\r\n") + "\r\n").toLatin1();
+}
 
 const char* const kCube = "{{1, 1, 0, 0}, {1, -1, 0, 0}, {5, 1, 1, 1}, {1, 0, 1, 0},\n"
                           " {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}, {2, 1, 0, 0}}";
@@ -181,12 +190,15 @@ void TestMainWindow::computeAndReport_data() {
         << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, -1}}"
         << "7. ARRAY OF EDGES  (number of edges: 12), WHERE EACH EDGE" << true;
     QTest::newRow("R^4 octahedron from rays, a ray inside dropped")
-        << 4 << "{1, 1, 0, 0} {1, -1, 0, 0} {1, 0, 1, 0} {1, 0, -1, 0} {1, 0, 0, 1} {1, 0, 0, -1} {3, 1, 0, 0}"
+        << 4
+        << "{1, 1, 0, 0} {1, -1, 0, 0} {1, 0, 1, 0} {1, 0, -1, 0} {1, 0, 0, 1} {1, 0, 0, -1} {3, "
+           "1, 0, 0}"
         << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, -1}}"
         << "  Dimension of the linear span of the polyhedral cone: 4" << true;
     QTest::newRow("R^4 cone in the hyperplane x3 = 0: the equation comes first")
         << 0 << "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1},{0,0,0,-1},{1,1,1,0}}"
-        << "{{0,0,0,1},\n{0,0,0,-1}}\n...........................\n\n{{1, 0, 0, 0}\n{0, 1, 0, 0}\n{0, 0, 1, 0}}"
+        << "{{0,0,0,1},\n{0,0,0,-1}}\n...........................\n\n{{1, 0, 0, 0}\n{0, 1, 0, "
+           "0}\n{0, 0, 1, 0}}"
         << "  Dimension of the linear span of the polyhedral cone: 3" << false;
     QTest::newRow("R^3 square cone") //
         << 2 << "{{1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}}"
@@ -214,7 +226,8 @@ void TestMainWindow::computeAndReport() {
     QCOMPARE(w->form.doc.alreadyDrawn, drawn);
 
     const QStringList pane = w->form.PaneTexts();
-    QVERIFY2(QRegularExpression("^time: \\d+ milliseconds$").match(pane.last()).hasMatch(), qPrintable(pane.join('|')));
+    QVERIFY2(QRegularExpression("^time: \\d+ milliseconds$").match(pane.last()).hasMatch(),
+             qPrintable(pane.join('|')));
     QCOMPARE(pane.first() == "See Data window", !drawn);
     QCOMPARE(w->data.isVisible(), !drawn);
     QCOMPARE(w->form.PolyGraph->ShowsMessage(), !drawn);
@@ -237,10 +250,14 @@ void TestMainWindow::readingFailures_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("failureReport");
 
-    QTest::newRow("empty editor") << 0 << "" << "Failed reading initial data" << true;
-    QTest::newRow("no complete vector: nothing at all") << 0 << "{1, - 2, 3, 4} letters" << "" << false;
-    QTest::newRow("empty editor, R^3 rays") << 5 << "" << "Failed reading initial data" << true;
-    QTest::newRow("Dirichlet without a quadratic form") << 1 << "" << "Could not read quadratic form" << true;
+    QTest::newRow("empty editor") << 0 << ""
+                                  << "Failed reading initial data" << true;
+    QTest::newRow("no complete vector: nothing at all") << 0 << "{1, - 2, 3, 4} letters"
+                                                        << "" << false;
+    QTest::newRow("empty editor, R^3 rays") << 5 << ""
+                                            << "Failed reading initial data" << true;
+    QTest::newRow("Dirichlet without a quadratic form") << 1 << ""
+                                                        << "Could not read quadratic form" << true;
 }
 
 void TestMainWindow::readingFailures() {
@@ -349,7 +366,8 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
 
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
-    QVERIFY2(w->Report().contains("NUMBERED LIST OF RAYS AND THEIR ENERGY"), qPrintable(w->Report()));
+    QVERIFY2(w->Report().contains("NUMBERED LIST OF RAYS AND THEIR ENERGY"),
+             qPrintable(w->Report()));
     QVERIFY(w->Status().endsWith("rays have positive energy") ||
             w->Status() == "All rays have non-positive energy");
     QVERIFY(w->Editor().startsWith("{{"));
@@ -369,7 +387,8 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     w.reset();
 }
 
-// ---- layout, dialog, modes, menus, the meter -----------------------------------------------------
+// ---- layout, dialog, modes, menus, the meter
+// -----------------------------------------------------
 
 // The pane is a square of a multiple of 8 at (2, 2); the controls sit below
 // it, the editors to its right down to the speed cursor's bottom.
@@ -397,8 +416,10 @@ void TestMainWindow::layout() {
     QCOMPARE(editor.left(), pane.right() + 1 + 2);
     QCOMPARE(editor.top(), f.constrLabel->geometry().bottom() + 1 + 2);
     QCOMPARE(editor.bottom(), f.SpeedCursor->geometry().bottom());
-    QCOMPARE(f.DirichDataPanel->geometry(), QRect(editor.left(), editor.bottom() + 1 - 159, 281, 159));
-    QCOMPARE(f.GenMatrixEditor->geometry(), QRect(editor.topLeft(), QSize(281, editor.height() - 159 - 2)));
+    QCOMPARE(f.DirichDataPanel->geometry(),
+             QRect(editor.left(), editor.bottom() + 1 - 159, 281, 159));
+    QCOMPARE(f.GenMatrixEditor->geometry(),
+             QRect(editor.topLeft(), QSize(281, editor.height() - 159 - 2)));
     QCOMPARE(f.centralWidget()->width(), editor.right() + 1 + 6);
 }
 
@@ -448,7 +469,8 @@ void TestMainWindow::modesAndPreferences() {
         const TMode& m = kModes[order];
         QCOMPARE(f.doc.iType, m.iType);
         QCOMPARE(f.doc.dim, m.dim);
-        for (int k = 0; k < 6; ++k) QCOMPARE(ModeItem(f, k)->isChecked(), k == order);
+        for (int k = 0; k < 6; ++k)
+            QCOMPARE(ModeItem(f, k)->isChecked(), k == order);
         const bool dirichlet = m.iType == InputType::Dirichlet;
         QCOMPARE(f.constrLabel->text(), QString(m.caption));
         QCOMPARE(f.DirichDataPanel->isHidden(), !dirichlet);
@@ -547,10 +569,12 @@ void TestMainWindow::progressMeter() {
     for (int y : {1, 2}) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const QColor expected = fraction < 0 || x >= full ? f.waitMeterBox->palette().color(QPalette::Window)
-                                    : x < green           ? QColor(0, 170, 0)
-                                                          : QColor(187, 187, 187);
-            QVERIFY2(c == expected, qPrintable(QString("x %1 y %2: %3").arg(x).arg(y).arg(c.name())));
+            const QColor expected = fraction < 0 || x >= full
+                                        ? f.waitMeterBox->palette().color(QPalette::Window)
+                                    : x < green ? QColor(0, 170, 0)
+                                                : QColor(187, 187, 187);
+            QVERIFY2(c == expected,
+                     qPrintable(QString("x %1 y %2: %3").arg(x).arg(y).arg(c.name())));
         }
     }
     for (int x = 0; x < image.width(); ++x)
@@ -558,11 +582,13 @@ void TestMainWindow::progressMeter() {
             QCOMPARE(image.pixelColor(x, y), f.waitMeterBox->palette().color(QPalette::Window));
 }
 
-// ---- documents -------------------------------------------------------------------------------------
+// ---- documents
+// -------------------------------------------------------------------------------------
 
 void TestMainWindow::saveOpenRoundTrip_data() {
     QTest::addColumn<int>("mode");
-    for (int k = 0; k < 6; ++k) QTest::newRow(ModeItemName(k)) << k;
+    for (int k = 0; k < 6; ++k)
+        QTest::newRow(ModeItemName(k)) << k;
 }
 
 void TestMainWindow::saveOpenRoundTrip() {
@@ -573,7 +599,8 @@ void TestMainWindow::saveOpenRoundTrip() {
     TMainForm& f = w->form;
     ModeItem(f, mode)->trigger();
     const QString constraints = "{{1, 0, 0, 0},\n {0, 1, 0, 0}}";
-    const QString genMatrices = "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}";
+    const QString genMatrices =
+        "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}}";
     w->Type(constraints);
     f.GenMatrixEditor->setPlainText(genMatrices);
     f.QFormEdit->setPlainText("{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}");
@@ -590,15 +617,17 @@ void TestMainWindow::saveOpenRoundTrip() {
     const QByteArray bytes = ReadAll(path);
     const bool dirichlet = m.iType == InputType::Dirichlet;
     const QByteArray expected =
-        dirichlet ? CrLf({"t!k", "160322", QString::number(m.code), "#0", f.QFormEdit->toPlainText(), "#1",
-                          "{10, 1, 2, 3}", "#2", "3", "#3", genMatrices.section('\n', 0, 0),
-                          genMatrices.section('\n', 1, 1), "#4", " "})
-                  : CrLf({"t!k", "160322", QString::number(m.code), "{{1, 0, 0, 0},", " {0, 1, 0, 0}}"});
+        dirichlet
+            ? CrLf({"t!k", "160322", QString::number(m.code), "#0", f.QFormEdit->toPlainText(),
+                    "#1", "{10, 1, 2, 3}", "#2", "3", "#3", genMatrices.section('\n', 0, 0),
+                    genMatrices.section('\n', 1, 1), "#4", " "})
+            : CrLf({"t!k", "160322", QString::number(m.code), "{{1, 0, 0, 0},", " {0, 1, 0, 0}}"});
     QCOMPARE(bytes, expected);
 
     // Everything elsewhere, then back from the file.
     ModeItem(f, mode == 0 ? 5 : 0)->trigger();
-    for (QPlainTextEdit* e : {f.ConstraintsEditor1, f.GenMatrixEditor, f.QFormEdit, f.PointQEdit, f.ConjEdit})
+    for (QPlainTextEdit* e :
+         {f.ConstraintsEditor1, f.GenMatrixEditor, f.QFormEdit, f.PointQEdit, f.ConjEdit})
         e->setPlainText("changed");
     f.wrdLenEdit->setText("7");
     w->openName = path;
@@ -621,39 +650,45 @@ void TestMainWindow::saveOpenRoundTrip() {
     }
     // Save writes what was read.
     const QByteArray joined =
-        dirichlet ? QByteArray(expected).replace("},\r\n{{1,0,0,0},{0,1", "},{{1,0,0,0},{0,1") : expected;
+        dirichlet ? QByteArray(expected).replace("},\r\n{{1,0,0,0},{0,1", "},{{1,0,0,0},{0,1")
+                  : expected;
     f.Save1->trigger();
     QCOMPARE(ReadAll(path), joined);
 }
 
 void TestMainWindow::openFiles_data() {
-    QTest::addColumn<QString>("name");      // file name in a fresh folder
-    QTest::addColumn<QByteArray>("bytes");  // its content; "<dir>" makes a folder, "<none>" nothing
+    QTest::addColumn<QString>("name");     // file name in a fresh folder
+    QTest::addColumn<QByteArray>("bytes"); // its content; "<dir>" makes a folder, "<none>" nothing
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("loaded");       // caption, mode and `saved` follow the file
-    QTest::addColumn<int>("mode");          // the mode afterwards
+    QTest::addColumn<bool>("loaded"); // caption, mode and `saved` follow the file
+    QTest::addColumn<int>("mode");    // the mode afterwards
     QTest::addColumn<QString>("genMatrices");
 
-    const QByteArray v140930 = CrLf({"t!k", "140930", "5", "0", "{{-1,0,0},{0,1,0},{0,0,1}}", "1", "{7,2,1}", "2",
-                                     "4", "3", "{{1,0,0},{0,0,1},{0,1,0}},", "{{1,0,0},{0,1,0},{0,0,-1}}", "4",
-                                     "ignored"});
+    const QByteArray v140930 =
+        CrLf({"t!k", "140930", "5", "0", "{{-1,0,0},{0,1,0},{0,0,1}}", "1", "{7,2,1}", "2", "4",
+              "3", "{{1,0,0},{0,0,1},{0,1,0}},", "{{1,0,0},{0,1,0},{0,0,-1}}", "4", "ignored"});
     QTest::newRow("version 140930, R^3 Dirichlet")
-        << "old.t!k" << v140930 << "" << true << 3 << "{{1,0,0},{0,0,1},{0,1,0}},\n{{1,0,0},{0,1,0},{0,0,-1}}";
-    QTest::newRow("version 101008") << "old.t!k" << CrLf({"t!k", "101008", "{{1,0,0,0},{0,1,0,0}}"}) << "" << true
-                                    << 0 << "g";
+        << "old.t!k" << v140930 << "" << true << 3
+        << "{{1,0,0},{0,0,1},{0,1,0}},\n{{1,0,0},{0,1,0},{0,0,-1}}";
+    QTest::newRow("version 101008")
+        << "old.t!k" << CrLf({"t!k", "101008", "{{1,0,0,0},{0,1,0,0}}"}) << "" << true << 0 << "g";
     QTest::newRow("wrong magic: nothing, silently")
         << "x.t!k" << CrLf({"t!K", "160322", "6", "{{1,0,0}}"}) << "" << false << 5 << "g";
-    QTest::newRow("a missing marker") << "m.t!k" << CrLf({"t!k", "160322", "1", "#0", "q", "#1", "p", "#2", "4"})
-                                      << "Could not read the file" << true << 1 << "g";
+    QTest::newRow("a missing marker")
+        << "m.t!k" << CrLf({"t!k", "160322", "1", "#0", "q", "#1", "p", "#2", "4"})
+        << "Could not read the file" << true << 1 << "g";
     QByteArray binary(4096, '\0');
-    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919) % 251);
     QTest::newRow("binary") << "b.t!k" << binary << "" << false << 5 << "g";
-    QTest::newRow("a folder") << "folder.t!k" << QByteArray("<dir>") << "Is a directory" << false << 5 << "g";
-    QTest::newRow("no such file") << "gone.t!k" << QByteArray("<none>") << "No such file or directory" << false
-                                  << 5 << "g";
+    QTest::newRow("a folder") << "folder.t!k" << QByteArray("<dir>") << "Is a directory" << false
+                              << 5 << "g";
+    QTest::newRow("no such file") << "gone.t!k" << QByteArray("<none>")
+                                  << "No such file or directory" << false << 5 << "g";
     QTest::newRow("another extension") << "doc.txt" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
                                        << "Bad file type" << false << 5 << "g";
-    QTest::newRow("50 MB") << "huge.t!k" << QByteArray("<50 MB>") << "File too large" << false << 5 << "g";
+    QTest::newRow("50 MB") << "huge.t!k" << QByteArray("<50 MB>") << "File too large" << false << 5
+                           << "g";
     QTest::newRow("no permission") << "secret.t!k" << CrLf({"t!k", "160322", "0", "{{1,0,0,0}}"})
                                    << "Permission denied" << false << 5 << "g";
 }
@@ -694,7 +729,8 @@ void TestMainWindow::openFiles() {
     QCOMPARE(f.doc.pathAndName.empty(), !loaded);
     QCOMPARE(f.doc.iType, kModes[mode].iType);
     QCOMPARE(f.doc.dim, kModes[mode].dim);
-    for (int k = 0; k < 6; ++k) QCOMPARE(ModeItem(f, k)->isChecked(), k == mode); // menus agree with the mode
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(ModeItem(f, k)->isChecked(), k == mode); // menus agree with the mode
     QCOMPARE(f.GenMatrixEditor->toPlainText(), genMatrices);
     if (!loaded) {
         QCOMPARE(w->Editor(), QString("{{1, 2, 3}}"));
@@ -731,7 +767,7 @@ void TestMainWindow::failedSaveKeepsOldFile() {
 
     // The new text does not fit in what the process may write.
     w->Type(SphereForms(2000));
-    struct rlimit saved{};
+    struct rlimit saved {};
     getrlimit(RLIMIT_FSIZE, &saved);
     struct rlimit small = saved;
     small.rlim_cur = 4096;
@@ -786,10 +822,10 @@ void TestMainWindow::closeQuery() {
     }
 }
 
-
 namespace {
 
-QMouseEvent MouseEvent(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+QMouseEvent MouseEvent(QEvent::Type type, QPoint at, Qt::MouseButton button,
+                       Qt::MouseButtons buttons) {
     return QMouseEvent(type, QPointF(at), QPointF(at), button, buttons, Qt::NoModifier);
 }
 
@@ -809,18 +845,22 @@ void TestMainWindow::viewPickingAndPrinting() {
     w->form.MouseMoveInBox(&hover);
     QVERIFY2(!w->Status().isEmpty(), "no information on the facet under the mouse");
 
-    QMouseEvent press = MouseEvent(QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+    QMouseEvent press =
+        MouseEvent(QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
     w->form.MouseDownInBox(&press);
-    QMouseEvent drag = MouseEvent(QEvent::MouseMove, centre + QPoint(60, 20), Qt::NoButton, Qt::RightButton);
+    QMouseEvent drag =
+        MouseEvent(QEvent::MouseMove, centre + QPoint(60, 20), Qt::NoButton, Qt::RightButton);
     w->form.MouseMoveInBox(&drag);
-    QMouseEvent release =
-        MouseEvent(QEvent::MouseButtonRelease, centre + QPoint(60, 20), Qt::RightButton, Qt::NoButton);
+    QMouseEvent release = MouseEvent(QEvent::MouseButtonRelease, centre + QPoint(60, 20),
+                                     Qt::RightButton, Qt::NoButton);
     w->form.MouseUpInBox(&release);
-    QVERIFY2(w->form.thePaintBox->grab().toImage() != before, "a right-drag did not turn the drawing");
+    QVERIFY2(w->form.thePaintBox->grab().toImage() != before,
+             "a right-drag did not turn the drawing");
 
     QTemporaryDir dir;
     for (QAction* item : {w->form.PrintPolyhedron1, w->form.PrintPolyhedronGraph1}) {
-        const QString pdf = dir.filePath(item->objectName() + QString::number(quintptr(item)) + ".pdf");
+        const QString pdf =
+            dir.filePath(item->objectName() + QString::number(quintptr(item)) + ".pdf");
         w->form.printDialog = [pdf] { return pdf; };
         item->trigger();
         if (item == w->form.PrintPolyhedronGraph1 && !w->form.doc.thereIsGraph) continue;
