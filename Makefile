@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run bench clean
+.PHONY: deps build test run bench clean check-format
 
 deps:
 	@tools/install-deps.sh
@@ -24,6 +24,9 @@ bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run.sh $(BUILD)
+
+check-format: deps
+	@tools/check-format.sh
 
 clean:
 	rm -rf $(BUILD)

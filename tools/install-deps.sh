@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   libgmp-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
