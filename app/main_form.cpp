@@ -1,14 +1,14 @@
 #include "app/main_form.h"
 
 #include "app/manual_form.h"
-#include "app/model/document_file.h"
-#include "app/model/picking.h"
-#include "app/model/view.h"
 #include "app/paint_box.h"
 #include "app/print/print.h"
 #include "core/failure.h"
 #include "core/reader.h"
 #include "graph/poly_graph.h"
+#include "model/document_file.h"
+#include "model/picking.h"
+#include "model/view.h"
 #include "report/data_window.h"
 #include "report/report.h"
 
@@ -1078,7 +1078,7 @@ void TMainForm::OnDrawSpeedCursor(QPainter& p) {
 }
 
 // ---- the view's mouse, cursors, changers and timer ----------------------------------------------
-// The view work itself lives in app/model/view and app/model/picking; these
+// The view work itself lives in model/view and model/picking; these
 // handlers only translate the events and carry out what a handler asks for.
 
 ViewContext TMainForm::Ctx() {

@@ -1,5 +1,5 @@
 #pragma once
-// TMainForm: the main window. It owns the document (app/model/form_document.h),
+// TMainForm: the main window. It owns the document (model/form_document.h),
 // the view state, the renderer with its off-screen image, the Dirichlet data
 // read from the editors, and the widgets: menus, editors, the drawing pane,
 // the Draw/Stop button with its progress meter and the status bar InfoBar.
@@ -13,15 +13,15 @@
 // while one runs. Only the Draw/Stop button stays live (as a stop request),
 // and the Preferences and View menus.
 
-#include "app/model/document_file.h"
-#include "app/model/form_document.h"
-#include "app/model/picking.h"
-#include "app/model/view.h"
-#include "app/model/view_state.h"
 #include "app/yes_not_cancel.h"
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
+#include "model/document_file.h"
+#include "model/form_document.h"
+#include "model/picking.h"
+#include "model/view.h"
+#include "model/view_state.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 

@@ -4,8 +4,8 @@
 // every edge) and of the report text on its result. The extraction must cost
 // less than the engine. Times are processor times of this process (the work is
 // single-threaded), so that other load on the machine does not blur them.
-#include "app/model/extraction.h"
 #include "engine/polyhedral_cone.h"
+#include "model/extraction.h"
 #include "report/report.h"
 
 #include <cmath>

@@ -5,10 +5,10 @@
 // computes the dual cone), then the polytope extraction.
 //
 //   bench_render [POINTS...]      default: 1000 10000
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
 #include "bench/sphere_polytope.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
 #include "render/render_surface.h"
 
 #include <algorithm>

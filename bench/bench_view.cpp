@@ -8,11 +8,11 @@
 //
 //   bench_view [POINTS...]         default: 1000
 //   bench_graph_view [POINTS...]   default: 1000; the small polytope is fixed
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
-#include "app/model/view.h"
 #include "bench/sphere_polytope.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
+#include "model/view.h"
 #include "render/render_surface.h"
 
 #ifdef POLYCONE_BENCH_WITH_GRAPH

@@ -3,9 +3,9 @@
 // sphere of radius 10^6, computed by the engine from the rays (1, x, y, z) and
 // placed for drawing with fixed facet colours.
 
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
 
 #include <chrono>
 #include <cmath>

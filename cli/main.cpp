@@ -15,10 +15,6 @@
 // output is written, so a failure leaves it empty (the window would show
 // "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
 
-#include "app/model/cdd_file.h"
-#include "app/model/cone_result.h"
-#include "app/model/document_file.h"
-#include "app/model/extraction.h"
 #include "cli/png_file.h"
 #include "core/failure.h"
 #include "core/reader.h"
@@ -26,6 +22,10 @@
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cdd_file.h"
+#include "model/cone_result.h"
+#include "model/document_file.h"
+#include "model/extraction.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 #include "report/report.h"

@@ -1,7 +1,7 @@
 #include "graph/poly_graph.h"
 
-#include "app/model/extraction.h"
 #include "graph/graph_layout.h"
+#include "model/extraction.h"
 #include "render/render_surface.h"
 
 #include <QFontMetrics>

@@ -5,7 +5,7 @@
 // until the View menu or a computation shows it; closing it only hides it.
 // The text itself is composed by report/report.h; this class only shows it.
 
-#include "app/model/cone_result.h"
+#include "model/cone_result.h"
 
 #include <QWidget>
 

@@ -9,11 +9,11 @@
 // their linearity spaces are the same subspace and their other rows, projected
 // orthogonally to that subspace and made primitive, are the same set.
 
-#include "app/model/cdd_file.h"
+#include "model/cdd_file.h"
 
-#include "app/model/document_file.h"
 #include "core/failure.h"
 #include "core/reader.h"
+#include "model/document_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // result, drawing data, a renderer that has drawn it into a 496-pixel pane),
 // optionally seen straight along the z axis.
 
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
 #include "core/utilities.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 

@@ -3,9 +3,9 @@
 // result, its drawing data and a renderer that has drawn it into a square
 // pane, plus the document flags the view handlers read.
 
-#include "app/model/extraction.h"
-#include "app/model/view.h"
 #include "core/utilities.h"
+#include "model/extraction.h"
+#include "model/view.h"
 #include "tests/report/cones.h"
 
 #include <gtest/gtest.h>

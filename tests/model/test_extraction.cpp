@@ -2,8 +2,8 @@
 // pair of facets (the same edges, order and facet cycles), the facts of small
 // polytopes, drawing coordinates, colours and the inputs it must survive.
 
-#include "app/model/extraction.h"
 #include "core/failure.h"
+#include "model/extraction.h"
 #include "tests/report/cones.h"
 
 #include <gtest/gtest.h>

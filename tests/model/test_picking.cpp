@@ -2,7 +2,7 @@
 // it within 4 pixels, on a cube seen straight along the z axis so that the
 // face towards the eye is an upright square on the pane.
 
-#include "app/model/picking.h"
+#include "model/picking.h"
 #include "tests/model/drawn_polytope.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // integer rows, or built by hand (facets as ray lists) where the engine would
 // never deliver them.
 
-#include "app/model/cone_result.h"
 #include "core/utilities.h"
 #include "engine/polyhedral_cone.h"
+#include "model/cone_result.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // POLYCONE_WRITE_EXPECTED=1 rewrites the files from the current output (to be
 // reviewed by eye before they are committed).
 
-#include "app/model/extraction.h"
+#include "model/extraction.h"
 #include "report/report.h"
 #include "tests/report/cones.h"
 

@@ -1,4 +1,4 @@
-#include "app/model/extraction.h"
+#include "model/extraction.h"
 
 #include "core/failure.h"
 #include "core/utilities.h"

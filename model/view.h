@@ -17,10 +17,10 @@
 // graph keep the last valid section; M4 still takes the refused product, so
 // that the opposite changer brings the cut back.
 
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
-#include "app/model/view_state.h"
 #include "core/types.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
+#include "model/view_state.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 

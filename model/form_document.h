@@ -9,9 +9,9 @@
 // or dimension the user switches to in between: `d` and `pDim` belong to the
 // last result, not to the current `dim`.
 
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
 #include "core/types.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
 
 #include <atomic>
 #include <cstdint>

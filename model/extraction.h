@@ -12,8 +12,8 @@
 // incidences; the results (edges, their order, the start of every facet cycle)
 // are those of testing every pair of facets in index order.
 
-#include "app/model/cone_result.h"
 #include "core/drawing.h"
+#include "model/cone_result.h"
 
 #include <random>
 

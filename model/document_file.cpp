@@ -1,4 +1,4 @@
-#include "app/model/document_file.h"
+#include "model/document_file.h"
 
 #include "core/failure.h"
 

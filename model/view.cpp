@@ -1,4 +1,4 @@
-#include "app/model/view.h"
+#include "model/view.h"
 
 #include "core/utilities.h"
 

@@ -10,10 +10,10 @@
 // (infVertex, infEdge); the functions return what changes on the pane
 // (PickOutcome) and never touch the image.
 
-#include "app/model/cone_result.h"
-#include "app/model/extraction.h"
-#include "app/model/view_state.h"
 #include "core/types.h"
+#include "model/cone_result.h"
+#include "model/extraction.h"
+#include "model/view_state.h"
 #include "render/render_surface.h"
 
 #include <string>

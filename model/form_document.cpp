@@ -1,4 +1,4 @@
-#include "app/model/form_document.h"
+#include "model/form_document.h"
 
 #include "core/utilities.h"
 

@@ -1,4 +1,4 @@
-#include "app/model/view_state.h"
+#include "model/view_state.h"
 
 #include <cmath>
 

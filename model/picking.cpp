@@ -1,4 +1,4 @@
-#include "app/model/picking.h"
+#include "model/picking.h"
 
 #include "core/utilities.h"
 

@@ -1,4 +1,4 @@
-#include "app/model/cone_result.h"
+#include "model/cone_result.h"
 
 #include "engine/polyhedral_cone.h"
 

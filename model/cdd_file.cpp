@@ -1,8 +1,8 @@
-#include "app/model/cdd_file.h"
+#include "model/cdd_file.h"
 
-#include "app/model/document_file.h"
 #include "core/failure.h"
 #include "engine/polyhedral_cone.h"
+#include "model/document_file.h"
 
 #include <algorithm>
 #include <sstream>
