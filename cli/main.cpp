@@ -316,9 +316,11 @@ std::string Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
     ConeResult03& r = c.result;
     const bool report = o.format == "report";
     const bool drawn = r.PointedFullDimensional();
-    if (!o.png.empty() && !drawn)
+    if (!o.png.empty() && !drawn) {
+        const ConeShape<4> shape = ShapeOf<4>(r);
         throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone with a " +
-                      DimensionsText(4, r.d, r.pDim)};
+                      DimensionsText(4, shape.d, shape.pDim)};
+    }
     PolytopeData poly;
     if (drawn && (report || !o.png.empty())) {
         ExtractionOutcome x;

@@ -1,5 +1,6 @@
 #include "model/cone_result.h"
 
+#include "core/utilities.h"
 #include "engine/polyhedral_cone.h"
 
 #include <utility>
@@ -49,6 +50,34 @@ template <int N> void ConeResult<N>::CopyRest(const PolyhedralCone<N>& engine, I
     actSkelCrd = engine.actSkelCrd;
     cutForm = engine.cutForm;
 }
+
+template <int N> ConeShape<N> ShapeOf(const ConeResult<N>& r) {
+    ConeShape<N> shape;
+    if (r.iType != InputType::Parametric) {
+        shape.d = r.d;
+        shape.pDim = r.pDim;
+        for (int i = 0; i < N; ++i)
+            if (!r.actCrd[i]) shape.linearity.push_back(r.coBasis[i]);
+        return shape;
+    }
+    // dim span(D) = (N - 1 - d) + (pDim + 1), its complement has d - pDim dimensions.
+    shape.d = N - 1 - (r.d - r.pDim);
+    shape.pDim = r.pDim;
+    // After the skeleton step the basis rows of active coordinates without a
+    // skeleton ray vanish on D's rays and linearity space: the equations of its
+    // span. When D's section spans its quotient (pDim = d) there are none, and
+    // the flags may be unset because that step did not run.
+    if (r.pDim < r.d)
+        for (int i = 0; i < N; ++i)
+            if (r.actCrd[i] && !r.actSkelCrd[i]) {
+                shape.linearity.push_back(r.basis[i]);
+                NormalizeVectBI<N>(shape.linearity.back());
+            }
+    return shape;
+}
+
+template ConeShape<4> ShapeOf<4>(const ConeResult03&);
+template ConeShape<3> ShapeOf<3>(const ConeResult02&);
 
 template struct ConeResult<4>;
 template struct ConeResult<3>;

@@ -6,9 +6,13 @@
 //
 // In the Rays mode the engine has computed the dual cone: its rays are the
 // user's facets and its 1-forms the user's rays. CopyFrom swaps them back, so
-// that ineqs always holds the facets and rays the extreme rays.
+// that ineqs always holds the facets and rays the extreme rays. The dimensions
+// and bases stay the engine's, those of the dual; ShapeOf reads the user's
+// cone from them.
 
 #include "core/types.h"
+
+#include <vector>
 
 namespace pc {
 
@@ -16,6 +20,7 @@ template <int N> class PolyhedralCone;
 
 template <int N> struct ConeResult {
     InputType iType = InputType::Hyperplanes; // the mode that produced the result
+    // The engine's dimensions: of the dual cone in the Rays mode (see ShapeOf).
     int d = -1;             // d + 1 active coordinates; the linearity space has dimension N - 1 - d
     int pDim = -1;          // pDim + 1 = dimension of the cone modulo its linearity space
     ElementArrayN<N> ineqs; // the facets, each with its incident rays
@@ -48,6 +53,24 @@ using ConeResult02 = ConeResult<3>;
 
 extern template struct ConeResult<4>;
 extern template struct ConeResult<3>;
+
+// The user's cone in the terms of the Hyperplanes mode, whatever mode computed
+// it: what the report states about the cone.
+template <int N> struct ConeShape {
+    int d = -1;    // the linearity space has dimension N - 1 - d
+    int pDim = -1; // pDim + 1 = dimension of the cone modulo its linearity space
+    std::vector<VectBIN<N>> linearity; // a basis of the linearity space
+};
+
+// In the Rays mode the engine's numbers describe the dual cone D: the user's
+// linearity space is the orthogonal complement of D's span and the user's
+// span the orthogonal complement of D's linearity space, so the dimension
+// modulo the linearity space is the same for both. The basis is then the
+// equations of D's span, primitive. Otherwise the engine's own numbers and
+// co-basis rows.
+template <int N> ConeShape<N> ShapeOf(const ConeResult<N>& result);
+extern template ConeShape<4> ShapeOf<4>(const ConeResult03&);
+extern template ConeShape<3> ShapeOf<3>(const ConeResult02&);
 
 // Number of live records of a list, never more than it stores.
 template <int N> int LiveCount(const ElementArrayN<N>& a) {

@@ -29,7 +29,7 @@ template <int N> class ReportWriter {
     static constexpr bool R4 = N == 4;
 
     ReportWriter(const ConeResult<N>& r, const VectBI* energies)
-        : r_(r), energies_(energies), nFacets_(LiveCount<N>(r.ineqs)),
+        : r_(r), shape_(ShapeOf<N>(r)), energies_(energies), nFacets_(LiveCount<N>(r.ineqs)),
           nRays_(LiveCount<N>(r.rays)) {}
 
     ReportText Compose(const PairArray* edges, int lastEdge) {
@@ -52,6 +52,7 @@ template <int N> class ReportWriter {
 
   private:
     const ConeResult<N>& r_;
+    const ConeShape<N> shape_; // the header and the statement describe the user's cone
     const VectBI* energies_;
     const int nFacets_;
     const int nRays_;
@@ -65,11 +66,11 @@ template <int N> class ReportWriter {
         tx_ += s;
     }
 
-    // Rows of the co-basis at inactive coordinates: they span the linearity space.
+    // A basis of the linearity space, in the order of the coordinates.
     std::vector<std::string> GeneratorRows() const {
         std::vector<std::string> rows;
-        for (int i = 0; i < N; ++i)
-            if (!r_.actCrd[i]) rows.push_back(Components<N>(r_.coBasis[i]));
+        for (const auto& v : shape_.linearity)
+            rows.push_back(Components<N>(v));
         return rows;
     }
     std::string FirstGeneratorRow() const {
@@ -81,14 +82,14 @@ template <int N> class ReportWriter {
         tx_ += R4 ? "Double DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"
                   : "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT";
         tx_ += CRLF;
-        tx_ += "  Dimension of the linearity space: " + std::to_string(N - 1 - r_.d) + CRLF;
-        tx_ +=
-            "  Dimension of the linear span of the polyhedral cone: " + std::to_string(r_.pDim + 1);
+        tx_ += "  Dimension of the linearity space: " + std::to_string(N - 1 - shape_.d) + CRLF;
+        tx_ += "  Dimension of the linear span of the polyhedral cone: " +
+               std::to_string(shape_.pDim + 1);
         if (R4) tx_ += CRLF;
     }
 
     void Statement03() {
-        const int d = r_.d, p = r_.pDim;
+        const int d = shape_.d, p = shape_.pDim;
         if (d == 3) {
             if (p == -1) {
                 Line("The polyhedron is empty");
@@ -139,7 +140,7 @@ template <int N> class ReportWriter {
     }
 
     void Statement02() {
-        const int d = r_.d, p = r_.pDim;
+        const int d = shape_.d, p = shape_.pDim;
         auto row = [](const std::string& r) { return "    {" + r + "}"; };
         if (d == 2) {
             if (p == -1) {

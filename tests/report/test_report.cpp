@@ -1,6 +1,7 @@
 // The report text, character for character: whole reports of small polytopes
 // against files reviewed once by eye, the statement of every (d, pDim) in R^4
-// and R^3, the texts of empty lists, and the energy list of Dirichlet results.
+// and R^3 (for cones given by rays, against the same cones given by their
+// facets), the texts of empty lists, and the energy list of Dirichlet results.
 //
 // The expected files hold LF line ends so that they read and diff as plain
 // text; the report itself must use CR LF throughout, which is checked apart.
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
+#include <regex>
 #include <sstream>
 
 using namespace pc;
@@ -250,6 +253,180 @@ TEST(Report, StatementOfEveryDimensionInR3) {
         EXPECT_EQ(Opening(ComposeReport(r).text),
                   Header<3>(c.d, c.pDim) + c.statement + "\r\n\r\n");
     }
+}
+
+namespace {
+
+// The vectors a statement lists, in order.
+std::vector<std::vector<long long>> ListedVectors(const std::string& text) {
+    static const std::regex vector(R"(\{(-?\d+(, -?\d+)*)\})");
+    std::vector<std::vector<long long>> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), vector), end; it != end; ++it) {
+        std::vector<long long> v;
+        std::istringstream in((*it)[1].str());
+        for (std::string part; std::getline(in, part, ',');)
+            v.push_back(std::stoll(part));
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The statement with every vector replaced by the same placeholder.
+std::string WithoutVectors(const std::string& text) {
+    static const std::regex vector(R"(\{-?\d+(, -?\d+)*\})");
+    return std::regex_replace(text, vector, "{v}");
+}
+
+// Rank of small integer rows, by fraction-free elimination.
+int Rank(std::vector<std::vector<long long>> rows) {
+    int rank = 0;
+    const std::size_t n = rows.empty() ? 0 : rows[0].size();
+    for (std::size_t col = 0; col < n && rank < static_cast<int>(rows.size()); ++col) {
+        std::size_t pivot = rank;
+        while (pivot < rows.size() && rows[pivot][col] == 0)
+            ++pivot;
+        if (pivot == rows.size()) continue;
+        std::swap(rows[rank], rows[pivot]);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r == static_cast<std::size_t>(rank) || rows[r][col] == 0) continue;
+            const long long a = rows[rank][col], b = rows[r][col];
+            for (std::size_t k = 0; k < n; ++k)
+                rows[r][k] = a * rows[r][k] - b * rows[rank][k];
+        }
+        ++rank;
+    }
+    return rank;
+}
+
+struct RaysCase {
+    const char* what;
+    IntRows rays;
+    int d, pDim; // of the Hyperplanes mode on the cone's facets
+};
+
+std::string OpeningOf(const ConeResult03& r) {
+    return Opening(Report03(r).text);
+}
+std::string OpeningOf(const ConeResult02& r) {
+    return Opening(ComposeReport(r).text);
+}
+
+// The statement of a cone given by rays reads as that of the Hyperplanes mode
+// run on the cone's own facets and the equations of its span: the same text,
+// and as many vectors, primitive, spanning the same linearity space.
+template <int N> void ExpectStatementOfTheUsersCone(const RaysCase& c) {
+    SCOPED_TRACE(c.what);
+    const ConeResult<N> fromRays = Compute<N>(c.rays, InputType::Parametric);
+    IntRows forms;
+    auto row = [](const VectBIN<N>& v, long sign) {
+        std::vector<long> r;
+        for (const BigInt& x : v)
+            r.push_back(sign * x.ToLong());
+        return r;
+    };
+    for (int f = 0; f <= fromRays.ineqs.last; ++f)
+        forms.push_back(row(fromRays.ineqs.ee[f].comps, 1));
+    // The engine's linearity space of the dual: the equations of the span.
+    for (int i = 0; i < N; ++i)
+        if (!fromRays.actCrd[i]) {
+            forms.push_back(row(fromRays.coBasis[i], 1));
+            forms.push_back(row(fromRays.coBasis[i], -1));
+        }
+    if (forms.empty()) forms.push_back(std::vector<long>(N, 0)); // the whole space
+    const ConeResult<N> fromForms = Compute<N>(forms, InputType::Hyperplanes);
+    ASSERT_EQ(fromForms.d, c.d);
+    ASSERT_EQ(fromForms.pDim, c.pDim);
+
+    const std::string rays = OpeningOf(fromRays), facets = OpeningOf(fromForms);
+    EXPECT_EQ(WithoutVectors(rays), WithoutVectors(facets));
+    const auto listed = ListedVectors(rays), expected = ListedVectors(facets);
+    ASSERT_EQ(listed.size(), expected.size()) << rays;
+    for (const auto& v : listed) {
+        long long g = 0;
+        for (long long x : v)
+            g = std::gcd(g, x);
+        EXPECT_EQ(g, 1) << rays;
+    }
+    auto both = listed;
+    both.insert(both.end(), expected.begin(), expected.end());
+    EXPECT_EQ(Rank(listed), static_cast<int>(listed.size())) << rays;
+    EXPECT_EQ(Rank(both), static_cast<int>(expected.size())) << rays << facets;
+}
+
+} // namespace
+
+TEST(Report, StatementOfConesGivenByRaysInR4) {
+    const RaysCase cases[] = {
+        {"whole space",
+         {{1, 0, 0, 0},
+          {-1, 0, 0, 0},
+          {0, 1, 0, 0},
+          {0, -1, 0, 0},
+          {0, 0, 1, 0},
+          {0, 0, -1, 0},
+          {0, 0, 0, 1},
+          {0, 0, 0, -1}},
+         -1,
+         -1},
+        {"hyperplane",
+         {{0, 1, 1, 0}, {0, -1, -1, 0}, {0, 0, 2, 0}, {0, 0, -1, 0}, {0, 0, 1, 3}, {0, 0, -1, -3}},
+         0,
+         -1},
+        {"half space",
+         {{1, 2, 0, 0},
+          {0, 1, 0, 0},
+          {0, -1, 0, 0},
+          {0, 0, 1, 0},
+          {0, 0, -1, 0},
+          {0, 0, 0, 1},
+          {0, 0, 0, -1}},
+         0,
+         0},
+        {"plane", {{0, 0, 2, 2}, {0, 0, -1, -1}, {3, 0, 0, 0}, {-3, 0, 0, 0}}, 1, -1},
+        {"half of a 3-space",
+         {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}, {0, 1, 0, 1}, {0, -1, 0, -1}},
+         1,
+         0},
+        {"wedge",
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, -1}, {0, 0, 0, 2}, {0, 0, 0, -2}},
+         1,
+         1},
+        {"line", {{1, -2, 0, 3}, {-1, 2, 0, -3}}, 2, -1},
+        {"half-plane", {{1, 0, 0, 0}, {0, 2, 0, -2}, {0, -1, 0, 1}}, 2, 0},
+        {"quadrant times a line", {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, -1, 1}}, 2, 1},
+        {"octant times a line",
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, -1}},
+         2,
+         2},
+        {"origin", {{0, 0, 0, 0}}, 3, -1},
+        {"one ray", {{2, 4, 0, 6}}, 3, 0},
+        {"pointed 2-dimensional", {{1, 0, 0, 0}, {1, 1, 0, 0}}, 3, 1},
+        {"pointed 3-dimensional", {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 3, 2},
+        {"orthant", {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 3, 3},
+    };
+    for (const auto& c : cases)
+        ExpectStatementOfTheUsersCone<4>(c);
+}
+
+TEST(Report, StatementOfConesGivenByRaysInR3) {
+    const RaysCase cases[] = {
+        {"whole space",
+         {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+         -1,
+         -1},
+        {"plane", {{1, 1, 0}, {-1, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 0, -1},
+        {"half space", {{1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 0, 0},
+        {"line", {{2, -4, 6}, {-1, 2, -3}}, 1, -1},
+        {"half-plane", {{1, 0, 0}, {0, 1, 1}, {0, -1, -1}}, 1, 0},
+        // A wedge holding the line of (0, 0, 1), as a user first tries it.
+        {"wedge", {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}, {0, 0, 1}, {0, 0, -1}}, 1, 1},
+        {"origin", {{0, 0, 0}}, 2, -1},
+        {"one ray", {{3, 0, 6}}, 2, 0},
+        {"pointed 2-dimensional", {{1, 0, 0}, {0, 1, 0}}, 2, 1},
+        {"octant", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, 2},
+    };
+    for (const auto& c : cases)
+        ExpectStatementOfTheUsersCone<3>(c);
 }
 
 TEST(Report, EmptyListsAndEmptyIncidences) {
