@@ -49,7 +49,6 @@ template <int N> bool IsIdentity(const MatrixBIN<N>& m) {
 template <int N>
 bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM) {
     if (dirM.size() < kInitialMatrixSlots) dirM.resize(kInitialMatrixSlots);
-    if (txt.size() <= 30) return false;
     const int len = static_cast<int>(txt.size());
     int pos = 1;
     lastDirM = 0;

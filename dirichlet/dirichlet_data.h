@@ -47,8 +47,8 @@ using DirichletData03 = DirichletData<4>;
 using DirichletData02 = DirichletData<3>;
 
 // Reads every complete matrix that precedes the first incomplete row into
-// dirM[0..lastDirM]; true when there is at least one. A text of 30 characters
-// or fewer is refused without touching lastDirM.
+// dirM[0..lastDirM]; true when there is at least one. A short text is read like
+// any other: a 3x3 matrix of one-digit entries takes fewer than 30 characters.
 template <int N>
 bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM);
 

@@ -59,9 +59,21 @@ const std::vector<ReadingCase>& Cases() {
          "",
          false,
          -1},
-        {"R^3 text of 30 characters or fewer",
+        // A 3x3 matrix of one-digit entries takes fewer than 30 characters.
+        {"R^3 identity of 25 characters",
          3,
          {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", kIdentity3, ""},
+         true,
+         "",
+         {},
+         "2",
+         2,
+         "",
+         false,
+         0},
+        {"R^3 text without a complete matrix",
+         3,
+         {"{{-1,0,0},{0,1,0},{0,0,1}}", "{1, 2, 3}", "2", "{{1,0,0},{0,1,0},{0,0", ""},
          false,
          "",
          {},
@@ -320,9 +332,28 @@ TEST(DirichletReading, GenerationMatricesGrowBeyondTheirFirstSlots) {
     EXPECT_GE(dirM.size(), 100u);
     EXPECT_EQ(dirM[99][3][3], 1);
 
-    // A refused short text leaves the count alone.
+    // A text without a complete matrix gives none, however short.
     EXPECT_FALSE(ReadGenMatrices<4>("{{1,0,0,0}}", dirM, lastDirM));
-    EXPECT_EQ(lastDirM, 99);
+    EXPECT_EQ(lastDirM, -1);
+    EXPECT_FALSE(ReadGenMatrices<4>("", dirM, lastDirM));
+    EXPECT_EQ(lastDirM, -1);
+}
+
+// One small generating matrix reads the same whether or not blanks follow its
+// commas.
+TEST(DirichletReading, ShortTextsGiveTheirMatrices) {
+    for (const char* text :
+         {"{{0,1,0},{-1,0,0},{0,0,-1}}", "{{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}}"}) {
+        SCOPED_TRACE(text);
+        MatrixArray0202BI dirM;
+        int lastDirM = -1;
+        ASSERT_TRUE(ReadGenMatrices<3>(text, dirM, lastDirM));
+        EXPECT_EQ(lastDirM, 0);
+        const long want[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(dirM[0][r][c], want[r][c]);
+    }
 }
 
 } // namespace

@@ -159,6 +159,7 @@ class TestMainWindow : public QObject {
     void stopLongComputation();
     void dirichletCompletesWhileResponsive_data();
     void dirichletCompletesWhileResponsive();
+    void shortGeneratingMatrix();
     void layout();
     void confirmationDialog_data();
     void confirmationDialog();
@@ -400,6 +401,30 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     w->Draw();
     QVERIFY(w->form.doc.busy);
     w.reset();
+}
+
+// One small generating matrix in R^3 is computed however few characters it
+// takes, to the same cone as the same data written with blanks.
+void TestMainWindow::shortGeneratingMatrix() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    ModeItem(f, 3)->trigger();
+    f.QFormEdit->setPlainText("{{1,0,0},{0,1,0},{0,0,-1}}");
+    f.PointQEdit->setPlainText("{1,2,7}");
+    f.wrdLenEdit->setText("3");
+    QStringList reports;
+    for (const char* matrix :
+         {"{{0,1,0},{-1,0,0},{0,0,-1}}", "{{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}}"}) {
+        f.GenMatrixEditor->setPlainText(matrix);
+        w->Draw();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+        QCOMPARE(w->Status(), QString("3 rays have positive energy"));
+        QVERIFY(f.PaneTexts().contains("See Data window"));
+        reports << w->Report();
+    }
+    QVERIFY2(reports[0].contains("  {{1, -3, 14}, {1, 2, 0}, {-3, -1, 14}}"),
+             qPrintable(reports[0]));
+    QCOMPARE(reports[0], reports[1]);
 }
 
 // ---- layout, dialog, modes, menus, the meter
