@@ -56,6 +56,7 @@ constexpr int kEditorWidth = 283;
 constexpr int kPanelWidth = 281;
 constexpr int kPanelHeight = 159;
 constexpr int kChangerSize = 21;
+constexpr int kMeterReach = 20; // the progress meter's reach beyond the button's sides
 
 // The editors hold 8-bit text; characters outside Latin-1 become '?', which
 // the reader passes over like any other character without meaning.
@@ -141,6 +142,8 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("File");
+    // Qt would hide the separator that closes the menu after "Quit".
+    file->setSeparatorsCollapsible(false);
     Manual1 = file->addAction("Manual...", this, &TMainForm::OnManual);
     file->addSeparator();
     auto mode = [&](const char* caption) {
@@ -351,12 +354,25 @@ void TMainForm::ConnectEngines() {
 // the speed cursor, the button and the scales sit below it, the editors to its
 // right.
 void TMainForm::ResizeMainForm(int h) {
-    const int side = std::max(8, h / 8 * 8);
+    cutFormLabel->adjustSize();
+    speedLabel->adjustSize();
+    scalesLabel->adjustSize();
+    // A small screen shrinks the pane only as far as every control stays in
+    // view: below it, the button with its meter (reaching 20 pixels to the
+    // left) between the speed cursor and the scales; beside it, the matrices'
+    // editor above the Dirichlet panel. The window may then outgrow the screen.
+    const int speedRight = 2 + speedLabel->width() + 6 + kSpeedCursorWidth;
+    const int rowWidth = speedRight + kScaleCursorWidth + scalesLabel->width() + LoadData->width() +
+                         10 + 2 * kMeterReach;
+    const int paneToSpeedBottom = 4 + cutFormLabel->height() + 2 + kChangerSize + 2 + kCursorHeight;
+    const int columnHeight = 4 + constrLabel->sizeHint().height() + 2 +
+                             GenMatrixEditor->minimumSizeHint().height() + 2 + kPanelHeight;
+    const int smallest = std::max(rowWidth, columnHeight - 2 - paneToSpeedBottom);
+    const int side = std::max({8, h / 8 * 8, (smallest + 7) / 8 * 8});
     thePaintBox->setGeometry(2, 2, side, side);
     rc = {0, 0, side, side};
     bm.SetSize(side, side);
 
-    cutFormLabel->adjustSize();
     cutFormLabel->move(2, Bottom(thePaintBox) + 4);
     const int buttonsTop = Bottom(cutFormLabel) + 2;
     int x = 2;
@@ -364,12 +380,10 @@ void TMainForm::ResizeMainForm(int h) {
         b->move(x, buttonsTop);
         x += kChangerSize + (b == P1 || b == P2 ? 6 : 0);
     }
-    speedLabel->adjustSize();
     speedLabel->move(2, Bottom(M1) + 2);
     SpeedCursor->setGeometry(Right(speedLabel) + 6, Bottom(M1) + 2, kSpeedCursorWidth,
                              kCursorHeight);
 
-    scalesLabel->adjustSize();
     const int g = (side - Right(SpeedCursor) - kScaleCursorWidth - scalesLabel->width() -
                    LoadData->width() - 10) /
                   2;
@@ -382,7 +396,8 @@ void TMainForm::ResizeMainForm(int h) {
 
     // The meter spans the button widened by 20 pixels on each side, 4 to 9
     // pixels below it.
-    waitMeterBox->setGeometry(LoadData->x() - 20, Bottom(LoadData) + 4, LoadData->width() + 41, 5);
+    waitMeterBox->setGeometry(LoadData->x() - kMeterReach, Bottom(LoadData) + 4,
+                              LoadData->width() + 2 * kMeterReach + 1, 5);
 
     const int editorLeft = Right(thePaintBox) + 2;
     constrLabel->setGeometry(editorLeft, 4, kEditorWidth, constrLabel->sizeHint().height());

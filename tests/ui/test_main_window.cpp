@@ -17,11 +17,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -161,6 +163,8 @@ class TestMainWindow : public QObject {
     void dirichletCompletesWhileResponsive();
     void shortGeneratingMatrix();
     void layout();
+    void minimumSize_data();
+    void minimumSize();
     void confirmationDialog_data();
     void confirmationDialog();
     void modesAndPreferences();
@@ -494,6 +498,65 @@ void TestMainWindow::confirmationDialog() {
     QCOMPARE(int(dialog.Answer()), answer);
 }
 
+void TestMainWindow::minimumSize_data() {
+    QTest::addColumn<int>("h"); // the height ResizeMainForm is given
+    QTest::addColumn<int>("side");
+    QTest::newRow("a tall screen: the pane as high as it allows") << 683 << 680;
+    QTest::newRow("a 600-pixel screen") << 452 << -1;
+    QTest::newRow("no room at all") << 0 << -1;
+}
+
+// However small the screen, the pane shrinks only as far as no control hides
+// another, and the window keeps the size its layout needs.
+void TestMainWindow::minimumSize() {
+    QFETCH(int, h);
+    QFETCH(int, side);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ResizeMainForm(h);
+    QCoreApplication::processEvents();
+    const QRect pane = f.thePaintBox->geometry();
+    if (side > 0) QCOMPARE(pane.width(), side);
+    QCOMPARE(pane.width() % 8, 0);
+    QCOMPARE(pane.height(), pane.width());
+
+    const QList<QWidget*> always = {
+        f.thePaintBox, f.cutFormLabel, f.M1,         f.P1,          f.M2,         f.P2,
+        f.M3,          f.P3,           f.speedLabel, f.SpeedCursor, f.LoadData,   f.waitMeterBox,
+        f.scalesLabel, f.xScMeter,     f.yScMeter,   f.zScMeter,    f.constrLabel};
+    const QWidget* central = f.centralWidget();
+    for (int mode : {0, 1}) {
+        ModeItem(f, mode)->trigger();
+        QList<QWidget*> shown = always;
+        if (mode == 0)
+            shown << f.ConstraintsEditor1;
+        else
+            shown << f.GenMatrixEditor << f.DirichDataPanel;
+        for (QWidget* a : shown) {
+            QVERIFY2(central->rect().contains(a->geometry()), a->metaObject()->className());
+            for (QWidget* b : shown)
+                QVERIFY2(
+                    a == b || !a->geometry().intersects(b->geometry()),
+                    qPrintable(QString("%1 over %2 at h = %3")
+                                   .arg(a->metaObject()->className(), b->metaObject()->className())
+                                   .arg(h)));
+        }
+    }
+    QVERIFY(f.GenMatrixEditor->height() >= f.GenMatrixEditor->minimumSizeHint().height());
+
+    // The central widget stands whole between the menu bar and the status
+    // bar, also after an attempt to make the window smaller.
+    f.resize(120, 90);
+    QCoreApplication::processEvents();
+    const QRect inWindow(central->mapTo(&f, QPoint(0, 0)), central->size());
+    QVERIFY(f.rect().contains(inWindow));
+    QVERIFY(inWindow.top() > f.menuBar()->geometry().bottom());
+    QVERIFY(inWindow.bottom() < f.InfoBar->geometry().top());
+    QVERIFY(f.rect().contains(f.InfoBar->geometry()));
+    QCOMPARE(f.size(), f.minimumSize());
+}
+
 void TestMainWindow::modesAndPreferences() {
     auto w = NewWindow();
     TMainForm& f = w->form;
@@ -503,6 +566,12 @@ void TestMainWindow::modesAndPreferences() {
     QVERIFY(f.DirichDataPanel->isHidden());
     QCOMPARE(f.wrdLenEdit->text(), QString("2"));
     QCOMPARE(f.Dirichlet3->text(), QString("3-dim Polyhedral Cone, Dirichlet"));
+    // The File menu ends with a separator after "Quit", and it is drawn.
+    QMenu* file = f.menuBar()->actions().first()->menu();
+    const QList<QAction*> items = file->actions();
+    QCOMPARE(items.at(items.size() - 2), f.Quit1);
+    QVERIFY(items.last()->isSeparator());
+    QVERIFY(!file->actionGeometry(items.last()).isEmpty());
 
     for (int order : {4, 3, 0, 5, 1, 2, 2}) { // the last one clicks the current mode again
         ModeItem(f, order)->trigger();
