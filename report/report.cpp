@@ -83,8 +83,10 @@ template <int N> class ReportWriter {
                   : "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT";
         tx_ += CRLF;
         tx_ += "  Dimension of the linearity space: " + std::to_string(N - 1 - shape_.d) + CRLF;
+        // The span is the linearity space plus the pointed part's pDim + 1
+        // dimensions; pDim + 1 alone would call a half-space a line.
         tx_ += "  Dimension of the linear span of the polyhedral cone: " +
-               std::to_string(shape_.pDim + 1);
+               std::to_string(N - 1 - shape_.d + shape_.pDim + 1);
         if (R4) tx_ += CRLF;
     }
 

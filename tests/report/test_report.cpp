@@ -81,7 +81,7 @@ template <int N> std::string Header(int d, int pDim) {
            "  Dimension of the linearity space: " +
            std::to_string(N - 1 - d) +
            "\r\n  Dimension of the linear span of the polyhedral cone: " +
-           std::to_string(pDim + 1) + (N == 4 ? "\r\n" : "");
+           std::to_string(N - 1 - d + pDim + 1) + (N == 4 ? "\r\n" : "");
 }
 
 // Header and statement: the report up to the heading of list 1.
