@@ -10,6 +10,7 @@ packages=(
   libgmp-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
+  pybind11-dev python3-dev
   libcdd-tools
   poppler-utils
   xvfb xauth

@@ -1,0 +1,299 @@
+"""The polycone Python module: results, exact integers, errors, interrupts, and
+the same cones as polycone-cli on the example documents.
+
+Environment: PYTHONPATH holds the module; POLYCONE_CLI is polycone-cli (the
+comparisons are skipped without it); POLYCONE_EXAMPLES the examples folder.
+"""
+
+import math
+import os
+import random
+import re
+import signal
+import subprocess
+import threading
+import unittest
+
+import polycone
+
+CLI = os.environ.get("POLYCONE_CLI")
+EXAMPLES = os.environ["POLYCONE_EXAMPLES"]
+
+CUBE = [(1, 1, 0, 0), (1, -1, 0, 0), (1, 0, 1, 0), (1, 0, -1, 0), (1, 0, 0, 1), (1, 0, 0, -1)]
+CUBE_RAYS = {(1, a, b, c) for a in (-1, 1) for b in (-1, 1) for c in (-1, 1)}
+# Integer reflections of O(3,1;Z) (examples/dirichlet-o31-reflections.t!k).
+REFLECTIONS = [
+    [[1, 0, 0, 0], [0, 0, 1, 0], [0, 1, 0, 0], [0, 0, 0, 1]],
+    [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]],
+    [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, -1]],
+    [[2, -1, -1, -1], [1, 0, -1, -1], [1, -1, 0, -1], [1, -1, -1, 0]],
+]
+LORENTZ = [[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]
+
+
+def integers(text):
+    return [int(x) for x in re.findall(r"-?\d+", text)]
+
+
+def rows_of(numbers, n):
+    return [tuple(numbers[i:i + n]) for i in range(0, len(numbers) - len(numbers) % n, n)]
+
+
+def primitive(row):
+    g = math.gcd(*row)
+    return tuple(x // g for x in row) if g else tuple(row)
+
+
+def compute_document(path):
+    """The cone of a Polycone document, computed through the module."""
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().replace("\r\n", "\n").split("\n")
+    code = int(lines[2])
+    n = 3 if code >= 4 else 4
+    mode = code % 4  # 0 Hyperplanes, 1 Dirichlet, 2 Rays
+    if mode != 1:
+        rows = rows_of(integers("\n".join(lines[3:])), n)
+        return polycone.Cone(**{"inequalities" if mode == 0 else "rays": rows})
+    sections, current = {}, None
+    for line in lines[3:]:
+        if re.fullmatch(r"#\d", line):
+            current = int(line[1])
+            sections[current] = ""
+        elif current is not None:
+            sections[current] += line + "\n"
+    conj = integers(sections.get(4, ""))
+    return polycone.dirichlet(
+        form=rows_of(integers(sections[0]), n),
+        point=integers(sections[1]),
+        generators=[rows_of(m, n) for m in rows_of(integers(sections[3]), n * n)],
+        word_length=int(sections[2]),
+        conjugating=rows_of(conj, n) if conj else None,
+        threads=2)
+
+
+def cli(*args):
+    return subprocess.run([CLI, *args], check=True, capture_output=True, text=True).stdout
+
+
+def numbered_list(report, title):
+    """The vectors of one numbered list of a report ("  1. {a, b, c}...")."""
+    block = report.split(title, 1)[1].split("\n\n", 1)[0]
+    return [tuple(integers(v)) for v in re.findall(r"^\s+\d+\. \{([^}]*)\}", block, re.M)]
+
+
+class ConeTest(unittest.TestCase):
+    def test_cube(self):
+        c = polycone.Cone(inequalities=CUBE)
+        self.assertEqual(c.facets, CUBE)
+        self.assertEqual(set(c.rays), CUBE_RAYS)
+        self.assertEqual((c.dimension, c.linearity_dimension, c.linearity), (4, 0, []))
+        self.assertIsNone(c.words)
+        # Every facet of the cube holds the 4 rays where its 1-form vanishes,
+        # listed around the square; every edge joins two facets that are not
+        # opposite.
+        for form, rays in zip(c.facets, c.incidences):
+            self.assertEqual(len(rays), 4)
+            self.assertTrue(all(sum(a * b for a, b in zip(form, c.rays[r])) == 0 for r in rays))
+            for r, s in zip(rays, rays[1:] + rays[:1]):
+                self.assertEqual(sum(a != b for a, b in zip(c.rays[r], c.rays[s])), 1)
+        self.assertEqual(len(c.edges), 12)
+        for f, g in c.edges:
+            self.assertLess(f, g)
+            self.assertNotEqual(c.facets[f][1:], tuple(-x for x in c.facets[g][1:]))
+        self.assertIn("number of edges: 12", c.report())
+        self.assertNotIn("\r", c.report())
+
+    def test_rays_mode_is_the_dual_description(self):
+        c = polycone.Cone(rays=sorted(CUBE_RAYS))
+        self.assertEqual(set(c.facets), set(CUBE))
+        self.assertEqual(set(c.rays), CUBE_RAYS)
+        self.assertEqual(len(c.edges), 12)
+
+    def test_linearity_space(self):
+        # x0 >= 0, x1 >= 0: a quadrant times the plane of x2, x3.
+        c = polycone.Cone(inequalities=[(1, 0, 0, 0), (0, 1, 0, 0)])
+        self.assertEqual((c.dimension, c.linearity_dimension), (4, 2))
+        self.assertEqual(len(c.linearity), 2)
+        for row in c.linearity:
+            self.assertEqual(row[:2], (0, 0))
+        self.assertEqual(set(c.rays), {(1, 0, 0, 0), (0, 1, 0, 0)})
+        self.assertEqual(c.edges, [])
+        # A cone inside a hyperplane: x3 = 0 written as two opposite 1-forms.
+        flat = polycone.Cone(inequalities=CUBE[:4] + [(0, 0, 0, 1), (0, 0, 0, -1)])
+        self.assertEqual((flat.dimension, flat.linearity_dimension), (3, 0))
+
+    def test_r3(self):
+        square = [(1, 1, 0), (1, -1, 0), (1, 0, 1), (1, 0, -1)]
+        c = polycone.Cone(inequalities=square)
+        self.assertEqual(c.facets, square)
+        self.assertEqual(set(c.rays), {(1, a, b) for a in (-1, 1) for b in (-1, 1)})
+        self.assertEqual([len(r) for r in c.incidences], [2, 2, 2, 2])
+        self.assertEqual((c.dimension, c.linearity_dimension, c.edges), (3, 0, []))
+        half_plane = polycone.Cone(rays=[(1, 0, 0), (0, 1, 0), (0, -1, 0)])
+        self.assertEqual((half_plane.dimension, half_plane.linearity_dimension), (2, 1))
+        self.assertEqual([abs(x) for x in half_plane.linearity[0]], [0, 1, 0])
+
+    def test_forty_digit_coefficients(self):
+        p = 10**39 + 7   # both prime, so the rays below are primitive
+        q = 10**40 + 207
+        forms = [(q, s * p if k == 1 else 0, s * p if k == 2 else 0, s * p if k == 3 else 0)
+                 for k in (1, 2, 3) for s in (1, -1)]
+        c = polycone.Cone(inequalities=forms)
+        self.assertEqual(c.facets, forms)
+        self.assertEqual(set(c.rays), {(p, a * q, b * q, e * q)
+                                       for a in (-1, 1) for b in (-1, 1) for e in (-1, 1)})
+        self.assertTrue(all(type(x) is int for row in c.rays for x in row))
+        # And back: those rays give the same facets, made primitive.
+        dual = polycone.Cone(rays=c.rays)
+        self.assertEqual(set(dual.facets), set(forms))
+
+    def test_cdd_file_with_forty_digits_as_polycone_cli(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+        path = os.path.join(EXAMPLES, "big-coefficients.ine")
+        with open(path) as f:
+            text = f.read()
+        body = text.split("begin", 1)[1].split("end", 1)[0].split("\n", 2)[2]
+        # cdd's homogenisation: the rows as they stand, and x0 >= 0.
+        c = polycone.Cone(inequalities=rows_of(integers(body), 4) + [(1, 0, 0, 0)])
+        out = cli("--format", "cdd", path)
+        h, v = out.split("V-representation")
+        expected_facets = rows_of(integers(h.split("integer", 1)[1]), 4)
+        expected_rays = rows_of(integers(v.split("integer", 1)[1]), 4)
+        self.assertEqual(sorted(map(primitive, c.facets)), sorted(expected_facets))
+        self.assertEqual(sorted(c.rays), sorted(expected_rays))
+
+
+class DocumentsAsPolyconeCliTest(unittest.TestCase):
+    """The module and polycone-cli on the same documents: the same report, and
+    facets, rays and linearity spaces equal to the lists they print."""
+
+    DOCUMENTS = ["cube.t!k", "octahedron-rays.t!k", "wedge-with-lines.t!k", "square-cone-r3.t!k",
+                 "half-plane-rays-r3.t!k", "dirichlet-o21-conjugated-r3.t!k",
+                 "dirichlet-o31-reflections.t!k"]
+
+    def setUp(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+
+    def test_documents(self):
+        for name in self.DOCUMENTS:
+            with self.subTest(document=name):
+                path = os.path.join(EXAMPLES, name)
+                c = compute_document(path)
+                report = cli("--threads", "2", path)
+                self.assertEqual(c.report() + "\n", report)
+                self.assertEqual(c.facets, numbered_list(report, "2. NUMBERED LIST OF FACETS"))
+                self.assertEqual(c.rays, numbered_list(report, "4. NUMBERED LIST OF RAYS"))
+                self.assertIn("Dimension of the linearity space: %d" % c.linearity_dimension,
+                              report)
+                # The V-representation's linearity rows, as a cone (first column 0).
+                v = cli("--format", "cdd", "--threads", "2", path).split("V-representation")[1]
+                m = re.search(r"linearity (\d+)", v)
+                rows = rows_of(integers(v.split("integer", 1)[1]), len(c.rays[0]) + 1
+                               if c.rays else len(c.facets[0]) + 1)
+                lines = [r[1:] for r in rows[:int(m.group(1))]] if m else []
+                self.assertEqual(c.linearity, lines)
+
+    def test_dirichlet_words(self):
+        c = compute_document(os.path.join(EXAMPLES, "dirichlet-o21-conjugated-r3.t!k"))
+        self.assertEqual(c.words, 120)
+        self.assertIn("E  = 3", c.report())
+
+
+class ErrorTest(unittest.TestCase):
+    def test_bad_cones(self):
+        cases = [
+            ({}, TypeError, "either inequalities= or rays="),
+            ({"inequalities": CUBE, "rays": CUBE}, TypeError, "either"),
+            ({"inequalities": []}, ValueError, "no complete input vector"),
+            ({"inequalities": [(1, 2, 3, 4, 5)]}, ValueError, "row 1 has 5 entries"),
+            ({"rays": [(1, 0, 0, 0), (1, 0, 0)]}, ValueError, "row 2 has 3 entries, not 4"),
+            ({"inequalities": [(1, 0, 0, 0.5)]}, TypeError, "float"),
+            ({"inequalities": ["1234"]}, TypeError, "not a string"),
+            ({"inequalities": 5}, TypeError, "not iterable"),
+        ]
+        for kwargs, error, text in cases:
+            with self.subTest(kwargs=kwargs):
+                with self.assertRaisesRegex(error, text):
+                    polycone.Cone(**kwargs)
+
+    def test_bad_dirichlet_data(self):
+        good = dict(form=LORENTZ, point=[3, 1, 1, 1], generators=REFLECTIONS, word_length=2)
+        cases = [
+            (dict(generators=[]), "At least one generating matrix must be passed"),
+            (dict(generators=[LORENTZ[:3]]), "generating matrix 1 has 3 rows, not 4"),
+            (dict(word_length=0), "The word length must be at least 1"),
+            (dict(word_length=11), "Word length too big"),
+            (dict(form=[[1, 0], [0, 1]]), "Could not read quadratic form"),
+            (dict(point=[1, 2]), "Wrong data for base point"),
+            (dict(conjugating=[[1, 1, 0, 0], [1, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]),
+             "Given matrix is singular"),
+            (dict(conjugating=[[1, 0, 0]]), "Could not read external conjugating matrix"),
+            (dict(threads=0), "threads takes a whole number from 1 to 64"),
+        ]
+        for change, text in cases:
+            with self.subTest(change=change):
+                with self.assertRaisesRegex(ValueError, text):
+                    polycone.dirichlet(**{**good, **change})
+        self.assertGreater(len(polycone.dirichlet(**good).facets), 0)
+
+
+class InterruptTest(unittest.TestCase):
+    """Ctrl-C in the interpreter: SIGINT sent to the process while the
+    module computes ends the computation with KeyboardInterrupt."""
+
+    def interrupt(self, compute):
+        # Python's own handler, raising once: a signal that arrives after the
+        # computation has ended must not interrupt the test itself.
+        armed = threading.Event()
+
+        def on_sigint(signum, frame):
+            if armed.is_set():
+                armed.clear()
+                raise KeyboardInterrupt
+
+        done = threading.Event()
+
+        def send():
+            # Runs only while the computation has let go of the GIL.
+            while not done.wait(0.1):
+                os.kill(os.getpid(), signal.SIGINT)
+
+        previous = signal.signal(signal.SIGINT, on_sigint)
+        sender = threading.Thread(target=send)
+        sender.start()
+        try:
+            with self.assertRaises(KeyboardInterrupt):
+                armed.set()
+                compute()
+        finally:
+            armed.clear()
+            done.set()
+            sender.join()
+            signal.signal(signal.SIGINT, previous)
+        # The interpreter goes on as before.
+        self.assertEqual(set(polycone.Cone(inequalities=CUBE).rays), CUBE_RAYS)
+
+    def test_dirichlet(self):
+        # 6 + 6^2 + ... + 6^10 words: hours, unless the stop works.
+        gens = REFLECTIONS + [[[1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1], [0, 1, 0, 0]],
+                              [[1, 0, 0, 0], [0, -1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]]
+        self.interrupt(lambda: polycone.dirichlet(
+            LORENTZ, [10**12 + 3, 3 * 10**11 + 7, 2 * 10**11 + 3, 10**11 + 1], gens, 10,
+            threads=2))
+
+    def test_engine(self):
+        # Rays on a sphere of radius 10^30: a polytope with about as many
+        # vertices, computed for a long while.
+        rng = random.Random(7)
+        rays = []
+        for _ in range(60000):
+            v = [rng.gauss(0, 1) for _ in range(3)]
+            norm = math.sqrt(sum(x * x for x in v))
+            rays.append((1,) + tuple(int(x / norm * 10**15) * 10**15 for x in v))
+        self.interrupt(lambda: polycone.Cone(rays=rays))
+
+
+if __name__ == "__main__":
+    unittest.main()
