@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run bench clean check-format
+.PHONY: deps build test run bench package clean check-format
 
 deps:
 	@tools/install-deps.sh
@@ -24,6 +24,12 @@ bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run.sh $(BUILD)
+
+# The Debian package of everything, installed under /usr:
+# $(BUILD)/polycone_VERSION_amd64.deb.
+package: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 check-format: deps
 	@tools/check-format.sh
