@@ -181,13 +181,14 @@ struct TPythonCone {
             out.append(py::make_tuple(edges[e][0], edges[e][1]));
         return out;
     }
+    // The user's cone, also when the engine computed the dual (Rays mode).
     int LinearityDimension() const {
-        return Visit([this](const auto& r) { return Components() - 1 - r.d; });
+        return Visit([this](const auto& r) { return Components() - 1 - ShapeOf(r).d; });
     }
     // The cone's own dimension: its linearity space and the pointed part
     // modulo it together.
     int Dimension() const {
-        return Visit([this](const auto& r) { return LinearityDimension() + r.pDim + 1; });
+        return Visit([this](const auto& r) { return LinearityDimension() + ShapeOf(r).pDim + 1; });
     }
     std::string Report() const {
         const VectBI* e = energies ? &*energies : nullptr;

@@ -108,6 +108,15 @@ class ConeTest(unittest.TestCase):
         self.assertEqual(set(c.facets), set(CUBE))
         self.assertEqual(set(c.rays), CUBE_RAYS)
         self.assertEqual(len(c.edges), 12)
+        self.assertEqual((c.dimension, c.linearity_dimension), (4, 0))
+        # The engine computes the dual cone, a quadrant times a plane: the
+        # dimensions are those of the quadrant of the rays.
+        quadrant = polycone.Cone(rays=[(1, 0, 0, 0), (0, 1, 0, 0)])
+        self.assertEqual((quadrant.dimension, quadrant.linearity_dimension), (2, 0))
+        self.assertEqual(quadrant.linearity, [])
+        line = polycone.Cone(rays=[(0, 0, 1, 2), (0, 0, -1, -2)])
+        self.assertEqual((line.dimension, line.linearity_dimension, line.rays), (1, 1, []))
+        self.assertEqual([abs(x) for x in line.linearity[0]], [0, 0, 1, 2])
 
     def test_linearity_space(self):
         # x0 >= 0, x1 >= 0: a quadrant times the plane of x2, x3.
