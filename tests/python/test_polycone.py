@@ -194,8 +194,9 @@ class DocumentsAsPolyconeCliTest(unittest.TestCase):
                 self.assertEqual(c.report() + "\n", report)
                 self.assertEqual(c.facets, numbered_list(report, "2. NUMBERED LIST OF FACETS"))
                 self.assertEqual(c.rays, numbered_list(report, "4. NUMBERED LIST OF RAYS"))
-                self.assertIn("Dimension of the linearity space: %d" % c.linearity_dimension,
+                self.assertIn("Dimension of the linearity space: %d\n" % c.linearity_dimension,
                               report)
+                self.assertIn("linear span of the polyhedral cone: %d\n" % c.dimension, report)
                 # The V-representation's linearity rows, as a cone (first column 0).
                 v = cli("--format", "cdd", "--threads", "2", path).split("V-representation")[1]
                 m = re.search(r"linearity (\d+)", v)
