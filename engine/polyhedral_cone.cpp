@@ -1,5 +1,6 @@
 #include "engine/polyhedral_cone.h"
 
+#include "core/memory.h"
 #include "core/utilities.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
             ComputeSkeleton();
         }
         if (link.sortAfter) SortResults();
+        ThrowIfMemoryExhausted();
     } catch (const std::bad_alloc&) {
         result = "Not enough memory";
     } catch (const std::exception& e) {
@@ -446,6 +448,9 @@ template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
 // ---- one constraint -------------------------------------------------------------------
 
 template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
+    // A GMP allocation that failed since the last constraint was served from
+    // the reserve of core/memory.h; end here, outside of GMP.
+    ThrowIfMemoryExhausted();
     bool firstCase = false;
     if (d < N - 1) {
         BigInt& t = aux1;

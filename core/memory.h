@@ -1,0 +1,53 @@
+#pragma once
+// Running out of memory inside GMP.
+//
+// GMP allocates deep inside its arithmetic and requires that its allocation
+// functions never return when they fail; a C++ exception thrown through its
+// C frames is undefined behaviour (its temporaries leak, an mpz_t may be left
+// half-updated). Its own default prints "GNU MP: Cannot allocate memory" and
+// aborts the process.
+//
+// InstallMemoryGuard gives GMP allocation functions that keep a reserve: an
+// untouched block of address space mapped at start. When malloc fails they
+// unmap the reserve, raise a process-wide flag and try again, which then
+// succeeds, so GMP finishes the operation it is in. The computations look at
+// the flag once per constraint they add (ThrowIfMemoryExhausted, a relaxed
+// atomic load) and end with std::bad_alloc there, outside of GMP, so the
+// failure unwinds through ordinary destructors and reaches the user as "Not
+// enough memory". Front ends look at the flag once more before they use a
+// result. The reserve is mapped again (RearmMemoryReserve) once the failed
+// computation's storage has been released.
+//
+// The reserve only has to carry the allocations between two looks at the
+// flag: one constraint's new rays or one number of a report. Should it not
+// suffice (a single number larger than the reserve), there is no way on that
+// GMP allows: the process then writes "Not enough memory" on stderr and exits
+// with status 1, after the handler set with SetMemoryLastWords.
+
+#include <cstddef>
+
+namespace pc {
+
+inline constexpr std::size_t kMemoryReserveBytes = std::size_t(8) << 20;
+
+// Installs GMP's allocation functions and maps the reserve. Call it once,
+// before the first big integer is made (a number allocated earlier would be
+// released through the new functions, which is harmless: both use free).
+void InstallMemoryGuard();
+
+// True from the failure that used up the reserve until RearmMemoryReserve.
+bool MemoryExhausted();
+
+// Throws std::bad_alloc when MemoryExhausted(); for the computations' loops.
+void ThrowIfMemoryExhausted();
+
+// Maps the reserve again and clears the flag; false (flag left as it is)
+// while the memory is still short. Call it only when no computation runs.
+bool RearmMemoryReserve();
+
+// Called on the last-resort exit, before the process ends: it must be
+// async-signal-safe (write, unlink) and may replace the default message.
+using MemoryLastWords = void (*)();
+void SetMemoryLastWords(MemoryLastWords handler);
+
+} // namespace pc
