@@ -5,6 +5,7 @@
 #include "model/document_file.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 
 namespace pc {
@@ -225,13 +226,15 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
 }
 
 TCddCone CddCone(const TCddMatrix& m) {
-    if (m.rows.empty()) throw TPolyError("the file has no rows");
     std::vector<bool> isLinearity(m.rows.size(), false);
     for (int r : m.linearity)
         isLinearity[r] = true;
     const bool v = m.representation == TCddRepresentation::V;
 
-    bool cone = true;
+    // Without rows, as for cddlib, an H-representation is the whole space and
+    // a V-representation the empty set (here the cone {0}). Three columns can
+    // only be the homogenisation, of a polyhedron of R^2.
+    bool cone = !m.rows.empty() || m.columns != 3;
     for (std::size_t r = 0; r < m.rows.size() && cone; ++r)
         cone = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
 
@@ -253,7 +256,9 @@ TCddCone CddCone(const TCddMatrix& m) {
         x0[0] = 1;
         out.vectors.push_back(std::move(x0));
     }
-    if (out.vectors.empty()) out.vectors.emplace_back(out.n); // only the origin: the cone {0}
+    // Only the origin point, or no row at all: the zero vector, which is the
+    // cone {0} as a ray and the whole space as a 1-form.
+    if (out.vectors.empty()) out.vectors.emplace_back(out.n);
     return out;
 }
 
@@ -341,6 +346,9 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
             v.push_back(InColumns(r, convention));
     }
     WriteRows(out, "V-representation", v, lineRows, columns);
+    // A string stream that cannot grow sets badbit and keeps what it had:
+    // half a number must not pass for the representations.
+    if (!out) throw std::bad_alloc();
     return out.str();
 }
 

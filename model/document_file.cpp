@@ -260,7 +260,10 @@ std::string JoinEditorLines(const std::vector<std::string>& lines, std::size_t f
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without a writer is refused below instead
+    // of keeping open() waiting for a writer forever; for the regular file
+    // that is read the flag is cleared again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw TPolyError(std::strerror(errno));
     struct stat st {};
     errno = 0;
@@ -271,20 +274,39 @@ std::string ReadFileBytes(const std::string& path) {
         if (dir) throw TPolyError(std::strerror(EISDIR));
         throw TPolyError(err ? std::strerror(err) : "Not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto fail = [fd](const std::string& text) {
+        ::close(fd);
+        throw TPolyError(text);
+    };
+    // The bound of the reading is the size the file had when it was opened:
+    // a file that another program keeps appending to would otherwise be read
+    // until the memory runs out.
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
     std::string bytes;
-    char buf[65536];
+    try {
+        bytes.resize(size);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    std::size_t have = 0;
+    char probe = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got == 0) break;
+        const bool probing = have == size;
+        const ssize_t got = probing ? ::read(fd, &probe, 1) : ::read(fd, &bytes[have], size - have);
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw TPolyError(std::strerror(err));
+            fail(std::strerror(errno));
         }
-        bytes.append(buf, static_cast<std::size_t>(got));
+        if (got == 0) break;
+        if (probing)
+            fail("the file grew while it was read (it had " + std::to_string(size) +
+                 " bytes when it was opened)");
+        have += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(have); // a file cut short while it was read gives what it still had
     return bytes;
 }
 

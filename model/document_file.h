@@ -73,8 +73,11 @@ std::vector<std::string> SplitFileLines(const std::string& bytes);
 std::vector<std::string> EditorLines(const std::string& text);
 std::string JoinEditorLines(const std::vector<std::string>& lines, std::size_t first = 0);
 
-// The whole content of a regular file. Throws TPolyError with the system's
-// own text ("No such file or directory", "Is a directory", …).
+// The whole content of a regular file, up to the size it had when it was
+// opened. Throws TPolyError with the system's own text ("No such file or
+// directory", "Is a directory", …), "Not a regular file" for a FIFO or a
+// device (without waiting for a FIFO's writer), and "the file grew while it
+// was read (it had N bytes when it was opened)" when more follows.
 std::string ReadFileBytes(const std::string& path);
 
 // Opens the document at path into doc (ReadFileBytes, then ReadDocumentLines);

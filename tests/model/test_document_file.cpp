@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace pc;
 
 namespace {
@@ -336,6 +338,18 @@ TEST(DocumentFileText, FilesThatCannotBeRead) {
     r = OpenDocumentFile(dir.string(), d);
     EXPECT_EQ(r.status, TOpenStatus::Failed);
     EXPECT_EQ(r.error, "Is a directory");
+    // A FIFO without a writer is refused at once, not waited on.
+    const std::string fifo = (dir / "fifo.t!k").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    r = OpenDocumentFile(fifo, d);
+    EXPECT_EQ(r.status, TOpenStatus::Failed);
+    EXPECT_EQ(r.error, "Not a regular file");
+    // A file with more bytes than it had when it was opened: /proc's files
+    // say they are empty.
+    r = OpenDocumentFile("/proc/self/status", d);
+    EXPECT_EQ(r.status, TOpenStatus::Failed);
+    EXPECT_EQ(r.error, "the file grew while it was read (it had 0 bytes when it was opened)");
     EXPECT_EQ(d.constraints, "old constraints");
 
     const std::string file = (dir / "written.t!k").string();
