@@ -1,22 +1,33 @@
 // polycone-cli: the double description of one input file, in batch.
 //
-//   polycone-cli [--format report|cdd] [--sort-before] [--sort-after] [--threads N]
-//                [--png FILE [--size PIXELS] [--cube]] FILE
+//   polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]
+//                [--threads N] [--png FILE [--size PIXELS] [--cube]] FILE
 //
 // FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
-// file (.ine, .ext). Standard output gets the Data Window's report (LF line
-// ends) or the cdd representations; --png also writes the picture the main
-// window shows right after the computation. The texts the window shows in its
-// status bar go to stderr: corrections of the input and failures as
-// "polycone-cli: FILE: message", the results' own status lines as they stand.
+// file (.ine, .ext). Standard output (or the file of -o) gets the Data
+// Window's report (LF line ends) or the cdd representations; --png also writes
+// the picture the main window shows right after the computation. The texts
+// the window shows in its status bar go to stderr: corrections of the input
+// and failures as "polycone-cli: FILE: message", the results' own status lines
+// as they stand.
 //
-// Exit status 0 on success, 1 when reading, computing or drawing failed, 2
-// for a usage error. Everything is composed before the first byte of standard
-// output is written, so a failure leaves it empty (the window would show
+// Exit status 0 on success, 1 when reading, computing, drawing or writing
+// failed, 2 for a usage error. Everything is composed before the first byte
+// is written, files are written under a temporary name and renamed into place
+// only when complete, and standard output comes last, so a failure leaves
+// standard output empty and the old files as they were (the window would show
 // "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
+//
+// An interrupt (SIGINT, SIGTERM) only raises a flag, which the engine reads
+// at its message intervals and this program after every step; the run then
+// ends as "Terminated by user". A second interrupt ends it at once, removing
+// the temporary files. Running out of memory ends as "Not enough memory",
+// also inside GMP (see core/memory.h).
 
+#include "cli/output_file.h"
 #include "cli/png_file.h"
 #include "core/failure.h"
+#include "core/memory.h"
 #include "core/reader.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
@@ -30,14 +41,21 @@
 #include "render/render_surface.h"
 #include "report/report.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace pc;
 
@@ -46,15 +64,17 @@ namespace {
 const char* const kProgram = "polycone-cli";
 
 const char* const kUsageText =
-    "usage: polycone-cli [--format report|cdd] [--sort-before] [--sort-after] [--threads N]\n"
-    "                    [--png FILE [--size PIXELS] [--cube]] FILE\n"
+    "usage: polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]\n"
+    "                    [--threads N] [--png FILE [--size PIXELS] [--cube]] FILE\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
-    "V-representation (.ext).\n";
+    "V-representation (.ext). The output goes to standard output, or to the file\n"
+    "of -o (--output).\n";
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
 struct TOptions {
     std::string format = "report";
+    std::string output; // -o: the file for the report or the cdd text; "" for standard output
     bool sortBefore = false;
     bool sortAfter = false;
     int threads = 0; // 0: one per logical processor
@@ -113,6 +133,9 @@ TOptions ParseOptions(int argc, char** argv) {
             o.format = takeValue();
             if (o.format != "report" && o.format != "cdd")
                 throw UsageError{"--format is report or cdd, not '" + o.format + "'"};
+        } else if (arg == "-o" || arg == "--output") {
+            o.output = takeValue();
+            if (o.output.empty()) throw UsageError{arg + " needs a file name"};
         } else if (arg == "--sort-before") {
             noValue();
             o.sortBefore = true;
@@ -137,6 +160,7 @@ TOptions ParseOptions(int argc, char** argv) {
     if (o.file.empty()) throw UsageError{"no input file"};
     if (o.png.empty() && (o.sizeGiven || o.cube))
         throw UsageError{"--size and --cube go with --png"};
+    if (!o.png.empty() && o.png == o.output) throw UsageError{"--png and -o name the same file"};
     return o;
 }
 
@@ -204,9 +228,69 @@ TInput ReadInput(const std::string& path) {
 
 std::atomic<bool> stopRequested{false};
 
+// The last words of an exit from a signal handler or from core/memory.h's
+// last resort, composed beforehand: only write and unlink are allowed there.
+char terminatedText[512];
+char outOfMemoryText[512];
+
+void ComposeLastWords(char (&buffer)[512], const std::string& file, const char* message) {
+    const std::string text = std::string(kProgram) + ": " + file + ": " + message + "\n";
+    const std::size_t n = std::min(text.size(), sizeof buffer - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+void LastWords(const char* text) {
+    RemoveTemporaryFiles();
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
+}
+
 extern "C" void OnInterrupt(int) {
-    stopRequested.store(true);
-    std::signal(SIGINT, SIG_DFL); // a second interrupt ends the program at once
+    if (!stopRequested.exchange(true)) return;
+    // A second interrupt: the first one was not answered quickly enough.
+    LastWords(terminatedText);
+    _exit(kFailure);
+}
+
+void OnMemoryLastResort() {
+    LastWords(outOfMemoryText);
+}
+
+// No SA_RESTART: a write blocked on a pipe returns, so that an interrupt is
+// answered while the reader of standard output does not read.
+void InstallSignalHandlers(const std::string& file) {
+    ComposeLastWords(terminatedText, file, "Terminated by user");
+    ComposeLastWords(outOfMemoryText, file, "Not enough memory");
+    SetMemoryLastWords(OnMemoryLastResort);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // Past the file size limit a write then fails with "File too large"
+    // instead of the signal killing the process half-way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Between the steps of a run: an interrupt or a GMP allocation served from
+// the reserve since the last look ends the run here.
+void CheckPoint(const std::string& path) {
+    if (stopRequested.load()) throw Failure{path + ": Terminated by user"};
+    ThrowIfMemoryExhausted();
+}
+
+// POLYCONE_CLI_TEST_PAUSE=PHASE stops the run at PHASE (reading, computing,
+// composing, writing) with "paused at PHASE" on stderr until a signal comes:
+// the tests interrupt every phase without depending on the machine's speed.
+const char* pausePhase = nullptr;
+
+void TestPause(const char* phase) {
+    if (!pausePhase || std::strcmp(pausePhase, phase) != 0) return;
+    pausePhase = nullptr;
+    std::fprintf(stderr, "%s: paused at %s\n", kProgram, phase);
+    const timespec tick{0, 1000000};
+    while (!stopRequested.load())
+        nanosleep(&tick, nullptr);
 }
 
 // What a successful computation leaves for the output.
@@ -241,9 +325,11 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
     engine.link.sortBefore = o.sortBefore;
     engine.link.sortAfter = o.sortAfter;
     engine.link.stop = &stopRequested;
+    if (pausePhase) engine.link.processMessages = [] { TestPause("computing"); };
     const std::string status =
         engine.ComputePolyhedralCone(lastC, cc, in.mode == InputType::Hyperplanes);
     if (!status.empty()) throw Failure{path + ": " + status};
+    CheckPoint(path);
     // The representations are read from the engine in its own direction,
     // before the result takes its lists.
     if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(engine), in.convention);
@@ -272,12 +358,14 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     DirichletPolyhedron<N> driver;
     driver.link.sortAfter = o.sortAfter;
     driver.link.stop = &stopRequested;
+    if (pausePhase) driver.link.progress = [](double) { TestPause("computing"); };
     std::string status =
         driver.ComputePolyhedralCone(data, o.threads > 0 ? o.threads : ProcessorCount());
     if (status.empty()) status = driver.Wait();
     // Stopped workers leave the cone of the words seen so far: not this one.
     if (status.empty() && stopRequested.load()) status = "Terminated by user";
     if (!status.empty()) throw Failure{path + ": " + status};
+    CheckPoint(path);
 
     if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(driver.Result()), in.convention);
     out.result.CopyFrom(driver.Result(), InputType::Dirichlet);
@@ -285,14 +373,20 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     out.words = driver.processedPlanes;
 }
 
-// The picture of --png, written before anything reaches standard output.
-void WritePicture(const PolytopeData& poly, const TOptions& o) {
+// What a run writes: the text for standard output (or -o) and the PNG bytes
+// of --png, composed in full before anything is written.
+struct TOutputs {
+    std::string text;
+    std::string png;
+};
+
+// The picture of --png as PNG bytes.
+void ComposePicture(const PolytopeData& poly, const TOptions& o, TOutputs& out) {
     Bitmap32 image;
     const std::string msg =
         RenderInitialView(poly.vData, poly.trData, poly.fData, o.size, o.cube, image);
     if (!msg.empty()) throw Failure{o.png + ": " + msg};
-    const std::string error = WritePngFile(image, o.png);
-    if (!error.empty()) throw Failure{o.png + ": " + error};
+    if (!EncodePng(image, out.png)) throw Failure{o.png + ": could not encode the picture as PNG"};
 }
 
 std::string DimensionsText(int n, int d, int pDim) {
@@ -311,8 +405,8 @@ std::string ReportOutput(const std::string& text) {
 // The after-computing work of the window for R^4: the polytope of a pointed
 // cone spanning R^4 (edges for the report, the picture for --png), then the
 // report.
-std::string Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
-                   std::vector<std::string>& notes) {
+TOutputs Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
+                std::vector<std::string>& notes) {
     ConeResult03& r = c.result;
     const bool report = o.format == "report";
     const bool drawn = r.PointedFullDimensional();
@@ -334,40 +428,89 @@ std::string Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
         if (!x.placed) throw Failure{path + ": " + kBadChoiceOfCutForm};
         if (report && !x.facetsOfEdges) throw Failure{path + ": " + kFailedEnumerationOfEdges};
     }
-    std::string output = c.cdd;
+    TOutputs out;
+    out.text = std::move(c.cdd);
     if (report) {
         const bool dirichlet = r.iType == InputType::Dirichlet;
         const ReportText t = ComposeReport(r, poly.edgesListI, drawn ? poly.lastEdge : -1,
                                            dirichlet ? &c.energies : nullptr);
-        output = ReportOutput(t.text);
+        out.text = ReportOutput(t.text);
         if (!t.status.empty()) notes.push_back(t.status);
     }
-    if (!o.png.empty()) WritePicture(poly, o);
-    return output;
+    if (!o.png.empty()) ComposePicture(poly, o, out);
+    return out;
 }
 
-std::string Finish(TComputed<3>& c, const TOptions& o, const std::string& path,
-                   std::vector<std::string>& notes) {
+TOutputs Finish(TComputed<3>& c, const TOptions& o, const std::string& path,
+                std::vector<std::string>& notes) {
     if (!o.png.empty())
         throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone of R^3"};
-    if (o.format != "report") return c.cdd;
+    TOutputs out;
+    if (o.format != "report") {
+        out.text = std::move(c.cdd);
+        return out;
+    }
     const ReportText t =
         ComposeReport(c.result, c.result.iType == InputType::Dirichlet ? &c.energies : nullptr);
     if (!t.status.empty()) notes.push_back(t.status);
-    return ReportOutput(t.text);
+    out.text = ReportOutput(t.text);
+    return out;
 }
 
 template <int N>
-std::string Compute(const TInput& in, const TOptions& o, const std::string& path,
-                    std::vector<std::string>& notes) {
+TOutputs Compute(const TInput& in, const TOptions& o, const std::string& path,
+                 std::vector<std::string>& notes) {
     TComputed<N> c;
     if (in.mode == InputType::Dirichlet)
         ComputeDirichlet<N>(in, o, path, c);
     else
         ComputeFromVectors<N>(in, o, path, c);
-    std::string output = Finish(c, o, path, notes);
+    TestPause("composing");
+    CheckPoint(path);
+    TOutputs out = Finish(c, o, path, notes);
     if (c.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(c.words));
-    return output;
+    CheckPoint(path);
+    return out;
+}
+
+// Writes the files (complete, under temporary names), renames them into
+// place unless an interrupt came first, then prints the notes and the
+// standard output. Signals are held back from the last look at the flag to
+// the last rename, so an interrupt either prevents every rename or comes
+// after them.
+void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
+             const std::vector<std::string>& notes) {
+    std::vector<std::pair<std::unique_ptr<TOutputFile>, const std::string*>> files;
+    if (!o.png.empty()) files.emplace_back(std::make_unique<TOutputFile>(o.png), &out.png);
+    if (!o.output.empty()) files.emplace_back(std::make_unique<TOutputFile>(o.output), &out.text);
+    for (auto& [file, bytes] : files) {
+        const std::string error = file->Write(*bytes);
+        if (!error.empty()) throw Failure{file->Target() + ": " + error};
+        CheckPoint(path);
+    }
+    TestPause("writing");
+    CheckPoint(path);
+
+    sigset_t signals, before;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+    std::string failure = stopRequested.load() ? path + ": Terminated by user" : "";
+    for (auto& [file, bytes] : files) {
+        if (!failure.empty()) break;
+        const std::string error = file->Commit();
+        if (!error.empty()) failure = file->Target() + ": " + error;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!failure.empty()) throw Failure{failure};
+
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "%s\n", note.c_str());
+    if (!o.output.empty()) return;
+    const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
+    if (err == EINTR) throw Failure{path + ": Terminated by user"};
+    if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
 }
 
 int Run(int argc, char** argv) {
@@ -378,12 +521,16 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n%s", kProgram, e.message.c_str(), kUsageText);
         return kUsageError;
     }
-    std::string output;
+    InstallSignalHandlers(o.file);
+    pausePhase = std::getenv("POLYCONE_CLI_TEST_PAUSE");
     std::vector<std::string> notes; // status lines of the result, shown once it is complete
     try {
+        TestPause("reading");
         const TInput in = ReadInput(o.file);
-        std::signal(SIGINT, OnInterrupt);
-        output = in.n == 4 ? Compute<4>(in, o, o.file, notes) : Compute<3>(in, o, o.file, notes);
+        CheckPoint(o.file);
+        const TOutputs out =
+            in.n == 4 ? Compute<4>(in, o, o.file, notes) : Compute<3>(in, o, o.file, notes);
+        Deliver(out, o, o.file, notes);
     } catch (const Failure& e) {
         if (!e.message.empty()) Say(e.message);
         return kFailure;
@@ -394,22 +541,19 @@ int Run(int argc, char** argv) {
         Say(o.file + ": " + e.what());
         return kFailure;
     }
-    for (const std::string& note : notes)
-        std::fprintf(stderr, "%s\n", note.c_str());
-    if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
-        std::fflush(stdout) != 0) {
-        Say(std::string("cannot write the output: ") + std::strerror(errno));
-        return kFailure;
-    }
     return kSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallMemoryGuard();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsageText, stdout);
-        return kSuccess;
+        static const std::atomic<bool> never{false};
+        const int err = WriteAll(STDOUT_FILENO, kUsageText, std::strlen(kUsageText), never);
+        if (err == 0) return kSuccess;
+        Say(std::string("standard output: ") + std::strerror(err));
+        return kFailure;
     }
     return Run(argc, argv);
 }

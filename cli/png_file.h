@@ -1,5 +1,5 @@
 #pragma once
-// PNG files of the renderer's image for polycone-cli.
+// PNG pictures of the renderer's image for polycone-cli.
 
 #include <string>
 
@@ -7,8 +7,8 @@ namespace pc {
 
 struct Bitmap32;
 
-// Writes image as a PNG file at path, atomically: an existing file is replaced
-// only by a complete picture. Returns "" or the reason it could not.
-std::string WritePngFile(const Bitmap32& image, const std::string& path);
+// The bytes of a PNG file of image. Throws std::bad_alloc when memory runs
+// out; returns false when libpng refuses for another reason.
+bool EncodePng(const Bitmap32& image, std::string& bytes);
 
 } // namespace pc
