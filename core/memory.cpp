@@ -4,36 +4,45 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <new>
 
-#include <sched.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pc {
 
 namespace {
 
-// The reserve is a mapping of its own rather than a malloc block, so that
-// releasing it surely gives the address space back to the system (a heap
-// block might stay with the allocator, out of reach of an mmap that needs it).
-std::atomic<void*> reserve{nullptr};
+// The reserve is taken from malloc in pieces below its mmap threshold, so
+// that they live in malloc's heap: given back, they serve the failing
+// allocation and those after it; taken again after a failure, they come from
+// the memory the failed computation gave back, which malloc keeps rather
+// than returning it to the system (a single mapping could then not be made
+// again under an address-space limit).
+constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+constexpr int kPieces = static_cast<int>(kMemoryReserveBytes / kPieceBytes);
+
+std::mutex reserveMutex; // guards pieces and armed
+void* pieces[kPieces];
+bool armed = false;
 std::atomic<bool> exhausted{false};
 std::atomic<MemoryLastWords> lastWords{nullptr};
 
-void* MapReserve() {
-    void* p = mmap(nullptr, kMemoryReserveBytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+void FreePieces(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::free(pieces[i]);
+        pieces[i] = nullptr;
+    }
 }
 
-// Gives the reserve back. Several threads may fail at once: only the one that
-// takes the pointer unmaps it.
+// Gives the reserve back. When several threads fail at once, the others wait
+// here until the first one has freed it.
 void ReleaseReserve() {
-    void* p = reserve.exchange(nullptr);
     exhausted.store(true);
-    if (p) munmap(p, kMemoryReserveBytes);
+    std::lock_guard<std::mutex> lock(reserveMutex);
+    if (!armed) return;
+    FreePieces(kPieces);
+    armed = false;
 }
 
 [[noreturn]] void GiveUp() {
@@ -46,16 +55,11 @@ void ReleaseReserve() {
     _exit(1);
 }
 
-// After the reserve is given back, an allocation is tried a few more times:
-// another thread may have taken the reserve a moment ago and not yet unmapped
-// it. GMP never asks for 0 bytes, but malloc(0) may return nullptr anyway.
+// GMP never asks for 0 bytes, but malloc(0) may return nullptr anyway.
 template <class Try> void* Retrying(Try attempt) {
     if (void* p = attempt()) return p;
     ReleaseReserve();
-    for (int i = 0; i < 100; ++i) {
-        if (void* p = attempt()) return p;
-        sched_yield();
-    }
+    if (void* p = attempt()) return p;
     GiveUp();
 }
 
@@ -87,11 +91,16 @@ void ThrowIfMemoryExhausted() {
 }
 
 bool RearmMemoryReserve() {
-    if (!reserve.load()) {
-        void* p = MapReserve();
-        if (!p) return false;
-        void* expected = nullptr;
-        if (!reserve.compare_exchange_strong(expected, p)) munmap(p, kMemoryReserveBytes);
+    std::lock_guard<std::mutex> lock(reserveMutex);
+    if (!armed) {
+        for (int i = 0; i < kPieces; ++i) {
+            pieces[i] = std::malloc(kPieceBytes);
+            if (!pieces[i]) {
+                FreePieces(i);
+                return false;
+            }
+        }
+        armed = true;
     }
     exhausted.store(false);
     return true;

@@ -7,15 +7,15 @@
 // half-updated). Its own default prints "GNU MP: Cannot allocate memory" and
 // aborts the process.
 //
-// InstallMemoryGuard gives GMP allocation functions that keep a reserve: an
-// untouched block of address space mapped at start. When malloc fails they
-// unmap the reserve, raise a process-wide flag and try again, which then
-// succeeds, so GMP finishes the operation it is in. The computations look at
+// InstallMemoryGuard gives GMP allocation functions that keep a reserve of
+// memory taken from malloc at start. When malloc fails they free the
+// reserve, raise a process-wide flag and try again, which then succeeds, so
+// GMP finishes the operation it is in. The computations look at
 // the flag once per constraint they add (ThrowIfMemoryExhausted, a relaxed
 // atomic load) and end with std::bad_alloc there, outside of GMP, so the
 // failure unwinds through ordinary destructors and reaches the user as "Not
 // enough memory". Front ends look at the flag once more before they use a
-// result. The reserve is mapped again (RearmMemoryReserve) once the failed
+// result. The reserve is taken again (RearmMemoryReserve) once the failed
 // computation's storage has been released.
 //
 // The reserve only has to carry the allocations between two looks at the
@@ -30,7 +30,7 @@ namespace pc {
 
 inline constexpr std::size_t kMemoryReserveBytes = std::size_t(8) << 20;
 
-// Installs GMP's allocation functions and maps the reserve. Call it once,
+// Installs GMP's allocation functions and takes the reserve. Call it once,
 // before the first big integer is made (a number allocated earlier would be
 // released through the new functions, which is harmless: both use free).
 void InstallMemoryGuard();
@@ -41,7 +41,7 @@ bool MemoryExhausted();
 // Throws std::bad_alloc when MemoryExhausted(); for the computations' loops.
 void ThrowIfMemoryExhausted();
 
-// Maps the reserve again and clears the flag; false (flag left as it is)
+// Takes the reserve again and clears the flag; false (flag left as it is)
 // while the memory is still short. Call it only when no computation runs.
 bool RearmMemoryReserve();
 
