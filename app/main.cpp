@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/yes_not_cancel.h"
 #include "core/failure.h"
+#include "core/memory.h"
 #include "report/data_window.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Before the first big integer: GMP's allocations then fail as "Not
+    // enough memory" instead of aborting the program.
+    pc::InstallMemoryGuard();
     QApplication app(argc, argv);
     // The Data Window, the manual or the graph may stay open: the program
     // ends with the main window, not with its last window.

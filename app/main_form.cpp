@@ -4,6 +4,7 @@
 #include "app/paint_box.h"
 #include "app/print/print.h"
 #include "core/failure.h"
+#include "core/memory.h"
 #include "core/reader.h"
 #include "graph/poly_graph.h"
 #include "model/document_file.h"
@@ -489,6 +490,16 @@ void TMainForm::DrawMeter(QPainter& p) {
 
 // ---- the Draw/Stop button -----------------------------------------------------------------
 
+namespace {
+
+template <int N> void ReleaseStorage(PolyhedralCone<N>& cone) {
+    TEngineLink link = std::move(cone.link);
+    cone = PolyhedralCone<N>();
+    cone.link = std::move(link);
+}
+
+} // namespace
+
 void TMainForm::ComputeAndDraw() {
     startTime = std::chrono::steady_clock::now();
     if (doc.busy) {
@@ -502,6 +513,9 @@ void TMainForm::ComputeAndDraw() {
     UpdateMeter();
     InformText(QString(), false);
     try {
+        // Without the reserve a failing GMP allocation could only end the
+        // program: refuse the computation instead, the document stays.
+        if (!RearmMemoryReserve()) throw std::bad_alloc();
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 doc.poly.M4[i][j] = i == j ? 1 : 0;
@@ -525,6 +539,7 @@ void TMainForm::ComputeAndDraw() {
             ComputePolyhedron<4>(implicit);
         EndWatch();
         DoAfterComputing();
+        ThrowIfMemoryExhausted();
     } catch (const std::bad_alloc&) {
         FailedComputation("Not enough memory");
     } catch (const std::exception& e) {
@@ -533,6 +548,14 @@ void TMainForm::ComputeAndDraw() {
 }
 
 void TMainForm::FailedComputation(const std::string& message) {
+    if (MemoryExhausted() || message.rfind("Not enough memory", 0) == 0) {
+        // The engines keep their lists from one run to the next; after this
+        // failure they are at their largest. Give them back, so that the
+        // reserve of core/memory.h can be taken again and the document goes on.
+        if (!engines.cone03.busy) ReleaseStorage(engines.cone03);
+        if (!engines.cone02.busy) ReleaseStorage(engines.cone02);
+        RearmMemoryReserve();
+    }
     Inform(message, true);
     runningDirichlet = false;
     EndWatch();
@@ -679,6 +702,7 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
             return;
         }
         DoAfterComputing();
+        ThrowIfMemoryExhausted();
         // What is drawn comes from the words enumerated before the stop: a
         // larger cone than the data define. Say so.
         if (stopped) Inform("Terminated by user", true);

@@ -5,8 +5,10 @@
 
 #include "app/main_form.h"
 #include "app/paint_box.h"
+#include "core/memory.h"
 #include "graph/poly_graph.h"
 #include "report/data_window.h"
+#include "tests/address_sanitizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -127,11 +130,19 @@ const char* const kCube = "{{1, 1, 0, 0}, {1, -1, 0, 0}, {5, 1, 1, 1}, {1, 0, 1,
                           " {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}, {2, 1, 0, 0}}";
 
 // 1-forms (10^12, -p) with p on the sphere of radius 10^6 in random
-// directions: almost all of them are facets, so the engine works long.
-QString SphereForms(int n) {
+// directions: almost all of them are facets, so the engine works long. With
+// extraDigits, every entry gets that many random digits more, and GMP's
+// share of the memory grows with them.
+QString SphereForms(int n, int extraDigits = 0) {
     QRandomGenerator rng(7);
+    auto more = [&] {
+        QString digits;
+        for (int k = 0; k < extraDigits; ++k)
+            digits += QChar('0' + rng.bounded(10));
+        return digits;
+    };
     QString text;
-    text.reserve(n * 40);
+    text.reserve(n * (40 + 4 * extraDigits));
     for (int i = 0; i < n; ++i) {
         double v[3], r = 0;
         for (double& c : v) {
@@ -139,10 +150,14 @@ QString SphereForms(int n) {
             r += c * c;
         }
         r = std::sqrt(r) + 1e-9;
-        text += QStringLiteral("{1000000000000, %1, %2, %3}\n")
+        text += QStringLiteral("{1000000000000%1, %2%3, %4%5, %6%7}\n")
+                    .arg(more())
                     .arg(qRound64(-1e6 * v[0] / r))
+                    .arg(more())
                     .arg(qRound64(-1e6 * v[1] / r))
-                    .arg(qRound64(-1e6 * v[2] / r));
+                    .arg(more())
+                    .arg(qRound64(-1e6 * v[2] / r))
+                    .arg(more());
     }
     return text;
 }
@@ -179,6 +194,7 @@ class TestMainWindow : public QObject {
     void closeQuery_data();
     void closeQuery();
     void viewPickingAndPrinting();
+    void outOfMemoryKeepsTheDocument();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -977,6 +993,53 @@ void TestMainWindow::viewPickingAndPrinting() {
         QCOMPARE(w->form.LoadData->text(), QString("Draw"));
         QVERIFY(!w->form.doc.busy);
     }
+}
+
+// Computations that run out of address space (a lowered RLIMIT_AS, as
+// `ulimit -v` sets it) end as "Not enough memory": the entries of 3,000
+// digits make most of the failing allocations GMP's. The typed text stays,
+// and the next computation works.
+void TestMainWindow::outOfMemoryKeepsTheDocument() {
+    if (kAddressSanitizer) QSKIP("AddressSanitizer reserves more address space");
+    InstallMemoryGuard(); // as the program does at its start
+    auto w = NewWindow();
+    const QString forms = SphereForms(200, 3000);
+    w->Type(forms);
+    int failures = 0;
+    for (const rlim_t headroom : {12, 16, 20, 24}) {
+        // Paint all that is pending while there is room: Qt's raster engine
+        // starts helper threads for large areas and waits forever for one
+        // whose stack could not be mapped.
+        QTest::qWait(50);
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (headroom << 20);
+        QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
+        w->Draw();
+        // The limit goes first: the test's own comparisons need memory too.
+        setrlimit(RLIMIT_AS, &old);
+        const QString status = w->Status();
+        QVERIFY2(status == "Not enough memory" || status.isEmpty(), qPrintable(status));
+        if (!status.isEmpty()) {
+            ++failures;
+            QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
+        }
+        QVERIFY(w->Editor() == forms);
+        QCOMPARE(w->form.LoadData->text(), QString("Draw"));
+        QVERIFY(!MemoryExhausted());
+    }
+    QVERIFY(failures > 0);
+
+    w->Type(kCube);
+    w->Draw();
+    QCOMPARE(w->Status(), QString());
+    QCOMPARE(w->form.doc.res03.ineqs.last, 5);
 }
 
 QTEST_MAIN(TestMainWindow)
