@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/utilities.h"
+#include "dirichlet/dirichlet_orbit.h"
 #include "dirichlet/dirichlet_thread.h"
 #include "dirichlet/dirichlet_traits.h"
 
@@ -101,19 +102,43 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if constexpr (!DirichletTraits<N>::shareOfAllWords) PowerOf(n, wLength, nominal);
 
         const int w = workers > 0 ? workers : ProcessorCount();
+        const TDirichletShare share = link.share;
+        if (share.ranks < 1 || share.rank < 0 || share.rank >= share.ranks)
+            throw TPolyError("Wrong share of a Dirichlet computation");
+        if (link.orbit && share.ranks > 1 && !share.exchange)
+            throw TPolyError("An orbit shared by processes needs their exchange");
+        const int slots = w * share.ranks;
+        // One process deals out first letters. Several deal out prefixes long
+        // enough for about four per worker: the words of one prefix are
+        // n^(wLength - depth) whatever the prefix, so that evens them out.
+        int dealDepth = 1;
+        if (share.ranks > 1) {
+            int64_t prefixes = n;
+            while (dealDepth < wLength && prefixes < 4 * static_cast<int64_t>(slots)) {
+                prefixes *= n;
+                ++dealDepth;
+            }
+        }
         lstThr = w - 1;
         // A slot is read by the merge only if it was written during this run.
         partialHypp.resize(w);
         lastPartialHypp.assign(w, -1);
         partialFailure.assign(w, std::string());
+        partialDistinct.assign(w, 0);
+        distinctPoints = -1;
 
         TDirichletLink run = link;
         terminate = false;
+        orbitRun.reset();
+        if (run.orbit)
+            orbitRun = std::make_unique<TOrbitRun>(w, share.rank, share.ranks, share.exchange,
+                                                   run.stop, terminate);
         std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads;
         threads.reserve(w);
         for (int tag = 0; tag < w; ++tag)
             threads.push_back(std::make_unique<DirichletPolyThread<N>>(
-                *this, w, tag, nominal / w, run.stop,
+                *this, tag, TWordShare{share.rank * w + tag, slots, dealDepth}, orbitRun.get(),
+                nominal / slots, run.stop,
                 tag == 0 ? run.progress : std::function<void(double)>()));
         thrController =
             std::thread(&DirichletPolyhedron::Execute, this, std::move(threads), std::move(run));
@@ -152,10 +177,21 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
     } catch (const std::exception&) {
         terminate = true; // the workers already running end at their next stop check
         result = "Could not start the Dirichlet worker threads";
+        // The orbit's barrier must not wait for the workers that never ran.
+        if (orbitRun)
+            for (std::size_t t = running.size(); t < threads.size(); ++t)
+                orbitRun->Leave();
     }
     for (auto& t : running)
         t.join();
     threads.clear();
+    if (orbitRun) {
+        if (result.empty()) result = orbitRun->failure;
+        distinctPoints = 0;
+        for (int64_t points : partialDistinct)
+            distinctPoints += points;
+        orbitRun.reset();
+    }
 
     // A driver being destroyed has no use for the merge.
     if (result.empty() && terminate.load()) result = "The Dirichlet computation was ended";
@@ -187,6 +223,55 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
         } catch (...) {
         }
     }
+}
+
+template <int N>
+std::string DirichletPolyhedron<N>::MergeWith(std::vector<VectArrayBIN<N>> more, bool sortAfter) {
+    if (busy.load()) return "A Dirichlet computation is already running";
+    JoinController();
+    std::string result;
+    try {
+        VectArrayBIN<N> own;
+        const int lastOwn = DescribingForms<N>(merge, own);
+        lstThr = static_cast<int>(more.size());
+        partialHypp.resize(lstThr + 1);
+        lastPartialHypp.assign(lstThr + 1, -1);
+        partialHypp[0] = std::move(own);
+        lastPartialHypp[0] = lastOwn;
+        for (int t = 1; t <= lstThr; ++t) {
+            lastPartialHypp[t] = static_cast<int>(more[t - 1].size()) - 1;
+            partialHypp[t] = std::move(more[t - 1]);
+        }
+        result = MergePartialHypp(sortAfter);
+    } catch (const std::bad_alloc&) {
+        result = "Not enough memory for the Dirichlet computation";
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    status = result;
+    return result;
+}
+
+template <int N> int DescribingForms(const PolyhedralCone<N>& c, VectArrayBIN<N>& forms) {
+    // A pointed cone spanning the space has no equations (and the merge
+    // chose its cut form instead of the skeleton). Otherwise a basis row of
+    // an active coordinate without a skeleton ray vanishes on every ray.
+    const bool spans = c.d == N - 1 && c.pDim == N - 1;
+    auto equation = [&](int j) { return !spans && c.actCrd[j] && !c.actSkelCrd[j]; };
+    int count = c.ineqs.last + 1;
+    for (int j = 0; j < N; ++j)
+        if (equation(j)) count += 2;
+    if (forms.size() < static_cast<std::size_t>(count)) forms.resize(count);
+    int k = 0;
+    for (int f = 0; f <= c.ineqs.last; ++f)
+        forms[k++] = c.ineqs.ee[f].comps;
+    for (int j = 0; j < N; ++j)
+        if (equation(j)) {
+            forms[k++] = c.basis[j];
+            for (int m = 0; m < N; ++m)
+                mpz_neg(forms[k][m].mpz(), c.basis[j][m].mpz());
+            ++k;
+        }
+    return k - 1;
 }
 
 template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortAfter) {
@@ -253,5 +338,7 @@ template <int N> void DirichletPolyhedron<N>::JoinController() {
 
 template class DirichletPolyhedron<4>;
 template class DirichletPolyhedron<3>;
+template int DescribingForms<4>(const PolyhedralCone<4>&, VectArrayBI03&);
+template int DescribingForms<3>(const PolyhedralCone<3>&, VectArrayBI02&);
 
 } // namespace pc

@@ -33,6 +33,24 @@
 
 namespace pc {
 
+// Passes the keys of an orbit level between the processes of a shared run
+// (see TOrbitRun). Called on every process in step, by one thread: out[r]
+// goes to process r (its own entry stays empty), in[r] receives what process
+// r sent here. halt is this process's wish to end the run; the result is true
+// when any process wished it.
+using OrbitExchange =
+    std::function<bool(std::vector<std::string>& out, std::vector<std::string>& in, bool halt)>;
+
+// This process's part of a computation shared by `ranks` processes that run
+// the same data with the same number of workers. Each takes its share of the
+// words, or of the orbit's shards; every process's result is then the cone of
+// its share, and the caller merges them (MergeWith).
+struct TDirichletShare {
+    int rank = 0;
+    int ranks = 1;
+    OrbitExchange exchange; // orbit runs of more than one process
+};
+
 // How the driver reaches its caller. Copied when a computation starts.
 struct TDirichletLink {
     bool sortAfter = false; // R^4: sort the merged result (R^3 results are never sorted)
@@ -46,9 +64,14 @@ struct TDirichletLink {
     // merge has ended, with "" or the failure's message; the driver is idle
     // by then. The window queues it to its own thread.
     std::function<void(const std::string&)> completed;
+    // Enumerate the ball of radius wLength around q0 (with conjugation: around
+    // the identity), each point once, instead of every word: the same cone.
+    bool orbit = false;
+    TDirichletShare share;
 };
 
 template <int N> class DirichletPolyThread;
+class TOrbitRun;
 
 template <int N> class DirichletPolyhedron {
   public:
@@ -87,6 +110,11 @@ template <int N> class DirichletPolyhedron {
     // R^4 lists are sorted on request, R^3 lists never.
     const Cone& Result() const { return merge; }
 
+    // Merges, while idle, the result with the describing forms of other
+    // results (the other processes' shares), as the merge of the workers'
+    // slots does; the result and Status() become the merged ones.
+    std::string MergeWith(std::vector<VectArrayBIN<N>> more, bool sortAfter);
+
     TDirichletLink link;
 
     // ---- the data of the last computation ----------------------------------------
@@ -103,11 +131,15 @@ template <int N> class DirichletPolyhedron {
     // Words of the computation, n + n^2 + ... + n^wLength; the R^4 window
     // shows it as "total hyperplanes: ".
     int64_t processedPlanes = 0;
+    // An orbit run: the points (with conjugation: the elements) of the ball
+    // its workers visited, the centre included; -1 after a run of the words.
+    int64_t distinctPoints = -1;
 
     // ---- one slot per worker, sized and emptied before the workers start --------
     std::vector<VectArrayBIN<N>> partialHypp; // the irredundant 1-forms of each worker
     VectInt lastPartialHypp;                  // last valid index per slot, -1: none
     std::vector<std::string> partialFailure;  // a worker's failure, "" when none
+    std::vector<int64_t> partialDistinct;     // an orbit run: the points each worker kept
 
   private:
     friend class DirichletPolyThread<N>;
@@ -116,7 +148,8 @@ template <int N> class DirichletPolyhedron {
     std::string MergePartialHypp(bool sortAfter);
     void JoinController();
 
-    Cone merge; // the engine state of the merge and the final result
+    Cone merge;                          // the engine state of the merge and the final result
+    std::unique_ptr<TOrbitRun> orbitRun; // the run's shared state, while an orbit runs
     std::atomic<bool> busy{false};
     std::atomic<bool> terminate{false}; // the driver asks its workers to end
     std::thread thrController;
@@ -134,5 +167,15 @@ using TDirichletPolyhedron02 = DirichletPolyhedron<3>;
 // The words of n letters and length 1..wLen: n + n^2 + ... + n^wLen. False
 // when the count does not fit in 64 bits.
 bool CountWords(int n, int wLen, int64_t& count);
+
+// The 1-forms that describe a cone computed by the engine (a worker's, or
+// the merged result): its facets, then each equation of its span together
+// with the opposite 1-form. Written to forms[0..]; returns the last index,
+// -1 for the whole space. The skeleton step must have run, unless the cone
+// is pointed and spans the space.
+template <int N> int DescribingForms(const PolyhedralCone<N>& c, VectArrayBIN<N>& forms);
+
+extern template int DescribingForms<4>(const PolyhedralCone<4>&, VectArrayBI03&);
+extern template int DescribingForms<3>(const PolyhedralCone<3>&, VectArrayBI02&);
 
 } // namespace pc

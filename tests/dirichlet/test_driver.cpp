@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -424,6 +429,258 @@ TEST(DirichletDriver, SortingAndCutFormInR4Only) {
     ASSERT_EQ(RunToEnd<3>(dp3, Data<3>({Mirror<3>(0), Mirror<3>(1), Mirror<3>(2)}, 1, Q0<3>()), 1),
               "");
     EXPECT_EQ(Comps<3>(dp3.Result().ineqs), (std::vector<std::string>{"1,0,0", "0,1,0", "0,0,1"}));
+}
+
+// ---- orbit enumeration and shares of several processes ---------------------------------
+
+// What must not depend on how the words or points were visited.
+template <int N> struct Cone {
+    std::vector<std::string> ineqs, rays;
+    int d = -2, pDim = -2;
+    std::size_t equations = 0;
+    bool operator==(const Cone&) const = default;
+};
+
+template <int N> Cone<N> ConeOf(const DirichletPolyhedron<N>& dp) {
+    const auto& r = dp.Result();
+    return {Sorted<N>(r.ineqs), Sorted<N>(r.rays), r.d, r.pDim, Equations<N>(r).size()};
+}
+
+template <int N> std::ostream& operator<<(std::ostream& os, const Cone<N>& c) {
+    os << "d " << c.d << " pDim " << c.pDim << " equations " << c.equations << " facets";
+    for (const auto& f : c.ineqs)
+        os << " (" << f << ")";
+    return os;
+}
+
+// The ball by brute force over every word: the points w·q0 (with conjugation
+// the products w), the centre included.
+template <int N> int64_t BallSize(const DirichletData<N>& data) {
+    std::set<std::string> seen;
+    std::function<void(int, const MatrixBIN<N>&)> walk = [&](int k, const MatrixBIN<N>& w) {
+        if (data.withExtConj) {
+            std::string key;
+            for (const auto& row : w)
+                key += Text(row.data(), N) + ";";
+            seen.insert(key);
+        } else {
+            VectBIN<N> p;
+            MatVectBI<N>(w, data.QPoint, p);
+            seen.insert(Text(p.data(), N));
+        }
+        if (k == data.DirWLength) return;
+        for (int i = 0; i <= data.lastDirM; ++i) {
+            MatrixBIN<N> next;
+            MatMulBI<N>(next, data.DirM[i], w);
+            walk(k + 1, next);
+        }
+    };
+    walk(0, Identity<N>());
+    return static_cast<int64_t>(seen.size());
+}
+
+// The transpositions of neighbouring coordinates: the permutations of the
+// coordinates, N! points for a q0 with distinct coordinates.
+template <int N> std::vector<MatrixBIN<N>> Transpositions() {
+    std::vector<MatrixBIN<N>> out;
+    for (int k = 0; k + 1 < N; ++k) {
+        MatrixBIN<N> m = Identity<N>();
+        m[k][k] = m[k + 1][k + 1] = 0;
+        m[k][k + 1] = m[k + 1][k] = 1;
+        out.push_back(m);
+    }
+    return out;
+}
+
+template <int N> DirichletData<N> Conjugated() {
+    MatrixBIN<N> g0 = Mirror<N>(2);
+    g0[0][1] = 1;
+    DirichletData<N> data = Data<N>({g0, Mirror<N>(1)}, 3, Q0<N>());
+    data.ConjMap = Identity<N>();
+    data.ConjMap[0][0] = 2;
+    EXPECT_TRUE(AdjointBI<N>(data.ConjMap, data.Adjoint, data.det));
+    data.withExtConj = true;
+    return data;
+}
+
+template <int N> struct OrbitCase {
+    const char* name;
+    DirichletData<N> data;
+};
+
+template <int N> std::vector<OrbitCase<N>> OrbitCases() {
+    std::vector<MatrixBIN<N>> withIdentity = Transpositions<N>();
+    withIdentity.insert(withIdentity.begin() + 1, Identity<N>());
+    return {
+        {"permutations", Data<N>(Transpositions<N>(), 7, Q0<N>())},
+        {"reflection group", Hyperbolic<N>(4)},
+        {"fractional conjugates skipped", Conjugated<N>()},
+        {"identity among the generators", Data<N>(withIdentity, 3, Q0<N>())},
+        {"only the identity", Data<N>({Identity<N>()}, 4, Q0<N>())},
+        {"length 1", Hyperbolic<N>(1)},
+        {"a hyperplane and equations", Hyperplane<N>()},
+    };
+}
+
+TYPED_TEST(DirichletBoth, OrbitGivesTheConeOfTheWords) {
+    constexpr int N = TypeParam::value;
+    for (const OrbitCase<N>& c : OrbitCases<N>()) {
+        SCOPED_TRACE(c.name);
+        DirichletPolyhedron<N> dp;
+        ASSERT_EQ(RunToEnd<N>(dp, c.data, 1), "");
+        const Cone<N> words = ConeOf<N>(dp);
+        const int64_t wordCount = dp.processedPlanes;
+        EXPECT_EQ(dp.distinctPoints, -1);
+        for (int workers : {1, 2}) {
+            SCOPED_TRACE(workers);
+            dp.link.orbit = true;
+            ASSERT_EQ(RunToEnd<N>(dp, c.data, workers), "");
+            EXPECT_EQ(ConeOf<N>(dp), words);
+            EXPECT_EQ(dp.processedPlanes, wordCount); // still the number of words
+            EXPECT_EQ(dp.distinctPoints, BallSize<N>(c.data));
+        }
+    }
+    const int factorial = N == 4 ? 24 : 6;
+    EXPECT_EQ(BallSize<N>(OrbitCases<N>()[0].data), factorial);
+    EXPECT_EQ(BallSize<N>(OrbitCases<N>()[4].data), 1);
+}
+
+// Worker 0 reports once a level while the levels hold fewer than 10,000
+// points; a stop asked for then ends the run at that level's barrier with the
+// cone of the points of the levels done, the cone of the shorter words.
+TYPED_TEST(DirichletBoth, OrbitStopGivesTheConeOfThePointsSeen) {
+    constexpr int N = TypeParam::value;
+    const DirichletData<N> data = Hyperbolic<N>(6);
+    for (int levels : {1, 2}) {
+        DirichletPolyhedron<N> dp;
+        ASSERT_EQ(RunToEnd<N>(dp, Hyperbolic<N>(levels), 1), "");
+        const Cone<N> seen = ConeOf<N>(dp);
+        for (int workers : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << levels << " levels, " << workers << " workers");
+            std::atomic<bool> stop{false};
+            int reports = 0;
+            dp.link.orbit = true;
+            dp.link.stop = &stop;
+            dp.link.progress = [&](double fraction) {
+                EXPECT_DOUBLE_EQ(fraction, (reports + 1) / 6.0);
+                if (++reports == levels) stop = true;
+            };
+            ASSERT_EQ(RunToEnd<N>(dp, data, workers), "");
+            EXPECT_EQ(reports, levels);
+            EXPECT_EQ(ConeOf<N>(dp), seen);
+            EXPECT_EQ(dp.distinctPoints, BallSize<N>(Hyperbolic<N>(levels)));
+        }
+    }
+}
+
+// Several processes, here several drivers in one test process: each takes
+// its share (rank r of 3, 2 workers each) and the first merges the others'
+// describing forms. The orbit's keys pass through an exchange in memory that
+// meets the drivers' barrier completions as the processes' one would.
+class MemoryExchange {
+  public:
+    explicit MemoryExchange(int ranks)
+        : sync(ranks), boxes(ranks, std::vector<std::string>(ranks)), halts(ranks) {}
+    OrbitExchange For(int rank) {
+        return
+            [this, rank](std::vector<std::string>& out, std::vector<std::string>& in, bool halt) {
+                const int ranks = static_cast<int>(boxes.size());
+                for (int to = 0; to < ranks; ++to)
+                    boxes[rank][to] = out[to];
+                halts[rank] = halt;
+                sync.arrive_and_wait();
+                bool any = false;
+                for (int from = 0; from < ranks; ++from) {
+                    in[from] = boxes[from][rank];
+                    any = any || halts[from];
+                }
+                ++exchanges[rank];
+                sync.arrive_and_wait();
+                return any;
+            };
+    }
+    std::map<int, int> exchanges;
+
+  private:
+    std::barrier<> sync;
+    std::vector<std::vector<std::string>> boxes;
+    std::vector<char> halts;
+};
+
+template <int N>
+std::vector<std::unique_ptr<DirichletPolyhedron<N>>>
+RunShared(const DirichletData<N>& data, bool orbit, int ranks, MemoryExchange* exchange,
+          std::atomic<bool>* stopOfRank1 = nullptr) {
+    std::vector<std::unique_ptr<DirichletPolyhedron<N>>> dps;
+    std::vector<std::future<std::string>> done;
+    for (int r = 0; r < ranks; ++r) {
+        auto dp = std::make_unique<DirichletPolyhedron<N>>();
+        dp->link.orbit = orbit;
+        dp->link.share.rank = r;
+        dp->link.share.ranks = ranks;
+        if (exchange) dp->link.share.exchange = exchange->For(r);
+        if (r == 1 && stopOfRank1) {
+            dp->link.stop = stopOfRank1;
+            dp->link.progress = [stopOfRank1](double) { *stopOfRank1 = true; };
+        }
+        dps.push_back(std::move(dp));
+    }
+    for (auto& dp : dps) {
+        EXPECT_EQ(dp->ComputePolyhedralCone(data, 2), "");
+        done.push_back(std::async(std::launch::async, [&dp] { return dp->Wait(); }));
+    }
+    for (auto& f : done) {
+        if (f.wait_for(60s) != std::future_status::ready) {
+            std::fprintf(stderr, "a shared Dirichlet run did not complete within 60 s\n");
+            std::abort();
+        }
+        EXPECT_EQ(f.get(), "");
+    }
+    std::vector<VectArrayBIN<N>> more;
+    for (int r = 1; r < ranks; ++r) {
+        VectArrayBIN<N> forms;
+        forms.resize(DescribingForms<N>(dps[r]->Result(), forms) + 1);
+        more.push_back(std::move(forms));
+    }
+    EXPECT_EQ(dps[0]->MergeWith(std::move(more), false), "");
+    return dps;
+}
+
+TYPED_TEST(DirichletBoth, SharesOfSeveralProcessesMergeToTheCone) {
+    constexpr int N = TypeParam::value;
+    for (const OrbitCase<N>& c : OrbitCases<N>()) {
+        SCOPED_TRACE(c.name);
+        DirichletPolyhedron<N> single;
+        ASSERT_EQ(RunToEnd<N>(single, c.data, 1), "");
+        const Cone<N> cone = ConeOf<N>(single);
+
+        auto words = RunShared<N>(c.data, false, 3, nullptr);
+        EXPECT_EQ(ConeOf<N>(*words[0]), cone);
+
+        MemoryExchange exchange(3);
+        auto orbit = RunShared<N>(c.data, true, 3, &exchange);
+        EXPECT_EQ(ConeOf<N>(*orbit[0]), cone);
+        int64_t distinct = 0;
+        for (const auto& dp : orbit)
+            distinct += dp->distinctPoints;
+        EXPECT_EQ(distinct, BallSize<N>(c.data)); // each point on one process only
+        // Two exchanges a level, the same on every process.
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(exchange.exchanges[r], 2 * c.data.DirWLength);
+    }
+}
+
+// A stop on one process ends the orbit on all of them at the same barrier.
+TYPED_TEST(DirichletBoth, StopOnOneProcessEndsTheOrbitOnAll) {
+    constexpr int N = TypeParam::value;
+    DirichletPolyhedron<N> single;
+    ASSERT_EQ(RunToEnd<N>(single, Hyperbolic<N>(1), 1), "");
+    std::atomic<bool> stop{false};
+    MemoryExchange exchange(3);
+    auto dps = RunShared<N>(Hyperbolic<N>(6), true, 3, &exchange, &stop);
+    EXPECT_EQ(ConeOf<N>(*dps[0]), ConeOf<N>(single));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(exchange.exchanges[r], 2);
 }
 
 } // namespace
