@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   pybind11-dev python3-dev
+  libopenmpi-dev openmpi-bin
   libcdd-tools
   poppler-utils
   xvfb xauth
