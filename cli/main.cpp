@@ -1,7 +1,7 @@
 // polycone-cli: the double description of one input file, in batch.
 //
 //   polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]
-//                [--threads N] [--png FILE [--size PIXELS] [--cube]] FILE
+//                [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]] FILE
 //
 // FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
 // file (.ine, .ext). Standard output (or the file of -o) gets the Data
@@ -23,7 +23,11 @@
 // ends as "Terminated by user". A second interrupt ends it at once, removing
 // the temporary files. Running out of memory ends as "Not enough memory",
 // also inside GMP (see core/memory.h).
+//
+// Started by mpirun with more processes, they share a Dirichlet computation
+// and rank 0 alone writes (cli/mpi_driver.h).
 
+#include "cli/mpi_driver.h"
 #include "cli/output_file.h"
 #include "cli/png_file.h"
 #include "core/failure.h"
@@ -65,7 +69,7 @@ const char* const kProgram = "polycone-cli";
 
 const char* const kUsageText =
     "usage: polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]\n"
-    "                    [--threads N] [--png FILE [--size PIXELS] [--cube]] FILE\n"
+    "                    [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]] FILE\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
     "V-representation (.ext). The output goes to standard output, or to the file\n"
     "of -o (--output).\n";
@@ -77,7 +81,8 @@ struct TOptions {
     std::string output; // -o: the file for the report or the cdd text; "" for standard output
     bool sortBefore = false;
     bool sortAfter = false;
-    int threads = 0; // 0: one per logical processor
+    int threads = 0;    // 0: one per logical processor
+    bool orbit = false; // Dirichlet: each point of the ball once instead of every word
     std::string png;
     int size = 496;
     bool sizeGiven = false;
@@ -144,6 +149,9 @@ TOptions ParseOptions(int argc, char** argv) {
             o.sortAfter = true;
         } else if (arg == "--threads") {
             o.threads = ParseBounded(arg, takeValue(), 1, 64);
+        } else if (arg == "--orbit") {
+            noValue();
+            o.orbit = true;
         } else if (arg == "--png") {
             o.png = takeValue();
             if (o.png.empty()) throw UsageError{"--png needs a file name"};
@@ -295,10 +303,12 @@ void TestPause(const char* phase) {
 
 // What a successful computation leaves for the output.
 template <int N> struct TComputed {
-    ConeResult<N> result; // the user's cone, as the document keeps it
-    std::string cdd;      // --format cdd: the representations
-    VectBI energies;      // Dirichlet: E(r) of every ray
-    int64_t words = -1;   // Dirichlet: the number of words, "total hyperplanes: "
+    ConeResult<N> result;  // the user's cone, as the document keeps it
+    std::string cdd;       // --format cdd: the representations
+    VectBI energies;       // Dirichlet: E(r) of every ray
+    int64_t words = -1;    // Dirichlet: the number of words, "total hyperplanes: "
+    int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
+    bool elements = false;
 };
 
 template <int N>
@@ -359,9 +369,9 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     driver.link.sortAfter = o.sortAfter;
     driver.link.stop = &stopRequested;
     if (pausePhase) driver.link.progress = [](double) { TestPause("computing"); };
+    driver.link.orbit = o.orbit;
     std::string status =
-        driver.ComputePolyhedralCone(data, o.threads > 0 ? o.threads : ProcessorCount());
-    if (status.empty()) status = driver.Wait();
+        RunDirichlet<N>(driver, data, o.threads > 0 ? o.threads : ProcessorCount(), stopRequested);
     // Stopped workers leave the cone of the words seen so far: not this one.
     if (status.empty() && stopRequested.load()) status = "Terminated by user";
     if (!status.empty()) throw Failure{path + ": " + status};
@@ -371,6 +381,8 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     out.result.CopyFrom(driver.Result(), InputType::Dirichlet);
     out.energies = RayEnergies<N>(out.result.rays, driver.qForm);
     out.words = driver.processedPlanes;
+    out.distinct = driver.distinctPoints;
+    out.elements = data.withExtConj;
 }
 
 // What a run writes: the text for standard output (or -o) and the PNG bytes
@@ -469,6 +481,9 @@ TOutputs Compute(const TInput& in, const TOptions& o, const std::string& path,
     CheckPoint(path);
     TOutputs out = Finish(c, o, path, notes);
     if (c.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(c.words));
+    if (c.distinct >= 0)
+        notes.push_back((c.elements ? "distinct elements: " : "distinct points: ") +
+                        std::to_string(c.distinct));
     CheckPoint(path);
     return out;
 }
@@ -527,6 +542,7 @@ int Run(int argc, char** argv) {
     try {
         TestPause("reading");
         const TInput in = ReadInput(o.file);
+        TakePart(in.mode == InputType::Dirichlet);
         CheckPoint(o.file);
         const TOutputs out =
             in.n == 4 ? Compute<4>(in, o, o.file, notes) : Compute<3>(in, o, o.file, notes);
@@ -544,16 +560,26 @@ int Run(int argc, char** argv) {
     return kSuccess;
 }
 
+int PrintUsage() {
+    static const std::atomic<bool> never{false};
+    const int err = WriteAll(STDOUT_FILENO, kUsageText, std::strlen(kUsageText), never);
+    if (err == 0) return kSuccess;
+    Say(std::string("standard output: ") + std::strerror(err));
+    return kFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     InstallMemoryGuard();
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        static const std::atomic<bool> never{false};
-        const int err = WriteAll(STDOUT_FILENO, kUsageText, std::strlen(kUsageText), never);
-        if (err == 0) return kSuccess;
-        Say(std::string("standard output: ") + std::strerror(err));
-        return kFailure;
+    JoinProcesses(argc, argv);
+    int status = kSuccess;
+    try {
+        const bool help =
+            argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        status = help ? PrintUsage() : Run(argc, argv);
+    } catch (const TLeaveQuietly& leave) {
+        status = leave.status;
     }
-    return Run(argc, argv);
+    return FinishProcesses(status);
 }

@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "core/reader.h"
 #include "model/document_file.h"
+#include "tests/cli/cdd_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -27,128 +28,12 @@
 #include <vector>
 
 using namespace pc;
+using namespace pc::cddcompare;
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kWork = TEST_WORK_DIR;
-
-std::string ReadAll(const fs::path& p) {
-    return ReadFileBytes(p.string());
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// Standard output of a shell command and its exit status.
-std::string Run(const std::string& command, int& status) {
-    std::string out;
-    FILE* f = popen(command.c_str(), "r");
-    if (!f) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, got);
-    const int raw = pclose(f);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-BigInt Dot(const TIntRow& a, const TIntRow& b) {
-    BigInt s;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        mpz_addmul(s.mpz(), a[k].mpz(), b[k].mpz());
-    return s;
-}
-
-bool IsZero(const TIntRow& v) {
-    for (auto& x : v)
-        if (!x.IsZero()) return false;
-    return true;
-}
-
-// v minus its components along the mutually orthogonal us, up to a positive factor.
-TIntRow Reject(TIntRow v, const std::vector<TIntRow>& us) {
-    for (auto& u : us) {
-        const BigInt uu = Dot(u, u), vu = Dot(v, u);
-        if (vu.IsZero()) continue;
-        for (std::size_t k = 0; k < v.size(); ++k)
-            v[k] = uu * v[k] - vu * u[k];
-        MakePrimitive(v);
-    }
-    return v;
-}
-
-struct TCanonical {
-    std::vector<TIntRow> space; // orthogonal basis of the linearity space
-    std::set<std::vector<std::string>> rows;
-};
-
-// The origin point of a cone's V-representation and the trivial inequality
-// 1 >= 0 say nothing about the cone; cddlib writes them where we do not.
-bool IsOriginRow(const TIntRow& r) {
-    if (r[0].Sign() <= 0) return false;
-    for (std::size_t k = 1; k < r.size(); ++k)
-        if (!r[k].IsZero()) return false;
-    return true;
-}
-
-TCanonical Canonical(const TCddMatrix& m) {
-    TCanonical c;
-    std::vector<bool> lin(m.rows.size(), false);
-    for (int i : m.linearity)
-        lin[i] = true;
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        if (!lin[i]) continue;
-        TIntRow v = Reject(m.rows[i], c.space);
-        MakePrimitive(v);
-        if (!IsZero(v)) c.space.push_back(v);
-    }
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-        if (lin[i] || IsOriginRow(m.rows[i])) continue;
-        TIntRow v = Reject(m.rows[i], c.space);
-        MakePrimitive(v);
-        if (IsZero(v)) continue;
-        std::vector<std::string> t;
-        for (auto& x : v)
-            t.push_back(x.ToString());
-        c.rows.insert(t);
-    }
-    return c;
-}
-
-bool SameSubspace(const std::vector<TIntRow>& a, const std::vector<TIntRow>& b) {
-    if (a.size() != b.size()) return false;
-    for (auto& v : a)
-        if (!IsZero(Reject(v, b))) return false;
-    return true;
-}
-
-std::string Show(const TCanonical& c) {
-    std::string s = "linearity rank " + std::to_string(c.space.size()) + "; rows:";
-    for (auto& r : c.rows) {
-        s += " (";
-        for (auto& x : r)
-            s += x + " ";
-        s.back() = ')';
-    }
-    return s;
-}
-
-void ExpectSame(const TCddMatrix& ours, const TCddMatrix& theirs, const std::string& what) {
-    ASSERT_EQ(ours.columns, theirs.columns) << what;
-    const TCanonical a = Canonical(ours), b = Canonical(theirs);
-    EXPECT_TRUE(SameSubspace(a.space, b.space) && a.rows == b.rows)
-        << what << "\n ours:   " << Show(a) << "\n cddlib: " << Show(b);
-}
 
 // scdd_gmp on a cdd text; returns the other representation.
 TCddMatrix Scdd(const std::string& cddText, bool isH, const std::string& stem) {

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -580,7 +579,8 @@ TYPED_TEST(DirichletBoth, OrbitStopGivesTheConeOfThePointsSeen) {
 class MemoryExchange {
   public:
     explicit MemoryExchange(int ranks)
-        : sync(ranks), boxes(ranks, std::vector<std::string>(ranks)), halts(ranks) {}
+        : exchanges(ranks), sync(ranks), boxes(ranks, std::vector<std::string>(ranks)),
+          halts(ranks) {}
     OrbitExchange For(int rank) {
         return
             [this, rank](std::vector<std::string>& out, std::vector<std::string>& in, bool halt) {
@@ -599,7 +599,7 @@ class MemoryExchange {
                 return any;
             };
     }
-    std::map<int, int> exchanges;
+    std::vector<int> exchanges; // per rank, written by its own completions only
 
   private:
     std::barrier<> sync;

@@ -1,0 +1,159 @@
+// Dirichlet documents computed by polycone-cli in other ways than one
+// process enumerating every word: each orbit point once (--orbit), 1 and 2
+// workers, and, where polycone-cli was built with MPI, three processes under
+// mpirun. Every way must give the cone of the words and the same count of
+// words; the orbit the same count of points whatever shares it.
+
+#include "tests/cli/cdd_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace pc;
+using namespace pc::cddcompare;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kWork = TEST_WORK_DIR;
+const std::string kMpiexec = POLYCONE_MPIEXEC;
+
+struct TRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// A shell command in the source folder, its standard error kept apart.
+TRun Shell(const std::string& command) {
+    const fs::path errFile = kWork / "stderr.txt";
+    TRun r;
+    r.out = cddcompare::Run(
+        "cd " + Quoted(POLYCONE_SOURCE_DIR) + " && " + command + " 2>" + Quoted(errFile), r.status);
+    r.err = ReadAll(errFile);
+    return r;
+}
+
+std::string Mpirun(int ranks) {
+    return kMpiexec + " --oversubscribe -np " + std::to_string(ranks) + " ";
+}
+
+// polycone-cli with `args`, alone or as `ranks` processes of mpirun.
+TRun Cli(const std::string& args, int ranks = 1) {
+    return Shell((ranks > 1 ? Mpirun(ranks) : std::string()) + POLYCONE_CLI + " " + args);
+}
+
+struct TCone {
+    TCanonical h, v;
+};
+
+TCone ConeOf(const TRun& r) {
+    const std::size_t split = r.out.find("V-representation");
+    EXPECT_NE(split, std::string::npos) << r.out << r.err;
+    TCone c;
+    if (split == std::string::npos) return c;
+    c.h = Canonical(ParseCddText(r.out.substr(0, split), TCddRepresentation::H));
+    c.v = Canonical(ParseCddText(r.out.substr(split), TCddRepresentation::V));
+    return c;
+}
+
+void ExpectSameCone(const TCone& a, const TCone& b) {
+    EXPECT_TRUE(SameSubspace(a.h.space, b.h.space) && a.h.rows == b.h.rows) << Show(a.h) << "\n"
+                                                                            << Show(b.h);
+    EXPECT_TRUE(SameSubspace(a.v.space, b.v.space) && a.v.rows == b.v.rows) << Show(a.v) << "\n"
+                                                                            << Show(b.v);
+}
+
+class CliShared : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(kWork);
+        // Open MPI refuses root unless told twice; CI runs as root.
+        setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+        setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    }
+    static bool WithMpi() { return !kMpiexec.empty(); }
+};
+
+// Finite groups (permutations of the coordinates, with the identity among
+// the generators), the reflection group of the example (also at length 1),
+// conjugations with fractional conjugates skipped in both dimensions, and a
+// cone that is a hyperplane (equations, and processes with no word at all).
+TEST_F(CliShared, OrbitWorkersAndRanksGiveTheConeOfTheWords) {
+    const char* documents[] = {
+        "tests/cli/data/dirichlet-permutations.t!k",
+        "examples/reflections-dirichlet.t!k",
+        "tests/cli/data/dirichlet-reflections-length-1.t!k",
+        "tests/cli/data/dirichlet-fractional-conjugates.t!k",
+        "examples/dirichlet-o21-conjugated-r3.t!k",
+        "tests/cli/data/dirichlet-identity-r3.t!k",
+        "tests/cli/data/dirichlet-hyperplane.t!k",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        const std::string file = Quoted(document);
+        const TRun words = Cli("--format cdd --threads 1 " + file);
+        ASSERT_EQ(words.status, 0) << words.err;
+        ASSERT_EQ(words.err.rfind("total hyperplanes: ", 0), 0u) << words.err;
+        const TCone cone = ConeOf(words);
+        const TRun orbit = Cli("--format cdd --orbit --threads 1 " + file);
+        ASSERT_EQ(orbit.status, 0) << orbit.err;
+        // The count of the words, then the count of the ball.
+        ASSERT_EQ(orbit.err.rfind(words.err, 0), 0u) << orbit.err;
+        EXPECT_NE(orbit.err.find("distinct "), std::string::npos) << orbit.err;
+        ExpectSameCone(ConeOf(orbit), cone);
+
+        // Alone with 2 workers; under mpirun the words with 2 workers a
+        // process and the orbit with 1 (each mpirun costs a second or so).
+        struct TWay {
+            bool orbit;
+            int threads, ranks;
+        };
+        for (const TWay way :
+             {TWay{false, 2, 1}, TWay{true, 2, 1}, TWay{false, 2, 3}, TWay{true, 1, 3}}) {
+            if (way.ranks > 1 && !WithMpi()) continue;
+            SCOPED_TRACE(testing::Message() << way.ranks << " ranks, " << way.threads << " workers"
+                                            << (way.orbit ? ", orbit" : ""));
+            const TRun r = Cli(std::string("--format cdd ") + (way.orbit ? "--orbit " : "") +
+                                   "--threads " + std::to_string(way.threads) + " " + file,
+                               way.ranks);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, way.orbit ? orbit.err : words.err);
+            ExpectSameCone(ConeOf(r), cone);
+        }
+    }
+}
+
+// The other ranks of a Hyperplanes document exit quietly: rank 0's output
+// is the one process's.
+TEST_F(CliShared, HyperplanesDocumentOnRankZeroAlone) {
+    if (!WithMpi()) GTEST_SKIP() << "polycone-cli was built without MPI";
+    const TRun alone = Cli("examples/cube.t!k");
+    const TRun shared = Cli("examples/cube.t!k", 3);
+    EXPECT_EQ(shared.status, 0);
+    EXPECT_EQ(shared.out, alone.out);
+    EXPECT_EQ(shared.err, "");
+}
+
+// Rank 1 cannot read its file: no rank computes, all end with status 1, and
+// rank 0 tells why, once.
+TEST_F(CliShared, FailureOnOneRankIsToldOnceByRankZero) {
+    if (!WithMpi()) GTEST_SKIP() << "polycone-cli was built without MPI";
+    const std::string cli = POLYCONE_CLI;
+    const std::string script = "f=examples/reflections-dirichlet.t!k; "
+                               "[ \"$OMPI_COMM_WORLD_RANK\" = 1 ] && f=missing.t!k; exec " +
+                               cli + " --orbit \"$f\"";
+    const TRun r = Shell(Mpirun(3) + "sh -c " + Quoted(script));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string message = "polycone-cli: missing.t!k: No such file or directory";
+    const std::size_t at = r.err.find(message);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("total hyperplanes"), std::string::npos) << r.err;
+}
+
+} // namespace
