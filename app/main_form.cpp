@@ -185,6 +185,8 @@ void TMainForm::BuildMenus() {
     sortAfter1 = preferences->addAction("Sort after computation");
     sortAfter1->setCheckable(true);
     DrawInCube1 = preferences->addAction("Draw in Cube");
+    EachOrbitPoint1 = preferences->addAction("Each Orbit Point Once");
+    EachOrbitPoint1->setCheckable(true);
     connect(preferences, &QMenu::triggered, this, &TMainForm::OnPreferences);
 
     // The standard edit actions act on the editor that has the focus. An
@@ -656,6 +658,7 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet() {
     auto& driver = DriverOf<N>(engines);
     driver.link.sortAfter = doc.sortAfter;
     driver.link.stop = &doc.stop;
+    driver.link.orbit = EachOrbitPoint1->isChecked();
     driver.link.progress = [this](double fraction) {
         QMetaObject::invokeMethod(
             this,
@@ -774,6 +777,15 @@ void TMainForm::DoAfterComputing() {
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
     if (doc.iType == InputType::Dirichlet && doc.dim == 3)
         paneLines << "total hyperplanes: " + QString::number(engines.dirichlet03.processedPlanes);
+    if (doc.iType == InputType::Dirichlet) {
+        const bool r4 = doc.dim == 3;
+        const int64_t distinct =
+            r4 ? engines.dirichlet03.distinctPoints : engines.dirichlet02.distinctPoints;
+        const bool elements = r4 ? engines.dirichlet03.withConj : engines.dirichlet02.withConj;
+        if (distinct >= 0)
+            paneLines << (elements ? "distinct elements: " : "distinct points: ") +
+                             QString::number(distinct);
+    }
     thePaintBox->repaint();
 
     if (doc.mustGraph)
@@ -1089,7 +1101,7 @@ void TMainForm::PaintBox(QPainter& p) {
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(thePaintBox->palette().window());
     for (int i = 0; i < paneLines.size(); ++i)
-        p.drawText(QPoint(10, (i == 0 ? 10 : 24) + fm.ascent()), paneLines[i]);
+        p.drawText(QPoint(10, 10 + 14 * i + fm.ascent()), paneLines[i]);
 }
 
 namespace {

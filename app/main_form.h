@@ -157,6 +157,7 @@ class TMainForm : public QMainWindow {
     QAction* SortBefore1 = nullptr;
     QAction* sortAfter1 = nullptr;
     QAction* DrawInCube1 = nullptr;
+    QAction* EachOrbitPoint1 = nullptr; // Dirichlet: the ball, each point once, not every word
 
     QPlainTextEdit* ConstraintsEditor1 = nullptr;
     QPlainTextEdit* GenMatrixEditor = nullptr;
@@ -237,7 +238,7 @@ class TMainForm : public QMainWindow {
     std::chrono::steady_clock::time_point endTime;   // of the last after-computing work
     int meterDrawn = -1;           // green length on screen, -2: erased, -1: unknown
     QString paneCentredText;       // "See Data window" when the result is not drawn
-    QStringList paneLines;         // texts at (10, 10) and (10, 24)
+    QStringList paneLines;         // texts at (10, 10), (10, 24), ...
     bool runningDirichlet = false; // the button stops a Dirichlet driver
     bool stoppedDirichlet = false; // the running Dirichlet computation was asked to stop
     bool pendingClose = false;     // closing waits for the computation to stop

@@ -84,6 +84,12 @@ PREFERENCES
   Sort before computation   process the input in lexicographic order
   Sort after computation    list the results in lexicographic order
   Show in Cube / Hide Cube  draw the polytope inside a translucent box
+  Each Orbit Point Once     Dirichlet: visit the ball of radius "Word Length"
+                            around the base point (with a conjugating matrix:
+                            around the identity) breadth first, each point
+                            once, instead of every word; the same cone, often
+                            much sooner. The pane then shows how many
+                            points (elements) the ball holds.
 
 
 FILES

@@ -380,15 +380,26 @@ void TestMainWindow::dirichletCompletesWhileResponsive_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("paneCount");
-    QTest::newRow("R^4 reflections") << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84";
-    QTest::newRow("R^3 conjugated") << "dirichlet-o21-conjugated-r3.t!k" << 3 << "";
+    QTest::addColumn<bool>("orbit");
+    QTest::addColumn<QString>("paneDistinct");
+    QTest::newRow("R^4 reflections")
+        << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << false << "";
+    QTest::newRow("R^3 conjugated") << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << false << "";
+    QTest::newRow("R^4 reflections, each orbit point once")
+        << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << true
+        << "distinct points: 31";
+    QTest::newRow("R^3 conjugated, each orbit point once")
+        << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << true << "distinct elements: 29";
 }
 
 void TestMainWindow::dirichletCompletesWhileResponsive() {
     QFETCH(QString, file);
     QFETCH(int, mode);
     QFETCH(QString, paneCount);
+    QFETCH(bool, orbit);
+    QFETCH(QString, paneDistinct);
     auto w = NewWindow();
+    if (orbit) w->form.EachOrbitPoint1->trigger();
     w->openName = kExamples + file;
     w->form.OnOpenFile();
     QVERIFY(ModeItem(w->form, mode)->isChecked());
@@ -409,6 +420,10 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
     QVERIFY(w->Editor().startsWith("{{"));
     const QStringList pane = w->form.PaneTexts();
     QCOMPARE(pane.contains(paneCount), !paneCount.isEmpty());
+    // The count of the ball comes last, after the time and the count of the words.
+    QCOMPARE(pane.filter("distinct"),
+             paneDistinct.isEmpty() ? QStringList() : QStringList{paneDistinct});
+    if (orbit) QCOMPARE(pane.last(), paneDistinct);
 
     // Stop: the partial result is shown and said to be one.
     w->Draw();
@@ -588,6 +603,8 @@ void TestMainWindow::modesAndPreferences() {
     QCOMPARE(items.at(items.size() - 2), f.Quit1);
     QVERIFY(items.last()->isSeparator());
     QVERIFY(!file->actionGeometry(items.last()).isEmpty());
+    QCOMPARE(f.EachOrbitPoint1->text(), QString("Each Orbit Point Once"));
+    QVERIFY(f.EachOrbitPoint1->isCheckable() && !f.EachOrbitPoint1->isChecked());
 
     for (int order : {4, 3, 0, 5, 1, 2, 2}) { // the last one clicks the current mode again
         ModeItem(f, order)->trigger();
