@@ -27,9 +27,12 @@ struct TRun {
     std::string out, err;
 };
 
-// A shell command in the source folder, its standard error kept apart.
+// A shell command in the source folder, its standard error kept apart (in a
+// file of the test's own: ctest runs the tests side by side).
 TRun Shell(const std::string& command) {
-    const fs::path errFile = kWork / "stderr.txt";
+    const fs::path errFile =
+        kWork /
+        (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".stderr");
     TRun r;
     r.out = cddcompare::Run(
         "cd " + Quoted(POLYCONE_SOURCE_DIR) + " && " + command + " 2>" + Quoted(errFile), r.status);
