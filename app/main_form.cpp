@@ -133,6 +133,11 @@ TMainForm::~TMainForm() {
         engines.dirichlet03.WaitFor(std::chrono::milliseconds(5));
         engines.dirichlet02.WaitFor(std::chrono::milliseconds(5));
     }
+    // An idle driver may still be posting its completion to this window: let
+    // its controller end, so that the event is queued for this window and
+    // goes with it, not to a later window at the same address.
+    engines.dirichlet03.Wait();
+    engines.dirichlet02.Wait();
     engines.dirichlet03.link = TDirichletLink();
     engines.dirichlet02.link = TDirichletLink();
     engines.cone03.link = TEngineLink();
