@@ -138,11 +138,24 @@ int Meet(TKind kind, int status) {
     return 1;
 }
 
+// Waits for a non-blocking call while sleeping: MPI's own wait polls, and a
+// rank that waits for a slower one would take a core from the workers.
+void Await(MPI_Request& request) {
+    int done = 0;
+    for (;;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
 // The keys of an orbit level, sent to the ranks of their shards.
 bool ExchangeKeys(std::vector<std::string>& out, std::vector<std::string>& in, bool halt) {
     const int ranks = processes.ranks;
     int stopHere = halt ? 1 : 0, stopAny = 0;
-    MPI_Allreduce(&stopHere, &stopAny, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Iallreduce(&stopHere, &stopAny, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD, &request);
+    Await(request);
     std::vector<int> sendCounts(ranks), recvCounts(ranks), sendAt(ranks), recvAt(ranks);
     std::string sending;
     for (int r = 0; r < ranks; ++r) {
@@ -152,7 +165,9 @@ bool ExchangeKeys(std::vector<std::string>& out, std::vector<std::string>& in, b
         sendCounts[r] = static_cast<int>(out[r].size());
         sending += out[r];
     }
-    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, MPI_COMM_WORLD);
+    MPI_Ialltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, MPI_COMM_WORLD,
+                  &request);
+    Await(request);
     int64_t total = 0;
     for (int r = 0; r < ranks; ++r) {
         recvAt[r] = static_cast<int>(total);
@@ -160,8 +175,9 @@ bool ExchangeKeys(std::vector<std::string>& out, std::vector<std::string>& in, b
     }
     if (total > INT_MAX) throw std::bad_alloc();
     std::string received(static_cast<std::size_t>(total), '\0');
-    MPI_Alltoallv(sending.data(), sendCounts.data(), sendAt.data(), MPI_CHAR, received.data(),
-                  recvCounts.data(), recvAt.data(), MPI_CHAR, MPI_COMM_WORLD);
+    MPI_Ialltoallv(sending.data(), sendCounts.data(), sendAt.data(), MPI_CHAR, received.data(),
+                   recvCounts.data(), recvAt.data(), MPI_CHAR, MPI_COMM_WORLD, &request);
+    Await(request);
     for (int r = 0; r < ranks; ++r)
         in[r].assign(received, recvAt[r], recvCounts[r]);
     return stopAny != 0;
@@ -220,11 +236,12 @@ std::string RunDirichlet(DirichletPolyhedron<N>& driver, const DirichletData<N>&
             if (done) break;
             continue;
         }
-        if (done) std::this_thread::sleep_for(50ms); // no ranks spinning in the reduction
         const bool failed = done && !(refused.empty() ? driver.Status() : refused).empty();
         const int mine[2] = {stop.load() || failed ? 1 : 0, done ? 0 : 1};
         int all[2] = {0, 0};
-        MPI_Allreduce(mine, all, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+        MPI_Request request;
+        MPI_Iallreduce(mine, all, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD, &request);
+        Await(request);
         if (all[0]) stop = true;
         if (!all[1]) break;
     }

@@ -108,13 +108,16 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if (link.orbit && share.ranks > 1 && !share.exchange)
             throw TPolyError("An orbit shared by processes needs their exchange");
         const int slots = w * share.ranks;
-        // One process deals out first letters. Several deal out prefixes long
-        // enough for about four per worker: the words of one prefix are
-        // n^(wLength - depth) whatever the prefix, so that evens them out.
+        // One process deals out first letters. Several deal out the shortest
+        // prefixes that every worker gets as many of, or else about four of:
+        // every prefix of one length leads to as many words, so that evens
+        // the shares out (and the first letters are dealt as one process
+        // with as many workers would deal them, when they can be).
         int dealDepth = 1;
         if (share.ranks > 1) {
             int64_t prefixes = n;
-            while (dealDepth < wLength && prefixes < 4 * static_cast<int64_t>(slots)) {
+            while (dealDepth < wLength && prefixes % slots != 0 &&
+                   prefixes < 4 * static_cast<int64_t>(slots)) {
                 prefixes *= n;
                 ++dealDepth;
             }
