@@ -73,8 +73,12 @@ class TOrbitRun {
 
     // Waits for every worker at the end of a phase; false when the run ends.
     bool EndPhase();
-    // A worker that cannot go on (or was never started) leaves for good.
-    void Leave() { barrier.arrive_and_drop(); }
+    // A worker that cannot go on (or was never started) leaves for good, and
+    // the run ends at the next barrier.
+    void Leave() {
+        failed = true;
+        barrier.arrive_and_drop();
+    }
 
     const int workers, rank, ranks, slots;
     // outbox[from][slot]: keys worker `from` found for a shard; a shard of this
