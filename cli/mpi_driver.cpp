@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
@@ -37,12 +37,6 @@ struct TProcessState {
 };
 
 TProcessState processes;
-std::atomic<bool> terminated{false};
-
-// mpirun passes an interrupt on to every rank as SIGTERM.
-extern "C" void OnTerminate(int) {
-    terminated.store(true);
-}
 
 int RanksOfLauncher() {
     for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
@@ -200,14 +194,17 @@ void JoinProcesses(int& argc, char**& argv) {
         MPI_Abort(MPI_COMM_WORLD, 1);
     }
     if (processes.rank != 0) {
-        if (!std::freopen("/dev/null", "w", stdout)) std::fclose(stdout);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDOUT_FILENO);
+            close(nowhere);
+        }
         processes.keptErrors = std::tmpfile();
         if (processes.keptErrors) {
             std::fflush(stderr);
             dup2(fileno(processes.keptErrors), STDERR_FILENO);
         }
     }
-    std::signal(SIGTERM, OnTerminate);
 }
 
 void TakePart(bool dirichlet) {
@@ -226,16 +223,13 @@ std::string RunDirichlet(DirichletPolyhedron<N>& driver, const DirichletData<N>&
     driver.link.share.exchange = orbit ? OrbitExchange(ExchangeKeys) : OrbitExchange();
     const std::string refused = driver.ComputePolyhedralCone(data, workers);
 
-    // The main thread passes SIGTERM on to the workers. Running the words,
-    // the ranks also agree every 50 ms whether to stop (a stop or a failure
-    // anywhere) and whether all are done; an orbit agrees at every barrier.
-    for (;;) {
+    // An orbit's ranks agree at every barrier whether to stop. Running the
+    // words, they agree every 50 ms whether to stop (a stop or a failure
+    // anywhere; mpirun passes an interrupt on to every rank as SIGTERM) and
+    // whether all are done.
+    if (orbit && refused.empty()) driver.Wait();
+    while (!orbit) {
         const bool done = !refused.empty() || driver.WaitFor(50ms);
-        if (terminated.load()) stop = true;
-        if (orbit) {
-            if (done) break;
-            continue;
-        }
         const bool failed = done && !(refused.empty() ? driver.Status() : refused).empty();
         const int mine[2] = {stop.load() || failed ? 1 : 0, done ? 0 : 1};
         int all[2] = {0, 0};
