@@ -286,7 +286,8 @@ constexpr int kMaxWordLength = 10;
 template <int N>
 TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::object>& point,
                              const py::object& generators, int wordLength,
-                             const std::optional<py::object>& conjugating, int threads) {
+                             const std::optional<py::object>& conjugating, int threads,
+                             bool orbit) {
     DirichletData<N> data;
     try {
         data.QForm = MatrixFromPython<N>(form, "form");
@@ -322,6 +323,7 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
     TInterruptPoll poll;
     DirichletPolyhedron<N> driver;
     driver.link.stop = &poll.stop;
+    driver.link.orbit = orbit;
     std::string status;
     {
         py::gil_scoped_release release;
@@ -348,7 +350,7 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
 
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,
                       int wordLength, const std::optional<py::object>& conjugating,
-                      const std::optional<int>& threads) {
+                      const std::optional<int>& threads, bool orbit) {
     if (threads && (*threads < 1 || *threads > 64))
         throw py::value_error("threads takes a whole number from 1 to 64, not " +
                               std::to_string(*threads));
@@ -357,8 +359,8 @@ TPythonCone Dirichlet(const py::object& form, const py::object& point, const py:
     const std::vector<py::object> q0 = Items(point, "point");
     if (q0.size() != 4 && q0.size() != 3) throw py::value_error("Wrong data for base point");
     return q0.size() == 4
-               ? ComputeDirichlet<4>(form, q0, generators, wordLength, conjugating, workers)
-               : ComputeDirichlet<3>(form, q0, generators, wordLength, conjugating, workers);
+               ? ComputeDirichlet<4>(form, q0, generators, wordLength, conjugating, workers, orbit)
+               : ComputeDirichlet<3>(form, q0, generators, wordLength, conjugating, workers, orbit);
 }
 
 // Failures of the library below (extraction, report) carry the program's
@@ -421,13 +423,14 @@ of the result is an exact Python int; indices count from 0.)")
         "dirichlet",
         [](const py::object& form, const py::object& point, const py::object& generators,
            int wordLength, const std::optional<py::object>& conjugating,
-           const std::optional<int>& threads) {
+           const std::optional<int>& threads, bool orbit) {
             return Guarded([&] {
-                return Dirichlet(form, point, generators, wordLength, conjugating, threads);
+                return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit);
             });
         },
         py::arg("form"), py::arg("point"), py::arg("generators"), py::arg("word_length"),
         py::arg("conjugating") = py::none(), py::arg("threads") = py::none(),
+        py::arg("orbit") = false,
         R"(The Dirichlet cone of a base point q0 under words in generating matrices.
 
 Every word w of 1 to word_length letters in the generators gives the 1-form
@@ -435,5 +438,7 @@ form·(q0 − w·q0); the result is the Cone where all of them are non-negative,
 with `words` their number. form, the generators and the optional conjugating
 matrix are 4x4 (R^4) or 3x3 (R^3) integer matrices, given by rows; point has
 4 or 3 integer components. threads: the number of workers (default: one per
-logical processor).)");
+logical processor). orbit: visit each point of the ball of radius word_length
+around q0 once (with a conjugating matrix: each group element once) instead of
+every word; the same cone, much faster when words repeat points.)");
 }

@@ -210,6 +210,17 @@ class DocumentsAsPolyconeCliTest(unittest.TestCase):
         self.assertEqual(c.words, 120)
         self.assertIn("E  = 3", c.report())
 
+    def test_orbit_gives_the_cone_of_the_words(self):
+        for word_length, conjugating in ((3, None), (4, LORENTZ)):
+            with self.subTest(word_length=word_length, conjugating=conjugating):
+                args = dict(form=LORENTZ, point=[3, 1, 1, 1], generators=REFLECTIONS,
+                            word_length=word_length, conjugating=conjugating, threads=2)
+                words = polycone.dirichlet(**args)
+                orbit = polycone.dirichlet(**args, orbit=True)
+                self.assertEqual(orbit.words, words.words)
+                self.assertEqual(set(orbit.facets), set(words.facets))
+                self.assertEqual(set(orbit.rays), set(words.rays))
+
 
 class ErrorTest(unittest.TestCase):
     def test_bad_cones(self):
