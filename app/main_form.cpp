@@ -699,7 +699,7 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     const bool stopped = stoppedDirichlet;
     stoppedDirichlet = false;
     auto& result = ResultOf<N>(doc);
-    result.CopyFrom(DriverOf<N>(engines).Result(), InputType::Dirichlet);
+    result.CopyFrom(DriverOf<N>(engines));
     doc.d = result.d;
     doc.pDim = result.pDim;
     doc.mustGraph = false;
@@ -781,7 +781,7 @@ void TMainForm::DoAfterComputing() {
         std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
     if (doc.iType == InputType::Dirichlet && doc.dim == 3)
-        paneLines << "total hyperplanes: " + QString::number(engines.dirichlet03.processedPlanes);
+        paneLines << "total hyperplanes: " + QString::number(doc.res03.words);
     if (doc.iType == InputType::Dirichlet) {
         const bool r4 = doc.dim == 3;
         const int64_t distinct =

@@ -306,7 +306,6 @@ template <int N> struct TComputed {
     ConeResult<N> result;  // the user's cone, as the document keeps it
     std::string cdd;       // --format cdd: the representations
     VectBI energies;       // Dirichlet: E(r) of every ray
-    int64_t words = -1;    // Dirichlet: the number of words, "total hyperplanes: "
     int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
     bool elements = false;
 };
@@ -340,10 +339,8 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
         engine.ComputePolyhedralCone(lastC, cc, in.mode == InputType::Hyperplanes);
     if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
-    // The representations are read from the engine in its own direction,
-    // before the result takes its lists.
-    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(engine), in.convention);
     out.result.TakeFrom(engine, in.mode);
+    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
 }
 
 template <int N>
@@ -377,10 +374,9 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
 
-    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(driver.Result()), in.convention);
-    out.result.CopyFrom(driver.Result(), InputType::Dirichlet);
+    out.result.CopyFrom(driver);
+    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
     out.energies = RayEnergies<N>(out.result.rays, driver.qForm);
-    out.words = driver.processedPlanes;
     out.distinct = driver.distinctPoints;
     out.elements = data.withExtConj;
 }
@@ -480,7 +476,8 @@ TOutputs Compute(const TInput& in, const TOptions& o, const std::string& path,
     TestPause("composing");
     CheckPoint(path);
     TOutputs out = Finish(c, o, path, notes);
-    if (c.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(c.words));
+    if (c.result.words >= 0)
+        notes.push_back("total hyperplanes: " + std::to_string(c.result.words));
     if (c.distinct >= 0)
         notes.push_back((c.elements ? "distinct elements: " : "distinct points: ") +
                         std::to_string(c.distinct));

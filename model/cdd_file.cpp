@@ -281,26 +281,23 @@ void MakePrimitive(TIntRow& row) {
         mpz_divexact(x.mpz(), x.mpz(), g.mpz());
 }
 
-template <int N>
-TConeDescription
-DescribeCone(const ElementArrayN<N>& engineIneqs, const ElementArrayN<N>& engineRays, int d,
-             int pDim, const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
-             const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd, bool dual) {
+template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
+    const bool dual = r.iType == InputType::Parametric;
     // The engine's linearity space: co-basis rows of the inactive coordinates.
     // The equations of its span: basis rows of active coordinates that got no
     // skeleton ray; a cone whose section spans the quotient (pDim = d) has none,
     // and its flags may be unset because the skeleton step did not run.
     std::vector<TIntRow> linearity, equations;
     for (int j = 0; j < N; ++j) {
-        if (!actCrd[j])
-            linearity.emplace_back(coBasis[j].begin(), coBasis[j].end());
-        else if (pDim < d && !actSkelCrd[j])
-            equations.emplace_back(basis[j].begin(), basis[j].end());
+        if (!r.actCrd[j])
+            linearity.emplace_back(r.coBasis[j].begin(), r.coBasis[j].end());
+        else if (r.pDim < r.d && !r.actSkelCrd[j])
+            equations.emplace_back(r.basis[j].begin(), r.basis[j].end());
     }
     TConeDescription c;
     c.n = N;
-    c.facets = RowsOf<N>(dual ? engineRays : engineIneqs);
-    c.rays = RowsOf<N>(dual ? engineIneqs : engineRays);
+    c.facets = RowsOf<N>(r.ineqs);
+    c.rays = RowsOf<N>(r.rays);
     c.lines = dual ? std::move(equations) : std::move(linearity);
     c.equations = dual ? std::move(linearity) : std::move(equations);
     for (auto* list : {&c.facets, &c.rays, &c.lines, &c.equations})
@@ -310,8 +307,9 @@ DescribeCone(const ElementArrayN<N>& engineIneqs, const ElementArrayN<N>& engine
 }
 
 template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& e) {
-    return DescribeCone<N>(e.ineqs, e.rays, e.d, e.pDim, e.basis, e.coBasis, e.actCrd, e.actSkelCrd,
-                           !e.implic);
+    ConeResult<N> r;
+    r.CopyFrom(e, e.implic ? InputType::Hyperplanes : InputType::Parametric);
+    return DescribeCone<N>(r);
 }
 
 std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
@@ -352,12 +350,8 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
     return out.str();
 }
 
-template TConeDescription DescribeCone<4>(const ElementArrayN<4>&, const ElementArrayN<4>&, int,
-                                          int, const MatrixBIN<4>&, const MatrixBIN<4>&,
-                                          const VectorBoolN<4>&, const VectorBoolN<4>&, bool);
-template TConeDescription DescribeCone<3>(const ElementArrayN<3>&, const ElementArrayN<3>&, int,
-                                          int, const MatrixBIN<3>&, const MatrixBIN<3>&,
-                                          const VectorBoolN<3>&, const VectorBoolN<3>&, bool);
+template TConeDescription DescribeCone<4>(const ConeResult<4>&);
+template TConeDescription DescribeCone<3>(const ConeResult<3>&);
 template TConeDescription DescribeCone<4>(const PolyhedralCone<4>&);
 template TConeDescription DescribeCone<3>(const PolyhedralCone<3>&);
 

@@ -10,6 +10,7 @@
 // same convention.
 
 #include "core/types.h"
+#include "model/cone_result.h"
 
 #include <string>
 #include <vector>
@@ -70,16 +71,12 @@ struct TConeDescription {
     std::vector<TIntRow> lines;     // a basis of the linearity space
 };
 
-// The description of the user's cone from the engine's results. `dual` is true
-// when the engine was fed rays (the Rays mode): it then holds the dual cone,
-// whose 1-forms are the user's rays, whose rays are the user's facets, whose
-// linearity space is the orthogonal complement of the user's span and whose
-// span equations span the user's linearity space.
-template <int N>
-TConeDescription
-DescribeCone(const ElementArrayN<N>& engineIneqs, const ElementArrayN<N>& engineRays, int d,
-             int pDim, const MatrixBIN<N>& basis, const MatrixBIN<N>& coBasis,
-             const VectorBoolN<N>& actCrd, const VectorBoolN<N>& actSkelCrd, bool dual);
+// The description of the user's cone from a result. The record already holds
+// the user's facets and rays; its dimensions and bases are the engine's, and
+// in the Rays mode the engine held the dual cone, whose linearity space is the
+// orthogonal complement of the user's span and whose span equations span the
+// user's linearity space.
+template <int N> TConeDescription DescribeCone(const ConeResult<N>& result);
 
 // The same, straight from an engine after a successful computation.
 template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);

@@ -1,6 +1,7 @@
 #include "model/cone_result.h"
 
 #include "core/utilities.h"
+#include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
 
 #include <utility>
@@ -40,6 +41,11 @@ template <int N> void ConeResult<N>::TakeFrom(PolyhedralCone<N>& engine, InputTy
     CopyRest(engine, mode);
 }
 
+template <int N> void ConeResult<N>::CopyFrom(const DirichletPolyhedron<N>& driver) {
+    CopyFrom(driver.Result(), InputType::Dirichlet);
+    words = driver.processedPlanes;
+}
+
 template <int N> void ConeResult<N>::CopyRest(const PolyhedralCone<N>& engine, InputType mode) {
     iType = mode;
     d = engine.d;
@@ -49,6 +55,7 @@ template <int N> void ConeResult<N>::CopyRest(const PolyhedralCone<N>& engine, I
     actCrd = engine.actCrd;
     actSkelCrd = engine.actSkelCrd;
     cutForm = engine.cutForm;
+    words = -1;
 }
 
 template <int N> ConeShape<N> ShapeOf(const ConeResult<N>& r) {

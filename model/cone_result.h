@@ -17,6 +17,7 @@
 namespace pc {
 
 template <int N> class PolyhedralCone;
+template <int N> class DirichletPolyhedron;
 
 template <int N> struct ConeResult {
     InputType iType = InputType::Hyperplanes; // the mode that produced the result
@@ -30,6 +31,7 @@ template <int N> struct ConeResult {
     VectorBoolN<N> actCrd{};
     VectorBoolN<N> actSkelCrd{};
     VectBIN<N> cutForm; // pointed and full-dimensional: positive on every ray
+    int64_t words = -1; // Dirichlet: the number of words, one 1-form each; -1 otherwise
 
     // A pointed cone spanning R^N: the only case that is drawn and has edges.
     bool PointedFullDimensional() const { return d == N - 1 && pDim == N - 1; }
@@ -43,6 +45,10 @@ template <int N> struct ConeResult {
     // Copying the incidence sets of a large result costs a good part of the
     // computation itself.
     void TakeFrom(PolyhedralCone<N>& engine, InputType mode);
+
+    // The results of a Dirichlet driver whose workers have finished, with the
+    // number of words it went through. The driver keeps its own copy.
+    void CopyFrom(const DirichletPolyhedron<N>& driver);
 
   private:
     void CopyRest(const PolyhedralCone<N>& engine, InputType mode);

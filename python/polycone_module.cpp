@@ -143,7 +143,6 @@ struct TPythonCone {
     int lastEdge = -1;
     std::vector<TIntRow> lines;     // a basis of the linearity space, primitive
     std::optional<VectBI> energies; // Dirichlet: E(r) of every ray
-    std::optional<int64_t> words;   // Dirichlet: the number of words
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
 
@@ -244,9 +243,9 @@ template <int N> TPythonCone FromVectors(const VectArrayBIN<N>& cc, InputType mo
     if (!status.empty()) throw py::value_error(status);
 
     TPythonCone cone;
-    cone.lines = DescribeCone<N>(engine).lines;
     ConeResult<N> r;
     r.TakeFrom(engine, mode);
+    cone.lines = DescribeCone<N>(r).lines;
     Finish(r, cone);
     cone.result = std::move(r);
     return cone;
@@ -338,11 +337,10 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
     if (!status.empty()) throw py::value_error(status);
 
     TPythonCone cone;
-    cone.lines = DescribeCone<N>(driver.Result()).lines;
     ConeResult<N> r;
-    r.CopyFrom(driver.Result(), InputType::Dirichlet);
+    r.CopyFrom(driver);
+    cone.lines = DescribeCone<N>(r).lines;
     cone.energies = RayEnergies<N>(r.rays, driver.qForm);
-    cone.words = driver.processedPlanes;
     Finish(r, cone);
     cone.result = std::move(r);
     return cone;
@@ -413,7 +411,12 @@ of the result is an exact Python int; indices count from 0.)")
         .def_property_readonly("linearity_dimension", &TPythonCone::LinearityDimension,
                                "The dimension of the linearity space.")
         .def_property_readonly(
-            "words", [](const TPythonCone& c) { return c.words; },
+            "words",
+            [](const TPythonCone& c) {
+                return c.Visit([](const auto& r) {
+                    return r.words >= 0 ? std::optional<int64_t>(r.words) : std::nullopt;
+                });
+            },
             "Dirichlet cones: the number of words, one 1-form each; otherwise None.")
         .def("report", &TPythonCone::Report,
              "The report of the Data Window and of polycone-cli, with LF line ends.")

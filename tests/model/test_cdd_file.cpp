@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pc;
@@ -305,35 +306,44 @@ TEST(CddWriter, BothConventions) {
 TEST(CddWriter, DescriptionFromEngineResultsInBothDirections) {
     // A hand-made result of R^3: one facet, one ray, a linearity row and an
     // equation row, with the skeleton flags of a cone that is not full-dimensional.
-    ElementArrayN<3> ineqs, rays;
-    ineqs.ee.resize(3);
-    ineqs.last = 0;
-    ineqs.ee[0].comps = {BigInt(2), BigInt(0), BigInt(4)};
-    rays.ee.resize(2);
-    rays.last = 0;
-    rays.ee[0].comps = {BigInt(1), BigInt(0), BigInt(0)};
-    MatrixBIN<3> basis, coBasis;
-    basis[0] = {BigInt(1), BigInt(0), BigInt(0)};
-    basis[1] = {BigInt(0), BigInt(6), BigInt(0)};
-    coBasis[2] = {BigInt(0), BigInt(0), BigInt(-3)};
-    const VectorBoolN<3> act{true, true, false}, skel{true, false, false};
+    ConeResult<3> r;
+    r.ineqs.ee.resize(3);
+    r.ineqs.last = 0;
+    r.ineqs.ee[0].comps = {BigInt(2), BigInt(0), BigInt(4)};
+    r.rays.ee.resize(2);
+    r.rays.last = 0;
+    r.rays.ee[0].comps = {BigInt(1), BigInt(0), BigInt(0)};
+    r.basis[0] = {BigInt(1), BigInt(0), BigInt(0)};
+    r.basis[1] = {BigInt(0), BigInt(6), BigInt(0)};
+    r.coBasis[2] = {BigInt(0), BigInt(0), BigInt(-3)};
+    r.d = 1;
+    r.pDim = 0;
+    r.actCrd = {true, true, false};
+    r.actSkelCrd = {true, false, false};
 
-    TConeDescription primal = DescribeCone<3>(ineqs, rays, 1, 0, basis, coBasis, act, skel, false);
+    TConeDescription primal = DescribeCone<3>(r);
     EXPECT_EQ(Text(primal.facets), (Rows{{"1", "0", "2"}}));
     EXPECT_EQ(Text(primal.rays), (Rows{{"1", "0", "0"}}));
     EXPECT_EQ(Text(primal.equations), (Rows{{"0", "1", "0"}}));
     EXPECT_EQ(Text(primal.lines), (Rows{{"0", "0", "-1"}}));
 
-    // Fed rays, the engine holds the dual: every role is swapped.
-    TConeDescription dual = DescribeCone<3>(ineqs, rays, 1, 0, basis, coBasis, act, skel, true);
+    // Fed rays, the engine held the dual: the record holds the user's facets
+    // and rays, the linearity space and the span's equations swap roles.
+    ConeResult<3> dualResult = r;
+    dualResult.iType = InputType::Parametric;
+    std::swap(dualResult.ineqs, dualResult.rays);
+    TConeDescription dual = DescribeCone<3>(dualResult);
     EXPECT_EQ(Text(dual.facets), (Rows{{"1", "0", "0"}}));
     EXPECT_EQ(Text(dual.rays), (Rows{{"1", "0", "2"}}));
     EXPECT_EQ(Text(dual.equations), (Rows{{"0", "0", "-1"}}));
     EXPECT_EQ(Text(dual.lines), (Rows{{"0", "1", "0"}}));
 
     // Pointed and full-dimensional: no equations, whatever the skeleton flags say.
-    const VectorBoolN<3> all{true, true, true}, none{false, false, false};
-    TConeDescription full = DescribeCone<3>(ineqs, rays, 2, 2, basis, coBasis, all, none, false);
+    r.d = 2;
+    r.pDim = 2;
+    r.actCrd = {true, true, true};
+    r.actSkelCrd = {false, false, false};
+    TConeDescription full = DescribeCone<3>(r);
     EXPECT_TRUE(full.equations.empty());
     EXPECT_TRUE(full.lines.empty());
 }
