@@ -3,6 +3,7 @@
 // polytopes, drawing coordinates, colours and the inputs it must survive.
 
 #include "core/failure.h"
+#include "dirichlet/dirichlet_polyhedron.h"
 #include "model/extraction.h"
 #include "tests/report/cones.h"
 
@@ -509,4 +510,32 @@ TEST(ConeResult, EngineComputesAgainAfterTheListsAreTaken) {
     ASSERT_EQ(fresh.ComputePolyhedralCone(static_cast<int>(random.size()) - 1, random, false), "");
     copied.CopyFrom(fresh, InputType::Parametric);
     ExpectSameResult(copied, taken);
+}
+
+// The word count belongs to a Dirichlet result only: a record that takes an
+// engine's result afterwards must not keep the last count.
+TEST(ConeResult, TheWordCountComesWithTheDirichletResultOnly) {
+    DirichletData<4> data;
+    Matrix0303BI identity;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            identity[i][j] = i == j ? 1 : 0;
+    data.DirM = {identity, identity};
+    data.lastDirM = 1;
+    data.DirWLength = 3;
+    data.QPoint = {BigInt(1), BigInt(2), BigInt(3), BigInt(4)};
+    data.QForm = identity;
+    DirichletPolyhedron<4> driver;
+    ASSERT_EQ(driver.ComputePolyhedralCone(data, 1), "");
+    ASSERT_EQ(driver.Wait(), "");
+    ConeResult03 r;
+    r.CopyFrom(driver);
+    EXPECT_EQ(r.iType, InputType::Dirichlet);
+    EXPECT_EQ(r.words, 14); // 2 + 4 + 8 words
+
+    const VectArrayBI03 prism = ToRows(kPrism);
+    TPolyhedralCone03 engine;
+    ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
+    r.TakeFrom(engine, InputType::Parametric);
+    EXPECT_EQ(r.words, -1);
 }
