@@ -13,14 +13,17 @@
 #include "report/data_window.h"
 #include "report/report.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -88,6 +91,33 @@ QString PathOf(const std::string& path) {
 std::string PathOf(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
+
+// Installed on the application, it eats the mouse and key input addressed to
+// the program's windows; dialogs opened meanwhile get theirs.
+class TInputSwallower : public QObject {
+  public:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        const auto* w = qobject_cast<QWidget*>(receiver);
+        if (!w || qobject_cast<const QDialog*>(w->window())) return false;
+        // An accepted override keeps the key from reaching a shortcut too.
+        if (event->type() == QEvent::ShortcutOverride) event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -229,11 +259,6 @@ void TMainForm::BuildMenus() {
             e->setTextCursor(c);
         },
         [](QLineEdit* l) { l->del(); });
-
-    auto* clear = new QAction("Clear drawing", this);
-    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    addAction(clear);
-    connect(clear, &QAction::triggered, this, &TMainForm::OnClearDrawing);
 }
 
 void TMainForm::BuildControls() {
@@ -245,9 +270,6 @@ void TMainForm::BuildControls() {
     QFont editorFont("MS Sans Serif");
     editorFont.setStyleHint(QFont::SansSerif);
     editorFont.setPixelSize(16);
-    // The panel's editors are a few lines high at most.
-    QFont panelFont = editorFont;
-    panelFont.setPixelSize(13);
 
     auto editor = [&](QWidget* parent, const QFont& font, bool wantTabs) {
         auto* e = new QPlainTextEdit(parent);
@@ -272,11 +294,11 @@ void TMainForm::BuildControls() {
 
     DirichDataPanel = new QFrame(central);
     DirichDataPanel->setFrameShape(QFrame::StyledPanel);
-    ConjEdit = editor(DirichDataPanel, panelFont, true);
+    ConjEdit = editor(DirichDataPanel, editorFont, true);
     ConjEdit->setGeometry(64, 11, 213, 40);
-    QFormEdit = editor(DirichDataPanel, panelFont, false);
+    QFormEdit = editor(DirichDataPanel, editorFont, false);
     QFormEdit->setGeometry(55, 56, 221, 41);
-    PointQEdit = editor(DirichDataPanel, panelFont, true);
+    PointQEdit = editor(DirichDataPanel, editorFont, true);
     PointQEdit->setGeometry(60, 103, 221, 22);
     // Scroll bars that come and go with the wrapping would make a wrapped
     // editor lay itself out again and again: the small editors have none,
@@ -341,19 +363,25 @@ void TMainForm::BuildControls() {
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::OnTimerEvent);
 
+    // Whatever changes the input after an open or a save makes the document
+    // unsaved, so that closing asks again; Open and Save set it saved.
+    auto unsaved = [this] { doc.saved = false; };
+    for (QPlainTextEdit* e : {ConstraintsEditor1, GenMatrixEditor, QFormEdit, PointQEdit, ConjEdit})
+        connect(e, &QPlainTextEdit::textChanged, this, unsaved);
+    connect(wrdLenEdit, &QLineEdit::textChanged, this, unsaved);
+
     AdjustWindow();
     constrLabel->setText("Constraints data"); // until the first mode change or open
 }
 
 void TMainForm::ConnectEngines() {
-    auto pump = [] { QCoreApplication::processEvents(); };
     auto meter = [this](double fraction) {
         doc.waitMeter = fraction;
         UpdateMeter();
     };
     for (TEngineLink* link : {&engines.cone03.link, &engines.cone02.link}) {
         link->stop = &doc.stop;
-        link->processMessages = pump;
+        link->processMessages = [] { QCoreApplication::processEvents(); };
         link->updateMeter = meter;
     }
 }
@@ -448,9 +476,13 @@ QStringList TMainForm::PaneTexts() const {
 }
 
 void TMainForm::SetDrawCaption(bool busyCaption) {
-    LoadData->setText(busyCaption ? "Stop" : "Draw");
+    SetButtonCaption(busyCaption ? "Stop" : "Draw", busyCaption ? kBusyCaption : kIdleCaption);
+}
+
+void TMainForm::SetButtonCaption(const QString& caption, const QColor& colour) {
+    LoadData->setText(caption);
     QPalette pal = LoadData->palette();
-    pal.setColor(QPalette::ButtonText, busyCaption ? kBusyCaption : kIdleCaption);
+    pal.setColor(QPalette::ButtonText, colour);
     LoadData->setPalette(pal);
 }
 
@@ -475,6 +507,19 @@ void TMainForm::EndWatch() {
             pendingClose = false;
             close();
         });
+}
+
+// After a command that held the window without handling events (the work
+// after a computation, printing, opening a large file): the clicks and keys
+// given meanwhile were aimed at what the window showed before, so they are
+// dropped instead of replayed on what it shows now; a click on "Stop" that
+// came too late must not start a new run. Everything else pending is handled.
+void TMainForm::DiscardPendingInput() {
+    TInputSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    for (int pass = 0; pass < 4; ++pass)
+        if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) break;
+    qApp->removeEventFilter(&swallower);
 }
 
 // The engines call this at fixed intervals; the meter is repainted only when
@@ -552,6 +597,7 @@ void TMainForm::ComputeAndDraw() {
     } catch (const std::exception& e) {
         FailedComputation(e.what());
     }
+    if (!doc.busy) DiscardPendingInput();
 }
 
 void TMainForm::FailedComputation(const std::string& message) {
@@ -662,6 +708,7 @@ template <int N> bool TMainForm::ReadDataDirichlet() {
 template <int N> void TMainForm::ComputePolyhedronDirichlet() {
     auto& driver = DriverOf<N>(engines);
     driver.link.sortAfter = doc.sortAfter;
+    driver.link.sortAfterAtMerge = &doc.sortAfter; // the preference when the workers are done
     driver.link.stop = &doc.stop;
     driver.link.orbit = EachOrbitPoint1->isChecked();
     driver.link.progress = [this](double fraction) {
@@ -719,6 +766,7 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     } catch (const std::exception& e) {
         FailedComputation(e.what());
     }
+    DiscardPendingInput();
 }
 
 template <int N> void TMainForm::WriteReport() {
@@ -738,6 +786,7 @@ template <int N> void TMainForm::WriteReport() {
 }
 
 void TMainForm::DoAfterComputing() {
+    paneHighlight = PaneHighlight{}; // it belonged to the picture this result replaces
     paneCentredText.clear();
     paneLines.clear();
     if (doc.pDim < 3) {
@@ -828,6 +877,7 @@ void TMainForm::OnInputClass(QAction* item) {
             if (this->*m.item == item && (m.iType != doc.iType || m.dim != doc.dim)) {
                 doc.iType = m.iType;
                 doc.dim = m.dim;
+                doc.saved = false; // a document file stores the mode
                 AdjustWindow();
                 return;
             }
@@ -861,12 +911,17 @@ void TMainForm::AdjustWindow() {
 }
 
 void TMainForm::WriteEditor03() {
-    ConstraintsEditor1->setPlainText(EditorLinesOf(EditorText<4>(doc.res03, doc.res03.iType)));
-    ConstraintsEditor1->repaint();
+    SetConstraintsText(EditorLinesOf(EditorText<4>(doc.res03, doc.res03.iType)));
 }
 
 void TMainForm::WriteEditor02() {
-    ConstraintsEditor1->setPlainText(EditorLinesOf(EditorText<3>(doc.res02, doc.res02.iType)));
+    SetConstraintsText(EditorLinesOf(EditorText<3>(doc.res02, doc.res02.iType)));
+}
+
+// The whole text in one block. An editor that already holds it is left
+// alone: its document stays saved, and a large text is not laid out again.
+void TMainForm::SetConstraintsText(const QString& text) {
+    if (ConstraintsEditor1->toPlainText() != text) ConstraintsEditor1->setPlainText(text);
     ConstraintsEditor1->repaint();
 }
 
@@ -879,11 +934,15 @@ void TMainForm::OnPreferences(QAction* item) {
             doc.mustGraph, doc.d, doc.pDim};
         const ViewOutcome out = OnDrawInCube(c);
         DrawInCube1->setText(QString::fromStdString(out.cubeCaption));
-        if (out.copyToPane) thePaintBox->update();
+        if (out.copyToPane) CopyImageToPane();
         if (!out.message.empty()) Inform(out.message, out.beep);
     }
     doc.sortBefore = SortBefore1->isChecked();
     doc.sortAfter = sortAfter1->isChecked();
+    // The menu stays live during a computation, and the engines read
+    // sortAfter only when they finish (the Dirichlet drivers from the document).
+    engines.cone03.link.sortAfter = doc.sortAfter;
+    engines.cone02.link.sortAfter = doc.sortAfter;
 }
 
 void TMainForm::OnView(QAction* item) {
@@ -902,8 +961,22 @@ void TMainForm::OnClearDrawing() {
     ClearPane();
 }
 
+// OnKeyDownInForm: Ctrl+R is the window's own key, not an editor's: with the
+// focus in an editor it does nothing, wherever else the focus is it clears
+// the drawing.
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    QWidget* focus = focusWidget();
+    const bool inEditor = qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QLineEdit*>(focus);
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier && !inEditor) {
+        OnClearDrawing();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TMainForm::ClearPane() {
     doc.alreadyDrawn = false;
+    paneHighlight = PaneHighlight{};
     paneCentredText.clear();
     paneLines.clear();
     thePaintBox->repaint();
@@ -1007,6 +1080,7 @@ void TMainForm::OnOpenFile() {
     AdjustWindow();
     ResetScales();
     doc.saved = true;
+    DiscardPendingInput();
 }
 
 bool TMainForm::WriteToDisk() {
@@ -1143,10 +1217,7 @@ ViewContext TMainForm::Ctx() {
 }
 
 void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
-    if (o.copyToPane) {
-        paneHighlight = PaneHighlight{};
-        thePaintBox->update();
-    }
+    if (o.copyToPane) CopyImageToPane();
     if (o.redrawGraph) PolyGraph->DrawAll();
     if (o.clearStatus) InfoBar->clearMessage();
     if (o.pick) {
@@ -1161,6 +1232,13 @@ void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
     if (!o.message.empty()) Inform(o.message, o.beep);
     if (o.startTimer) Timer1->start(50);
     if (o.stopTimer) Timer1->stop();
+}
+
+// The highlight lives on the pane only: showing the image again removes it.
+// A mere repaint of the pane (an expose) keeps it.
+void TMainForm::CopyImageToPane() {
+    paneHighlight = PaneHighlight{};
+    thePaintBox->update();
 }
 
 void TMainForm::PaintHighlight(QPainter& p) {
@@ -1273,8 +1351,7 @@ void TMainForm::PrintWith(const std::function<std::string(QPrinter&)>& print) {
     QPrinter printer(QPrinter::HighResolution);
     if (!ChoosePrinter(printer)) return;
     doc.busy = true;
-    const QString caption = LoadData->text();
-    LoadData->setText("Printing");
+    SetButtonCaption("Printing", kBusyCaption);
     LoadData->repaint();
     std::string error;
     try {
@@ -1282,10 +1359,12 @@ void TMainForm::PrintWith(const std::function<std::string(QPrinter&)>& print) {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    LoadData->setText(caption);
+    SetDrawCaption(false);
+    LoadData->repaint();
     doc.busy = false;
-    thePaintBox->update();
+    CopyImageToPane();
     if (!error.empty()) Inform(error, true);
+    DiscardPendingInput();
 }
 
 void TMainForm::OnPrintPolyhedron() {
@@ -1294,7 +1373,7 @@ void TMainForm::OnPrintPolyhedron() {
 }
 
 void TMainForm::OnPrintPolyhedronGraph() {
-    if (doc.busy) return;
+    if (doc.busy || !doc.alreadyDrawn) return;
     if (!doc.thereIsGraph) {
         QMessageBox::information(this, "Polycone", "You must draw the graph yet");
         return;

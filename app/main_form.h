@@ -34,6 +34,7 @@
 #include <string>
 
 class QAction;
+class QColor;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,7 @@ class QStatusBar;
 class QWidget;
 class QTimer;
 class QMouseEvent;
+class QKeyEvent;
 
 namespace pc {
 
@@ -91,7 +93,7 @@ class TMainForm : public QMainWindow {
     void OnManual();
     void OnPrintPolyhedron();
     void OnPrintPolyhedronGraph();
-    void OnClearDrawing(); // Ctrl+R
+    void OnClearDrawing(); // Ctrl+R, unless an editor has the focus
 
     // ---- the pipeline ----------------------------------------------------------------
     void Inform(const std::string& msg, bool withBeep);
@@ -199,6 +201,7 @@ class TMainForm : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     ViewContext Ctx();
@@ -220,8 +223,12 @@ class TMainForm : public QMainWindow {
     template <int N> void WriteReport();
     void FailedComputation(const std::string& message);
     void ClearPane();
+    void DiscardPendingInput();
     void SetDrawCaption(bool busyCaption);
+    void SetButtonCaption(const QString& caption, const QColor& colour);
+    void CopyImageToPane();
     void SetModeChecks();
+    void SetConstraintsText(const QString& text);
     void InformText(const QString& msg, bool withBeep);
     bool WriteToDisk();
     TDocument DocumentFromEditors() const;

@@ -1,6 +1,6 @@
 #pragma once
 // TYesNotCancel: the save confirmation asked when the main window closes with
-// input that was never saved or opened. A small always-on-top dialog sized to
+// input changed since it was last saved or opened. A small always-on-top dialog sized to
 // its contents; "OK" (the default) answers yes, "No" no, "Cancel" or closing
 // the dialog cancel.
 

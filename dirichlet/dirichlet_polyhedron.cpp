@@ -205,7 +205,8 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
                 break;
             }
     if (result.empty()) {
-        result = MergePartialHypp(run.sortAfter);
+        result =
+            MergePartialHypp(run.sortAfterAtMerge ? run.sortAfterAtMerge->load() : run.sortAfter);
     } else {
         // Nothing of an earlier result may pass for this one.
         try {

@@ -54,6 +54,9 @@ struct TDirichletShare {
 // How the driver reaches its caller. Copied when a computation starts.
 struct TDirichletLink {
     bool sortAfter = false; // R^4: sort the merged result (R^3 results are never sorted)
+    // When given, read in place of sortAfter as the merge starts: a window's
+    // preference may change while the workers run.
+    const std::atomic<bool>* sortAfterAtMerge = nullptr;
     const std::atomic<bool>* stop =
         nullptr; // set by the caller: every worker leaves its enumeration
     // Worker 0's share of the words done so far (may exceed 1). Runs on worker

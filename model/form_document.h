@@ -38,9 +38,11 @@ struct TFormDocument {
     bool alreadyDrawn = false;     // the pane shows a polytope of the current result
     bool mustGraph = false;        // the edges graph is drawn for the current result
     bool thereIsGraph = false;     // an edges graph has been drawn since the input was read
-    bool sortBefore = false;       // Preferences
-    bool sortAfter = false;
-    bool saved = false;    // set by a successful save and at the end of every open
+    bool sortBefore = false;       // Preferences; read when a computation starts
+    std::atomic<bool> sortAfter{
+        false}; // read when it finishes, also on the Dirichlet merge's thread
+    bool saved =
+        false; // set by a successful save and at the end of every open, cleared by any edit
     double waitMeter = -1; // progress in [0, 1]; negative hides the meter
 
     std::string pathAndName; // the document file, empty until one is opened or saved

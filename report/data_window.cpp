@@ -44,13 +44,29 @@ void TDataWindow::ShowFailure() {
 }
 
 QString TDataWindow::Text() const {
+    if (hasPending)
+        return QString::fromLatin1(pending.data(), static_cast<qsizetype>(pending.size()));
     return Data1->toPlainText();
 }
 
 void TDataWindow::SetText(const std::string& crlfText) {
     // The editor keeps lines, not line ends; CR LF would show the CR.
-    const std::string text = WithLfLineEnds(crlfText);
-    Data1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    pending = WithLfLineEnds(crlfText);
+    hasPending = true;
+    if (isVisible()) ShowPending();
+}
+
+void TDataWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowPending();
+}
+
+void TDataWindow::ShowPending() {
+    if (!hasPending) return;
+    Data1->setPlainText(
+        QString::fromLatin1(pending.data(), static_cast<qsizetype>(pending.size())));
+    std::string().swap(pending);
+    hasPending = false;
     Data1->repaint();
 }
 

@@ -9,6 +9,7 @@
 #include "graph/poly_graph.h"
 #include "report/data_window.h"
 #include "tests/address_sanitizer.h"
+#include "tests/ui/sphere_forms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -129,39 +131,6 @@ QByteArray CrLf(const QStringList& lines) {
 const char* const kCube = "{{1, 1, 0, 0}, {1, -1, 0, 0}, {5, 1, 1, 1}, {1, 0, 1, 0},\n"
                           " {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}, {2, 1, 0, 0}}";
 
-// 1-forms (10^12, -p) with p on the sphere of radius 10^6 in random
-// directions: almost all of them are facets, so the engine works long. With
-// extraDigits, every entry gets that many random digits more, and GMP's
-// share of the memory grows with them.
-QString SphereForms(int n, int extraDigits = 0) {
-    QRandomGenerator rng(7);
-    auto more = [&] {
-        QString digits;
-        for (int k = 0; k < extraDigits; ++k)
-            digits += QChar('0' + rng.bounded(10));
-        return digits;
-    };
-    QString text;
-    text.reserve(n * (40 + 4 * extraDigits));
-    for (int i = 0; i < n; ++i) {
-        double v[3], r = 0;
-        for (double& c : v) {
-            c = rng.generateDouble() * 2 - 1;
-            r += c * c;
-        }
-        r = std::sqrt(r) + 1e-9;
-        text += QStringLiteral("{1000000000000%1, %2%3, %4%5, %6%7}\n")
-                    .arg(more())
-                    .arg(qRound64(-1e6 * v[0] / r))
-                    .arg(more())
-                    .arg(qRound64(-1e6 * v[1] / r))
-                    .arg(more())
-                    .arg(qRound64(-1e6 * v[2] / r))
-                    .arg(more());
-    }
-    return text;
-}
-
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -193,8 +162,16 @@ class TestMainWindow : public QObject {
     void failedSaveKeepsOldFile();
     void closeQuery_data();
     void closeQuery();
+    void unsavedEdits_data();
+    void unsavedEdits();
     void viewPickingAndPrinting();
     void outOfMemoryKeepsTheDocument();
+    void lateInputDiscarded();
+    void sortAfterReadAtFinish_data();
+    void sortAfterReadAtFinish();
+    void highlightGoesWithTheImage_data();
+    void highlightGoesWithTheImage();
+    void printingCommands();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -275,9 +252,17 @@ void TestMainWindow::computeAndReport() {
         QCOMPARE(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::black));
     }
 
+    // A hidden report window takes the text in when it is shown; a shown one
+    // at once.
+    const QString text = w->Report();
+    w->data.show();
+    QCOMPARE(w->data.Data1->toPlainText(), text);
+    w->data.Data1->clear();
+
     // The rewritten editor is valid input for the same cone.
     w->Draw();
     QCOMPARE(w->Editor(), editor);
+    QVERIFY(w->data.Data1->toPlainText().contains(report));
 }
 
 void TestMainWindow::readingFailures_data() {
@@ -331,6 +316,9 @@ void TestMainWindow::stopLongComputation_data() {
 }
 
 // 100,000 constraints pasted; a click on "Stop" while the engine runs ends it.
+// The click is queued from the engine's message hook and delivered by the
+// engine's next call, as a user's click would be: nothing depends on how fast
+// the machine computes.
 void TestMainWindow::stopLongComputation() {
     QFETCH(bool, byClosing);
     auto w = NewWindow();
@@ -341,38 +329,48 @@ void TestMainWindow::stopLongComputation() {
     w->form.ConstraintsEditor1->paste();
     QCOMPARE(w->form.ConstraintsEditor1->blockCount(), 100001);
 
+    TEngineLink& link = w->engines.cone03.link;
+    const std::function<void()> pump = link.processMessages;
+    int calls = 0;
+    int callOfRequest = -1;
+    int askedAtRequest = -1;
     QString captionSeen;
-    int ticks = 0;
-    QTimer ticker; // shows that events are handled while the engine runs
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    QTimer::singleShot(400, [&] {
-        captionSeen = w->form.LoadData->text();
-        if (byClosing)
-            w->form.close();
-        else
-            w->Draw(); // the second click
-    });
-    QElapsedTimer clock;
-    clock.start();
+    link.processMessages = [&] {
+        ++calls;
+        pump();
+        if (calls != 2) return;
+        QMetaObject::invokeMethod(
+            &w->form,
+            [&] {
+                callOfRequest = calls;
+                captionSeen = w->form.LoadData->text();
+                if (byClosing)
+                    w->form.close();
+                else
+                    w->Draw(); // the second click
+                askedAtRequest = w->asked;
+            },
+            Qt::QueuedConnection);
+    };
     w->Draw(); // returns when the engine has noticed the request
-    ticker.stop();
+    link.processMessages = pump;
 
+    QCOMPARE(callOfRequest, 3);
+    QCOMPARE(calls, 3); // the engine stopped at the call that delivered the click
     QCOMPARE(captionSeen, QString("Stop"));
-    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     QCOMPARE(w->Status(), QString("Terminated by user"));
     QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
     QVERIFY(!w->form.doc.busy);
     QVERIFY(!w->form.doc.stop);
-    qInfo("stopped after %lld ms", static_cast<long long>(clock.elapsed()));
-    QCOMPARE(w->asked, 0); // nothing is asked while the computation runs
+    QCOMPARE(askedAtRequest, 0); // nothing is asked while the computation runs
     if (byClosing) {
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
         QCOMPARE(w->asked, 1);
     } else {
         QTest::qWait(50);
         QCOMPARE(closed.count(), 0);
+        QCOMPARE(w->asked, 0);
     }
 }
 
@@ -646,15 +644,30 @@ void TestMainWindow::modesAndPreferences() {
     QTest::keyClick(f.ConstraintsEditor1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w->Editor(), QString("bc"));
 
-    // Ctrl+R clears a drawing.
+    // Ctrl+R clears a drawing, but not while an editor has the focus.
     ModeItem(f, 0)->trigger();
     w->Type(kCube);
     w->Draw();
     QVERIFY(f.doc.alreadyDrawn);
     f.activateWindow();
-    QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+    f.ConstraintsEditor1->setFocus();
+    const QString facets = w->Editor();
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(f.doc.alreadyDrawn);
+    QCOMPARE(w->Editor(), facets); // nothing typed either
+    f.M1->setFocus();              // a changer button
+    QTest::keyClick(f.M1, Qt::Key_R, Qt::ControlModifier);
     QVERIFY(!f.doc.alreadyDrawn);
     QVERIFY(f.PaneTexts().isEmpty());
+    w->Draw();
+    f.ConstraintsEditor1->clearFocus();
+    QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!f.doc.alreadyDrawn);
+
+    // The editors of the Dirichlet data write as large as the others.
+    for (QWidget* e : std::initializer_list<QWidget*>{f.ConstraintsEditor1, f.GenMatrixEditor,
+                                                      f.QFormEdit, f.PointQEdit, f.ConjEdit})
+        QCOMPARE(e->font().pixelSize(), 16);
 }
 
 // While a computation runs only the button, Preferences and View act.
@@ -964,6 +977,72 @@ void TestMainWindow::closeQuery() {
     }
 }
 
+void TestMainWindow::unsavedEdits_data() {
+    QTest::addColumn<QString>("edit"); // what the user does after saving
+    QTest::addColumn<int>("answer");   // to the question, if it comes
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("file"); // the document afterwards; "" for unchanged
+    QTest::newRow("nothing: closes without a question")
+        << "nothing" << int(TAnswer::Cancel) << false << true << QByteArray();
+    QTest::newRow("typed, No: closes, the file as it was")
+        << "type" << int(TAnswer::No) << true << true << QByteArray();
+    QTest::newRow("typed, OK: saved, then closes")
+        << "type" << int(TAnswer::Yes) << true << true
+        << CrLf({"t!k", "160322", "0", "{{2, 0, 0, 0}}"});
+    QTest::newRow("typed, Cancel: stays")
+        << "type" << int(TAnswer::Cancel) << true << false << QByteArray();
+    QTest::newRow("word length, No")
+        << "word length" << int(TAnswer::No) << true << true << QByteArray();
+    QTest::newRow("mode, OK: saved in the new mode")
+        << "mode" << int(TAnswer::Yes) << true << true
+        << CrLf(QStringList{"t!k", "160322", "2"} + QString(kCube).split('\n'));
+    QTest::newRow("dimension, Cancel: stays")
+        << "dimension" << int(TAnswer::Cancel) << true << false << QByteArray();
+    QTest::newRow("Draw rewrote the editor, No")
+        << "draw" << int(TAnswer::No) << true << true << QByteArray();
+}
+
+// After a save every change of the input asks again at closing; the answers
+// act as they do before the first save.
+void TestMainWindow::unsavedEdits() {
+    QFETCH(QString, edit);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QSignalSpy closed(&f, &TMainForm::Closed);
+    w->Type(kCube);
+    w->saveName = dir.filePath("doc");
+    f.SaveAs1->trigger();
+    const QString path = dir.filePath("doc.t!k");
+    const QByteArray before = ReadAll(path);
+    QCOMPARE(before, CrLf(QStringList{"t!k", "160322", "0"} + QString(kCube).split('\n')));
+    QVERIFY(f.doc.saved);
+
+    if (edit == "type")
+        w->Type("{{2, 0, 0, 0}}");
+    else if (edit == "word length")
+        f.wrdLenEdit->setText("5");
+    else if (edit == "mode")
+        f.Rays4->trigger();
+    else if (edit == "dimension")
+        f.Hyperplanes3->trigger();
+    else if (edit == "draw")
+        w->Draw(); // the editor now holds the facets only
+    w->answer = static_cast<TAnswer>(answer);
+    w->saveName = QString(); // Save writes to the document's own file
+    f.Quit1->trigger();
+
+    QCOMPARE(w->asked, asked ? 1 : 0);
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    QCOMPARE(ReadAll(path), file.isEmpty() ? before : file);
+    QCOMPARE(w->saveDialogs, 1);
+}
+
 namespace {
 
 QMouseEvent MouseEvent(QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -1057,6 +1136,265 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
     w->Draw();
     QCOMPARE(w->Status(), QString());
     QCOMPARE(w->form.doc.res03.ineqs.last, 5);
+}
+
+namespace {
+
+// A click on the button, queued as the window system queues it while the
+// window does not answer.
+void PostClick(QWidget* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+} // namespace
+
+// Clicks and keys given while the window works after a computation, without
+// handling events, are dropped when it can answer again: a late click on the
+// button starts no new run, a late Ctrl+R does not clear the new drawing.
+// Input given afterwards acts as usual.
+void TestMainWindow::lateInputDiscarded() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.M1->setFocus(); // Ctrl+R acts
+    w->Type(kCube);
+    TEngineLink& link = w->engines.cone03.link;
+    const std::function<void()> pump = link.processMessages;
+    int runs = 0; // the engine calls its hook once at the start of a run this small
+    link.processMessages = [&] {
+        ++runs;
+        pump();
+    };
+    auto lateInput = [&] {
+        PostClick(f.LoadData);
+        QCoreApplication::postEvent(
+            &f, new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier));
+    };
+    // Rewriting the editor is part of that work.
+    const auto connection =
+        QObject::connect(f.ConstraintsEditor1, &QPlainTextEdit::textChanged, lateInput);
+    w->Draw();
+    QObject::disconnect(connection);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+    QVERIFY(f.doc.alreadyDrawn);
+    QCOMPARE(f.LoadData->text(), QString("Draw"));
+
+    QCoreApplication::postEvent(&f,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier));
+    QCoreApplication::processEvents();
+    QVERIFY(!f.doc.alreadyDrawn);
+    PostClick(f.LoadData);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 2);
+    QVERIFY(f.doc.alreadyDrawn);
+    link.processMessages = pump;
+}
+
+void TestMainWindow::sortAfterReadAtFinish_data() {
+    QTest::addColumn<QString>("file"); // a document; "" for the cube in the R^4 Hyperplanes mode
+    QTest::newRow("engine") << "";
+    QTest::newRow("Dirichlet workers") << "reflections-dirichlet.t!k";
+}
+
+// The preference "Sort after computation" counts as it stands when the
+// computation finishes, also when it was switched while the engine (or the
+// Dirichlet workers) ran.
+void TestMainWindow::sortAfterReadAtFinish() {
+    QFETCH(QString, file);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    // Every run from the same input (the editor is rewritten by each).
+    auto input = [&] {
+        if (file.isEmpty()) {
+            w->Type("{{1, 0, 0, 1}, {1, 0, 0, -1}, {1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, "
+                    "{1, 0, -1, 0}}");
+        } else {
+            w->openName = kExamples + file;
+            f.Open1->trigger();
+        }
+    };
+    auto facets = [&] {
+        QStringList list;
+        for (int i = 0; i <= f.doc.res03.ineqs.last; ++i) {
+            QStringList c;
+            for (const auto& x : f.doc.res03.ineqs.ee[i].comps)
+                c << QString::fromStdString(x.ToString());
+            list << c.join(',');
+        }
+        return list;
+    };
+    // Switches the preference while the computation runs: from the engine's
+    // hook, or right after the click while the Dirichlet workers wait for
+    // their first progress report to be drawn.
+    auto run = [&] {
+        TEngineLink& link = w->engines.cone03.link;
+        const std::function<void()> pump = link.processMessages;
+        bool switched = false;
+        input();
+        link.processMessages = [&] {
+            pump();
+            if (!switched) f.sortAfter1->trigger();
+            switched = true;
+        };
+        w->Draw();
+        if (!switched) {
+            QVERIFY(f.doc.busy);
+            f.sortAfter1->trigger();
+            switched = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+        }
+        link.processMessages = pump;
+        QCOMPARE(f.doc.pDim, 3);
+    };
+
+    input();
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    const QStringList unsorted = facets();
+    QVERIFY(unsorted.size() > 2);
+
+    run(); // switched on while running
+    QVERIFY(f.doc.sortAfter);
+    QStringList sorted = facets();
+    QVERIFY(sorted != unsorted);
+    QCOMPARE(QSet<QString>(sorted.begin(), sorted.end()),
+             QSet<QString>(unsorted.begin(), unsorted.end()));
+
+    run(); // switched off while running
+    QVERIFY(!f.doc.sortAfter);
+    QCOMPARE(facets(), unsorted);
+}
+
+void TestMainWindow::highlightGoesWithTheImage_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Ctrl+R, then Draw") << "clear";
+    QTest::newRow("Draw again") << "draw";
+    QTest::newRow("Draw in Cube") << "cube";
+    QTest::newRow("printing") << "print";
+}
+
+// The white circle of a picked vertex is drawn on the pane only: showing the
+// renderer's image again, for whatever reason, removes it.
+void TestMainWindow::highlightGoesWithTheImage() {
+    QFETCH(QString, action);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    w->Type(kCube);
+    w->Draw();
+    auto hover = [&](QPoint at) {
+        QMouseEvent move = MouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        f.MouseMoveInBox(&move);
+    };
+    const QImage plain = f.thePaintBox->grab().toImage();
+    bool picked = false;
+    for (int k = 0; k <= f.doc.res03.rays.last && !picked; ++k) {
+        IntPoint p{};
+        if (!f.rst.ProjectRay(f.doc.poly.vData.vv[k], p)) continue;
+        hover(QPoint(p.x, p.y));
+        picked = w->Status().startsWith("Vertex[");
+    }
+    QVERIFY(picked);
+    QVERIFY2(f.thePaintBox->grab().toImage() != plain, "no circle drawn");
+
+    if (action == "clear") {
+        f.ConstraintsEditor1->clearFocus();
+        QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(!f.doc.alreadyDrawn);
+        w->Draw();
+    } else if (action == "draw") {
+        w->Draw();
+    } else if (action == "cube") {
+        f.DrawInCube1->trigger();
+    } else {
+        QTemporaryDir dir;
+        f.printDialog = [&] { return dir.filePath("p.pdf"); };
+        f.PrintPolyhedron1->trigger();
+        QVERIFY(QFileInfo(dir.filePath("p.pdf")).size() > 0);
+    }
+    const QImage after = f.thePaintBox->grab().toImage();
+    hover(QPoint(1, 1)); // the background: nothing is highlighted any more
+    QCOMPARE(after, f.thePaintBox->grab().toImage());
+}
+
+// While printing the button reads "Printing" in red; the graph is printed
+// only when something is drawn, before that the command does nothing at all.
+void TestMainWindow::printingCommands() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QTemporaryDir dir;
+    int dialogs = 0;
+    f.printDialog = [&] {
+        ++dialogs;
+        return dir.filePath(QString("page%1.pdf").arg(dialogs));
+    };
+    QString modal; // a message box shown by the command
+    auto printGraph = [&] {
+        modal.clear();
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                modal = m->findChild<QLabel*>("qt_msgbox_label")
+                            ? m->findChild<QLabel*>("qt_msgbox_label")->text()
+                            : m->windowTitle();
+                m->close();
+            }
+        });
+        f.PrintPolyhedronGraph1->trigger();
+        QCoreApplication::processEvents();
+    };
+    printGraph();
+    QCOMPARE(modal, QString());
+    QCOMPARE(dialogs, 0);
+
+    // More than 50 facets: drawn, but no graph.
+    w->Type(SphereForms(60));
+    w->Draw();
+    QVERIFY(f.doc.alreadyDrawn && !f.doc.thereIsGraph);
+    printGraph();
+    QCOMPARE(modal, QString("You must draw the graph yet"));
+    QCOMPARE(dialogs, 0);
+
+    f.ConstraintsEditor1->clearFocus();
+    QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+    printGraph();
+    QCOMPARE(modal, QString());
+
+    // The button as the print sees it: it is repainted as the caption changes.
+    w->Type(kCube);
+    w->Draw();
+    QVERIFY(f.doc.thereIsGraph);
+    QList<QPair<QString, QColor>> painted;
+    struct TPaintSpy : QObject {
+        QList<QPair<QString, QColor>>* seen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                auto* b = static_cast<QPushButton*>(o);
+                seen->append({b->text(), b->palette().color(QPalette::ButtonText)});
+            }
+            return false;
+        }
+    } spy;
+    spy.seen = &painted;
+    f.LoadData->installEventFilter(&spy);
+    for (QAction* item : {f.PrintPolyhedron1, f.PrintPolyhedronGraph1}) {
+        painted.clear();
+        item->trigger();
+        QVERIFY2(painted.contains(qMakePair(QString("Printing"), QColor(Qt::red))),
+                 qPrintable(item->text()));
+        QCOMPARE(f.LoadData->text(), QString("Draw"));
+        QCOMPARE(f.LoadData->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+        QVERIFY(!f.doc.busy);
+    }
+    f.LoadData->removeEventFilter(&spy);
+    QCOMPARE(dialogs, 2);
+    QVERIFY(QFileInfo(dir.filePath("page2.pdf")).size() > 0);
 }
 
 QTEST_MAIN(TestMainWindow)
