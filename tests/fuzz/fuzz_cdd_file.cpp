@@ -1,0 +1,50 @@
+// The cdd reader on any bytes, as an .ine and as an .ext file, and the cone
+// made of what it read. Whatever it accepts must be a well-formed matrix and
+// a cone of R^3 or R^4.
+
+#include "core/failure.h"
+#include "model/cdd_file.h"
+#include "tests/fuzz/fuzz_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void ReadAs(const std::string& text, pc::TCddRepresentation fallback) {
+    pc::TCddMatrix m;
+    try {
+        m = pc::ParseCddText(text, fallback);
+    } catch (const pc::TPolyError&) {
+        return;
+    }
+    FUZZ_CHECK(m.columns >= 1);
+    for (auto& row : m.rows)
+        FUZZ_CHECK(row.size() == static_cast<std::size_t>(m.columns));
+    FUZZ_CHECK(std::is_sorted(m.linearity.begin(), m.linearity.end()));
+    FUZZ_CHECK(std::adjacent_find(m.linearity.begin(), m.linearity.end()) == m.linearity.end());
+    FUZZ_CHECK(m.linearity.empty() ||
+               (m.linearity.front() >= 0 && m.linearity.back() < static_cast<int>(m.rows.size())));
+
+    pc::TCddCone cone;
+    try {
+        cone = pc::CddCone(m);
+    } catch (const pc::TPolyError&) {
+        return;
+    }
+    FUZZ_CHECK(cone.n == 3 || cone.n == 4);
+    FUZZ_CHECK(cone.representation == m.representation);
+    FUZZ_CHECK(!cone.vectors.empty());
+    for (auto& v : cone.vectors)
+        FUZZ_CHECK(v.size() == static_cast<std::size_t>(cone.n));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ReadAs(text, pc::TCddRepresentation::H);
+    ReadAs(text, pc::TCddRepresentation::V);
+    return 0;
+}
