@@ -166,12 +166,27 @@ TOpenResult ReadDocumentOrThrow(const std::vector<std::string>& lines, TDocument
     return {TOpenStatus::Loaded, ""};
 }
 
+// A line of a Dirichlet section that reads as a marker ("#0" … "#4", say a
+// generating matrix labelled "#4", or an old document's line) would end its
+// section early and move the rest into the next field. Its "#" goes on a line
+// of its own: the reader joins a section's lines without separator, so the
+// text comes back the same.
+void AppendSectionLine(std::vector<std::string>& out, const std::string& line) {
+    if (line.size() == 2 && line[0] == '#' && line[1] >= '0' && line[1] <= '4') {
+        out.push_back("#");
+        out.push_back(line.substr(1));
+    } else {
+        out.push_back(line);
+    }
+}
+
 // A single-text editor is written as its lines, an empty one as one blank so
 // that the section between two markers is never empty.
 void AppendTextLines(std::vector<std::string>& out, const std::string& text) {
     std::vector<std::string> lines = EditorLines(text);
     if (lines.empty()) lines.push_back(" ");
-    out.insert(out.end(), lines.begin(), lines.end());
+    for (auto& line : lines)
+        AppendSectionLine(out, line);
 }
 
 } // namespace
@@ -205,7 +220,7 @@ std::vector<std::string> FillStringList(const TDocument& doc) {
     AppendTextLines(out, doc.wordLength);
     out.push_back("#3");
     for (auto& line : EditorLines(doc.genMatrices))
-        out.push_back(line);
+        AppendSectionLine(out, line);
     out.push_back("#4");
     AppendTextLines(out, doc.conj);
     return out;

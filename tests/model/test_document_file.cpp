@@ -116,6 +116,29 @@ TEST(DocumentReader, RoundTripOfTheCurrentVersion) {
     EXPECT_EQ(r.constraints, "old constraints");
 }
 
+// A line that reads as a section marker stays in its field through a save:
+// an older version keeps generating-matrix lines as they are, and an editor
+// may hold "#4" as a label.
+TEST(DocumentReader, MarkerLinesInsideSectionsSurviveASave) {
+    TDocument old = Filled();
+    ASSERT_EQ(ReadDocumentLines({"t!k", "140930", "5", "0", "q", "1", "p", "2", "4", "3", "#4",
+                                 "{{1,0,0},{0,1,0},{0,0,1}}", "4"},
+                                old)
+                  .status,
+              TOpenStatus::Loaded);
+    ASSERT_EQ(old.genMatrices, "#4\n{{1,0,0},{0,1,0},{0,0,1}}");
+    old.qForm = "#1";
+    old.conj = "#4";
+    TDocument r = Filled();
+    const TOpenResult res = ReadDocumentLines(SplitFileLines(DocumentFileBytes(old)), r);
+    ASSERT_EQ(res.status, TOpenStatus::Loaded) << res.error;
+    EXPECT_EQ(r.qForm, "#1");
+    EXPECT_EQ(r.point, "p");
+    EXPECT_EQ(r.wordLength, "4");
+    EXPECT_EQ(r.genMatrices, "#4{{1,0,0},{0,1,0},{0,0,1}}");
+    EXPECT_EQ(r.conj, "#4");
+}
+
 TEST(DocumentReader, EveryVersion) {
     struct Case {
         const char* what;
