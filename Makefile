@@ -1,8 +1,12 @@
-# The two set-up commands of the README. Both install what is missing first.
+# The set-up and test commands of the README. Each installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets (make test-sanitize, make fuzz).
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test run bench package clean check-format
+.PHONY: deps build test run bench package clean check-format sanitize-build test-sanitize fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -13,6 +17,24 @@ build: deps
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Any sanitizer finding, leaks included, fails its test.
+SANITIZE_ENV = \
+	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+	  -DPOLYCONE_SANITIZE=ON -DPOLYCONE_FUZZ=ON -DPOLYCONE_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test-sanitize: sanitize-build
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS) -LE fuzz
+
+fuzz: sanitize-build
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L fuzz
 
 run: build
 	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone; \
@@ -35,4 +57,4 @@ check-format: deps
 	@tools/check-format.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -7,6 +7,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
+  # make test-sanitize and make fuzz: clang with its sanitizers and libFuzzer,
+  # llvm-symbolizer for readable reports
+  clang libclang-rt-dev llvm
   libgmp-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
