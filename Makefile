@@ -18,10 +18,15 @@ build: deps
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Any sanitizer finding, leaks included, fails its test.
+# Any sanitizer finding fails its test; LeakSanitizer passes over the leaks
+# of Open MPI listed, with the reason, in tools/lsan-suppressions.txt. mpirun
+# hands its processes the LSAN_OPTIONS of OMPI_MCA_mca_base_env_list.
+LSAN_SUPPRESSIONS = suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0
 SANITIZE_ENV = \
 	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=$(LSAN_SUPPRESSIONS) \
+	OMPI_MCA_mca_base_env_list=LSAN_OPTIONS=$(LSAN_SUPPRESSIONS):fast_unwind_on_malloc=0
 
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
