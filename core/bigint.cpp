@@ -104,6 +104,16 @@ void BigInt::Store(mpz_srcptr z) {
     Hdr()->size = size;
 }
 
+// Stores a result from the per-thread scratch integer, which gives back the
+// digits of a huge result rather than keep them for the rest of the thread.
+void BigInt::StoreScratch(mpz_ptr z) {
+    Store(z);
+    if (z->_mp_alloc > 256) {
+        mpz_clear(z);
+        mpz_init(z);
+    }
+}
+
 mpz_ptr BigInt::AcquireMpz(mpz_srcptr value) {
     Pool& pool = ThreadPool();
     mpz_ptr z;
@@ -120,6 +130,8 @@ mpz_ptr BigInt::AcquireMpz(mpz_srcptr value) {
     return z;
 }
 
+// The handles' GMP integers keep their digits, like the GMP integer a value
+// used to be, so a caller writing large numbers in a loop reuses them.
 void BigInt::StoreAndRelease(mpz_ptr z) {
     Store(z);
     Pool& pool = ThreadPool();
@@ -178,7 +190,7 @@ bool BigInt::AssignDecimal(const char* text, std::size_t len) {
     }
     mpz_ptr s = Scratch();
     mpz_set_str(s, std::string(text, len).c_str(), 10);
-    Store(s);
+    StoreScratch(s);
     return true;
 }
 
@@ -226,7 +238,7 @@ void BigInt::AddSlow(BigInt& r, const BigInt& o, bool subtract) {
     const MpzView vr(r), vo(o);
     mpz_ptr s = Scratch();
     subtract ? mpz_sub(s, vr, vo) : mpz_add(s, vr, vo);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 int BigInt::CompareSlow(const BigInt& a, const BigInt& b) {
@@ -257,7 +269,7 @@ void BigInt::MulAddSlow(BigInt& r, const BigInt& a, const BigInt& b, int mode) {
         mpz_add(s, vr, s);
     else if (mode < 0)
         mpz_sub(s, vr, s);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 void BigInt::NegAbsSlow(BigInt& r, const BigInt& a, bool abs) {
@@ -269,7 +281,7 @@ void BigInt::NegAbsSlow(BigInt& r, const BigInt& a, bool abs) {
     const MpzView va(a);
     mpz_ptr s = Scratch();
     abs ? mpz_abs(s, va) : mpz_neg(s, va); // -2^62 is inline, 2^62 is not
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 void DivExact(BigInt& r, const BigInt& a, const BigInt& d) {
@@ -280,7 +292,7 @@ void DivExact(BigInt& r, const BigInt& a, const BigInt& d) {
     const BigInt::MpzView va(a), vd(d);
     mpz_ptr s = Scratch();
     mpz_divexact(s, va, vd);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 void TDivQ(BigInt& r, const BigInt& a, const BigInt& d) {
@@ -291,7 +303,7 @@ void TDivQ(BigInt& r, const BigInt& a, const BigInt& d) {
     const BigInt::MpzView va(a), vd(d);
     mpz_ptr s = Scratch();
     mpz_tdiv_q(s, va, vd);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 bool Divisible(const BigInt& a, const BigInt& d) {
@@ -307,7 +319,7 @@ void Gcd(BigInt& r, const BigInt& a, const BigInt& b) {
     const BigInt::MpzView va(a), vb(b);
     mpz_ptr s = Scratch();
     mpz_gcd(s, va, vb);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 void Lcm(BigInt& r, const BigInt& a, const BigInt& b) {
@@ -320,7 +332,7 @@ void Lcm(BigInt& r, const BigInt& a, const BigInt& b) {
     const BigInt::MpzView va(a), vb(b);
     mpz_ptr s = Scratch();
     mpz_lcm(s, va, vb);
-    r.Store(s);
+    r.StoreScratch(s);
 }
 
 } // namespace pc

@@ -92,7 +92,8 @@ class BigInt {
     // reading (lent without copy or allocation) and, on a non-const x, to
     // mpz_ptr for writing (a per-thread GMP integer holding the value). The
     // handle lives until the end of the full expression, when a written value
-    // is stored back in canonical form.
+    // is stored back in canonical form: keep the handle (auto z = x.mpz()),
+    // never the pointer it converts to, to use the value longer.
     class MpzView {
       public:
         explicit MpzView(const BigInt& b) {
@@ -237,6 +238,7 @@ class BigInt {
     static mpz_ptr AcquireMpz(mpz_srcptr value);
     void StoreAndRelease(mpz_ptr z);
     void Store(mpz_srcptr z);
+    void StoreScratch(mpz_ptr z);
     mp_limb_t* Room(int limbs);
     void FreeBig();
     void SetWideSlow(Int128 x);
