@@ -12,7 +12,11 @@
 #
 # Environment: BENCH_TIMEOUT (seconds, default 120), BENCH_REPEATS (runs of a
 # tool that finishes within 10 s, default 3), BENCH_FAMILIES (space-separated
-# subset of families), BENCH_DATA (input folder, default BUILD_DIR/bench-data).
+# subset of families), BENCH_TOOLS (subset of polycone cdd lrs normaliz ppl),
+# BENCH_BEFORE (another polycone-cli, say of the previous commit, run as the
+# tool "before" for before/after figures in one run), BENCH_DATA (input
+# folder, default BUILD_DIR/bench-data). Both wall and processor time
+# (user + system) are recorded; on a shared machine the latter is the steadier.
 # Results: BUILD_DIR/bench-results.tsv, and the table on stdout.
 set -uo pipefail
 
@@ -34,15 +38,23 @@ ppl=$build/bench/ppl_runner
 for t in scdd_gmp lrs normaliz /usr/bin/time timeout; do
   command -v "$t" >/dev/null || { echo "run.sh: $t is missing: run tools/install-deps.sh bench" >&2; exit 1; }
 done
-tools=(polycone cdd lrs normaliz)
-if [ -x "$ppl" ]; then tools+=(ppl); else echo "run.sh: no $ppl (libppl-dev missing?): PPL skipped" >&2; fi
+tools=()
+for t in ${BENCH_TOOLS:-polycone cdd lrs normaliz ppl}; do
+  if [ "$t" = ppl ] && [ ! -x "$ppl" ]; then
+    echo "run.sh: no $ppl (libppl-dev missing?): PPL skipped" >&2
+    continue
+  fi
+  tools+=("$t")
+  if [ "$t" = polycone ] && [ -n "${BENCH_BEFORE:-}" ]; then tools+=(before); fi
+done
 
 python3 "$here/gen/families.py" "$data" "${sizes[@]}" >/dev/null || exit 1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One timed run: sets secs, mem_kb and status (ok, timeout, failed).
+# One timed run: sets secs, cpu (user + system seconds), mem_kb and status
+# (ok, timeout, failed).
 run_once() {
   local t0 t1 rc
   t0=$(date +%s%N)
@@ -51,6 +63,7 @@ run_once() {
   t1=$(date +%s%N)
   secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
   mem_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
+  cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.3f", u + s }' "$work/time.txt")
   if [ $rc -eq 0 ]; then status=ok; elif [ $rc -eq 124 ]; then status=timeout; else status=failed; fi
 }
 
@@ -59,6 +72,7 @@ tool_cmd() {
   local tool=$1 file=$2 ext=${2##*.}
   case $tool in
     polycone) echo "$polycone --format cdd $file" ;;
+    before) echo "$BENCH_BEFORE --format cdd $file" ;;
     cdd) echo "sh -c 'cd $work/cdd && exec scdd_gmp in.$ext'" ;;
     lrs) echo "lrs $file" ;;
     normaliz) echo "normaliz -x=1 -s $work/nmz/in.in" ;;
@@ -80,7 +94,7 @@ polycone_count() {
     END { print n + 0 }' "$2"
 }
 
-echo -e "family\tN\ttool\tstatus\tmedian_s\tpeak_kb\truns" >"$results"
+echo -e "family\tN\ttool\tstatus\tmedian_s\tpeak_kb\truns\tcpu_s" >"$results"
 declare -A gave_up
 for family in $families; do
   for n in "${sizes[@]}"; do
@@ -93,16 +107,17 @@ for family in $families; do
     count_ours="" count_ppl=""
     for tool in "${tools[@]}"; do
       if [ -n "${gave_up[$family-$tool]:-}" ]; then
-        echo -e "$family\t$n\t$tool\tskipped\t\t\t0" >>"$results"
+        echo -e "$family\t$n\t$tool\tskipped\t\t\t0\t" >>"$results"
         continue
       fi
-      times=() peak=0 runs=0
+      times=() cpus=() peak=0 runs=0
       while :; do
         eval "run_once $(tool_cmd "$tool" "$file")"
         runs=$((runs + 1))
         [ "${mem_kb:-0}" -gt "$peak" ] && peak=$mem_kb
         [ "$status" = ok ] || break
         times+=("$secs")
+        cpus+=("$cpu")
         if [ $runs -eq 1 ]; then
           [ "$tool" = polycone ] && count_ours=$(polycone_count "$([ "$ext" = ext ] && echo H || echo V)" "$work/out.txt")
           [ "$tool" = ppl ] && count_ppl=$(awk '{ print ('"$([ "$ext" = ext ] && echo '$2 + $4' || echo '$6 + $8')"') }' "$work/out.txt")
@@ -111,19 +126,20 @@ for family in $families; do
       done
       if [ "$status" = ok ]; then
         median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-        echo -e "$family\t$n\t$tool\tok\t$median\t$peak\t$runs" >>"$results"
+        median_cpu=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+        echo -e "$family\t$n\t$tool\tok\t$median\t$peak\t$runs\t$median_cpu" >>"$results"
       else
         [ "$status" = timeout ] && gave_up[$family-$tool]=1
-        echo -e "$family\t$n\t$tool\t$status\t$secs\t$peak\t$runs" >>"$results"
+        echo -e "$family\t$n\t$tool\t$status\t$secs\t$peak\t$runs\t$cpu" >>"$results"
         [ "$status" = failed ] && { echo "run.sh: $tool failed on $file:" >&2; head -3 "$work/err.txt" >&2; }
       fi
     done
     if [ -n "$count_ours" ] && [ -n "$count_ppl" ] && [ "$count_ours" != "$count_ppl" ]; then
       echo "run.sh: $file: polycone computed $count_ours rows, PPL $count_ppl" >&2
-      echo -e "$family\t$n\tcheck\tmismatch\t\t\t0" >>"$results"
+      echo -e "$family\t$n\tcheck\tmismatch\t\t\t0\t" >>"$results"
     fi
-    python3 "$here/gen/table.py" "$results" --last
+    python3 "$here/gen/table.py" "$results" --cpu --last --cpu
   done
 done
 echo
-python3 "$here/gen/table.py" "$results"
+python3 "$here/gen/table.py" "$results" --cpu

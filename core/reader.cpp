@@ -2,6 +2,9 @@
 
 #include "core/failure.h"
 
+#include <cstdint>
+#include <string>
+
 namespace pc {
 
 namespace {
@@ -29,18 +32,47 @@ CharClass ClassOf(char c) {
     }
 }
 
+// The number being read: its value while it has at most 18 digits (no text,
+// no GMP), its text from the 19th digit on.
+struct PendingNumber {
+    bool negative = false;
+    int64_t value = 0;
+    int digits = 0;
+    std::string text;
+
+    void Start(bool minus, char c) {
+        negative = minus;
+        value = c - '0';
+        digits = 1;
+    }
+    void Add(char c) {
+        if (digits < 18) {
+            value = value * 10 + (c - '0');
+        } else {
+            if (digits == 18) text = (negative ? "-" : "") + std::to_string(value);
+            text.push_back(c);
+        }
+        ++digits;
+    }
+    void StoreInto(BigInt& x) const {
+        if (digits <= 18)
+            x = negative ? -value : value;
+        else
+            x.Assign(text);
+    }
+};
+
 } // namespace
 
 template <int N> void ReadVectorN(const std::string& txt, int& pos, BigInt* comps, int& count) {
     count = 0;
     const int len = static_cast<int>(txt.size());
-    std::string number;
+    PendingNumber number;
     bool inNumber = false, minusPending = false;
 
     auto store = [&] {
-        comps[count].Assign(number);
+        number.StoreInto(comps[count]);
         ++count;
-        number.clear();
         inNumber = false;
     };
 
@@ -49,7 +81,7 @@ template <int N> void ReadVectorN(const std::string& txt, int& pos, BigInt* comp
         const char c = txt[pos++];
         const CharClass k = ClassOf(c);
         if (k == CharClass::Digit) {
-            number.assign(1, c);
+            number.Start(false, c);
             inNumber = true;
             break;
         }
@@ -70,7 +102,7 @@ template <int N> void ReadVectorN(const std::string& txt, int& pos, BigInt* comp
         if (k == CharClass::Ignored) continue;
         if (inNumber) {
             if (k == CharClass::Digit) {
-                number.push_back(c);
+                number.Add(c);
                 if (pos == len) store();
                 continue;
             }
@@ -87,8 +119,7 @@ template <int N> void ReadVectorN(const std::string& txt, int& pos, BigInt* comp
             if (minusPending) return; // a minus must touch its digits
             break;
         case CharClass::Digit:
-            number.assign(minusPending ? "-" : "");
-            number.push_back(c);
+            number.Start(minusPending, c);
             minusPending = false;
             inNumber = true;
             if (pos == len) store();

@@ -32,9 +32,9 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
     pivRow.fill(-1);
     BigInt p(1), g, f, t;
     auto entryOfEA = [&](int row, int col, BigInt& out) {
-        mpz_set_ui(out.mpz(), 0);
+        out = 0;
         for (int l = 0; l < N; ++l)
-            mpz_addmul(out.mpz(), e[row][l].mpz(), a[l][col].mpz());
+            AddMul(out, e[row][l], a[l][col]);
     };
     for (int i = 0; i < N; ++i) {
         for (int k = 0; k < N; ++k) {
@@ -47,13 +47,13 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
                 if (l == i) continue;
                 entryOfEA(l, k, f);
                 for (int m = 0; m < N; ++m) {
-                    mpz_mul(t.mpz(), g.mpz(), e[l][m].mpz());
-                    mpz_submul(t.mpz(), f.mpz(), e[i][m].mpz());
-                    if (mpz_divisible_p(t.mpz(), p.mpz()))
-                        mpz_divexact(e[l][m].mpz(), t.mpz(), p.mpz());
+                    Mul(t, g, e[l][m]);
+                    SubMul(t, f, e[i][m]);
+                    if (Divisible(t, p))
+                        DivExact(e[l][m], t, p);
                     else {
                         SystemBeep();
-                        mpz_tdiv_q(e[l][m].mpz(), t.mpz(), p.mpz());
+                        TDivQ(e[l][m], t, p);
                     }
                 }
             }
@@ -72,17 +72,17 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
             adj[i][j] = e[pivRow[i]][j];
-            if (negative) mpz_neg(adj[i][j].mpz(), adj[i][j].mpz());
+            if (negative) Neg(adj[i][j], adj[i][j]);
         }
     det = p;
-    if (negative) mpz_neg(det.mpz(), det.mpz());
+    if (negative) Neg(det, det);
 
     for (int i = 0; i < N; ++i)
         for (int k = 0; k < N; ++k) {
-            mpz_set_ui(t.mpz(), 0);
+            t = 0;
             for (int l = 0; l < N; ++l)
-                mpz_addmul(t.mpz(), a[i][l].mpz(), adj[l][k].mpz());
-            if (i == k ? mpz_cmp(t.mpz(), det.mpz()) != 0 : t.Sign() != 0) SystemBeep();
+                AddMul(t, a[i][l], adj[l][k]);
+            if (i == k ? t != det : t.Sign() != 0) SystemBeep();
         }
     return true;
 }

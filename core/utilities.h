@@ -12,36 +12,95 @@
 namespace pc {
 
 // ---- exact vectors -------------------------------------------------------------
+// Each routine computes in 128-bit words when every operand is inline (the
+// bounds are in the comments) and through BigInt otherwise.
+template <int N> bool AllInline(const VectBIN<N>& v) {
+    bool small = true;
+    for (const auto& x : v)
+        small &= x.IsSmall();
+    return small;
+}
+
 template <int N> void ScalarProdBI(const VectBIN<N>& a, const VectBIN<N>& b, BigInt& r) {
-    mpz_mul(r.mpz(), a[0].mpz(), b[0].mpz());
+    if (AllInline<N>(a) && AllInline<N>(b)) {
+        Int128 s = 0; // N products of magnitude at most 2^124
+        for (int i = 0; i < N; ++i)
+            s += Int128(a[i].Small()) * b[i].Small();
+        r.SetWide(s);
+        return;
+    }
+    Mul(r, a[0], b[0]);
     for (int i = 1; i < N; ++i)
-        mpz_addmul(r.mpz(), a[i].mpz(), b[i].mpz());
+        AddMul(r, a[i], b[i]);
 }
 
 // Gcd of the absolute values of the non-zero components, 0 for the zero
 // vector. Stops as soon as the running gcd is 1, the usual case.
 template <int N> void GcdOfVectBI(const VectBIN<N>& v, BigInt& g) {
-    int i = 0;
-    while (i < N && v[i].IsZero())
-        ++i;
-    if (i == N) {
-        g = 0;
-        return;
-    }
-    mpz_abs(g.mpz(), v[i].mpz());
-    for (++i; i < N && mpz_cmp_ui(g.mpz(), 1) != 0; ++i)
-        if (!v[i].IsZero()) mpz_gcd(g.mpz(), g.mpz(), v[i].mpz());
+    g = 0;
+    for (int i = 0; i < N && g != 1; ++i)
+        if (!v[i].IsZero()) Gcd(g, g, v[i]);
 }
 
 // Makes v primitive keeping its direction; false exactly for the zero vector.
 template <int N> bool NormalizeVectBI(VectBIN<N>& v) {
+    if (AllInline<N>(v)) {
+        uint64_t g = 0;
+        for (int i = 0; i < N && g != 1; ++i) {
+            const int64_t x = v[i].Small();
+            g = GcdOfWords(g, x < 0 ? uint64_t(0) - uint64_t(x) : uint64_t(x));
+        }
+        if (g == 0) return false;
+        if (g != 1)
+            for (auto& c : v)
+                c.SetWide(c.Small() / static_cast<int64_t>(g)); // g <= 2^62
+        return true;
+    }
     BigInt g;
     GcdOfVectBI<N>(v, g);
     if (g.IsZero()) return false;
-    if (mpz_cmp_ui(g.mpz(), 1) != 0)
+    if (g != 1)
         for (auto& c : v)
-            if (!c.IsZero()) mpz_divexact(c.mpz(), c.mpz(), g.mpz());
+            if (!c.IsZero()) DivExact(c, c, g);
     return true;
+}
+
+// r = a·x - b·y made primitive (r may be x or y); false when it is zero.
+template <int N>
+bool CombinePrimitiveBI(const BigInt& a, const VectBIN<N>& x, const BigInt& b, const VectBIN<N>& y,
+                        VectBIN<N>& r) {
+    if (a.IsSmall() && b.IsSmall() && AllInline<N>(x) && AllInline<N>(y)) {
+        Int128 t[N]; // magnitudes at most 2^125
+        UInt128 g = 0;
+        for (int i = 0; i < N; ++i) {
+            t[i] = Int128(a.Small()) * x[i].Small() - Int128(b.Small()) * y[i].Small();
+            if (g != 1)
+                g = GcdOfWords(g,
+                               t[i] < 0 ? -static_cast<UInt128>(t[i]) : static_cast<UInt128>(t[i]));
+        }
+        if (g == 0) {
+            for (auto& c : r)
+                c = 0;
+            return false;
+        }
+        for (int i = 0; i < N; ++i)
+            r[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+        return true;
+    }
+    if (&r != &x && &r != &y) {
+        for (int i = 0; i < N; ++i) {
+            Mul(r[i], a, x[i]);
+            SubMul(r[i], b, y[i]);
+        }
+        return NormalizeVectBI<N>(r);
+    }
+    VectBIN<N> t;
+    for (int i = 0; i < N; ++i) {
+        Mul(t[i], a, x[i]);
+        SubMul(t[i], b, y[i]);
+    }
+    std::swap(r, t);
+    return NormalizeVectBI<N>(r);
 }
 
 inline void ScalarProd03BI(const Vect03BI& a, const Vect03BI& b, BigInt& r) {
@@ -72,9 +131,9 @@ template <int N> void MatVectBI(const MatrixBIN<N>& m, const VectBIN<N>& v, Vect
 template <int N> void MatMulBI(MatrixBIN<N>& r, const MatrixBIN<N>& a, const MatrixBIN<N>& b) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
-            mpz_mul(r[i][j].mpz(), a[i][0].mpz(), b[0][j].mpz());
+            Mul(r[i][j], a[i][0], b[0][j]);
             for (int k = 1; k < N; ++k)
-                mpz_addmul(r[i][j].mpz(), a[i][k].mpz(), b[k][j].mpz());
+                AddMul(r[i][j], a[i][k], b[k][j]);
         }
 }
 

@@ -9,7 +9,7 @@
 namespace pc {
 
 void AppendKey(std::string& key, const BigInt& x) {
-    const mpz_srcptr z = x.mpz();
+    const auto z = x.mpz(); // the view lends an inline value while it lives
     const std::size_t limbs = mpz_size(z);
     const int32_t head = static_cast<int32_t>(mpz_sgn(z) < 0 ? -limbs : limbs);
     key.append(reinterpret_cast<const char*>(&head), sizeof head);

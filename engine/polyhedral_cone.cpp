@@ -246,11 +246,7 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     Vect& c = rays.ee[r].comps;
     const Vect& rp = rays.ee[p].comps;
     const Vect& rn = rays.ee[n].comps;
-    for (int i = 0; i < N; ++i) {
-        mpz_mul(c[i].mpz(), vals[p].mpz(), rn[i].mpz());
-        mpz_submul(c[i].mpz(), vals[n].mpz(), rp[i].mpz());
-    }
-    NormalizeVectBI<N>(c);
+    CombinePrimitiveBI<N>(vals[p], rn, vals[n], rp, c);
     approx[r] = ApproxOf(c);
     sr[r] = 0;
     signStep[r] = step;
@@ -302,7 +298,7 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
     std::array<long, N> e{};
     long top = LONG_MIN;
     for (int i = 0; i < N; ++i) {
-        a[i] = mpz_get_d_2exp(&e[i], v[i].mpz());
+        a[i] = v[i].Frexp(e[i]);
         if (a[i] != 0) top = std::max(top, e[i]);
     }
     for (int i = 0; i < N; ++i)
@@ -414,8 +410,8 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
         ForEachNeighbour(cur, [&](int u) {
             if (lower >= 0) return;
             ScalarProdBI<N>(rays.ee[u].comps, c, cu);
-            mpz_mul(left.mpz(), Val(u).mpz(), ccur.mpz());
-            mpz_mul(right.mpz(), hcur.mpz(), cu.mpz());
+            Mul(left, Val(u), ccur);
+            Mul(right, hcur, cu);
             if (Compare(left, right) < 0) lower = u;
         });
         if (lower < 0) return; // a least value, not negative: nothing is cut
@@ -468,17 +464,17 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
                 ScalarProdBI<N>(h, coBasis[k], u);
                 for (int m = 0; m < N; ++m) {
                     BigInt& x = coBasis[k][m];
-                    mpz_mul(aux3.mpz(), t.mpz(), x.mpz());
-                    mpz_submul(aux3.mpz(), u.mpz(), coBasis[j][m].mpz());
-                    if (negative) mpz_neg(aux3.mpz(), aux3.mpz());
-                    if (N == 3 && !mpz_divisible_p(aux3.mpz(), det.mpz())) SystemBeep();
-                    mpz_divexact(x.mpz(), aux3.mpz(), det.mpz());
+                    Mul(aux3, t, x);
+                    SubMul(aux3, u, coBasis[j][m]);
+                    if (negative) Neg(aux3, aux3);
+                    if (N == 3 && !Divisible(aux3, det)) SystemBeep();
+                    DivExact(x, aux3, det);
                 }
             }
-            mpz_abs(det.mpz(), t.mpz());
+            Abs(det, t);
             if (negative)
                 for (auto& x : coBasis[j])
-                    mpz_neg(x.mpz(), x.mpz());
+                    Neg(x, x);
             AddInequationFirstCase(h, j);
             firstCase = true;
         }
@@ -541,11 +537,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
         if (sr[r] < 0) continue;
         Vect& x = rays.ee[r].comps;
         ScalarProdBI<N>(x, h, b);
-        for (int m = 0; m < N; ++m) {
-            mpz_mul(x[m].mpz(), a.mpz(), x[m].mpz());
-            mpz_submul(x[m].mpz(), b.mpz(), c[m].mpz());
-        }
-        NormalizeVectBI<N>(x);
+        CombinePrimitiveBI<N>(a, x, b, c, x);
         approx[r] = ApproxOf(x);
         AppendIncidence(ineqs.ee[H], r);
         AppendIncidence(rays.ee[r], H);
@@ -1012,8 +1004,8 @@ template <int N> void PolyhedralCone<N>::ComputeSkeleton() {
                 if (k == j) continue;
                 ScalarProdBI<N>(ray, basis[k], u);
                 for (int m = 0; m < N; ++m) {
-                    mpz_mul(basis[k][m].mpz(), t.mpz(), basis[k][m].mpz());
-                    mpz_submul(basis[k][m].mpz(), u.mpz(), basis[j][m].mpz());
+                    Mul(basis[k][m], t, basis[k][m]);
+                    SubMul(basis[k][m], u, basis[j][m]);
                 }
             }
             break;

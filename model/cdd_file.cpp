@@ -47,13 +47,13 @@ void ParseEntry(const std::string& tok, std::size_t lineIndex, BigInt& num, BigI
     const bool ok = AllDigits(tok, i, numEnd) &&
                     (slash == std::string::npos || AllDigits(tok, slash + 1, tok.size()));
     if (!ok) throw LineError(lineIndex, "'" + tok + "' is not an integer or a fraction");
-    num.Assign(tok.substr(i, numEnd - i));
-    if (tok[0] == '-') mpz_neg(num.mpz(), num.mpz());
+    num.AssignDecimal(tok.data() + i, numEnd - i);
+    if (tok[0] == '-') Neg(num, num);
     if (slash == std::string::npos) {
         den = 1;
         return;
     }
-    den.Assign(tok.substr(slash + 1));
+    den.AssignDecimal(tok.data() + slash + 1, tok.size() - slash - 1);
     if (den.IsZero()) throw LineError(lineIndex, "zero denominator in '" + tok + "'");
 }
 
@@ -63,12 +63,12 @@ TIntRow ParseRow(const std::vector<std::string>& toks, std::size_t lineIndex) {
     BigInt lcm(1);
     for (std::size_t k = 0; k < toks.size(); ++k) {
         ParseEntry(toks[k], lineIndex, nums[k], dens[k]);
-        mpz_lcm(lcm.mpz(), lcm.mpz(), dens[k].mpz());
+        if (dens[k] != 1) Lcm(lcm, lcm, dens[k]);
     }
     TIntRow row(toks.size());
     for (std::size_t k = 0; k < toks.size(); ++k) {
-        mpz_divexact(row[k].mpz(), lcm.mpz(), dens[k].mpz());
-        mpz_mul(row[k].mpz(), row[k].mpz(), nums[k].mpz());
+        DivExact(row[k], lcm, dens[k]);
+        Mul(row[k], row[k], nums[k]);
     }
     return row;
 }
@@ -105,7 +105,7 @@ void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
     if (linearity) {
         TIntRow neg(v.size());
         for (std::size_t k = 0; k < v.size(); ++k)
-            mpz_neg(neg[k].mpz(), v[k].mpz());
+            Neg(neg[k], v[k]);
         out.push_back(std::move(v));
         out.push_back(std::move(neg));
     } else {
@@ -275,10 +275,10 @@ TCddCone ReadCddFile(const std::string& path) {
 void MakePrimitive(TIntRow& row) {
     BigInt g;
     for (auto& x : row)
-        mpz_gcd(g.mpz(), g.mpz(), x.mpz());
-    if (g.IsZero() || mpz_cmp_ui(g.mpz(), 1) == 0) return;
+        Gcd(g, g, x);
+    if (g.IsZero() || g == 1) return;
     for (auto& x : row)
-        mpz_divexact(x.mpz(), x.mpz(), g.mpz());
+        DivExact(x, x, g);
 }
 
 template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {

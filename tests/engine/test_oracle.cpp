@@ -357,6 +357,37 @@ const std::vector<std::pair<std::string, Family>>& Families() {
                  std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
              return rows;
          }},
+        // Entries at the machine-word boundary, where BigInt leaves or
+        // re-enters its inline range inside the computation: values near
+        // 2^62 and 2^63; entries near 2^31.5, whose products overflow a word
+        // once; and small geometry scaled by factors near 2^40, 2^61, 2^62 and
+        // 2^63, so that new rays grow past a word and shrink back when divided
+        // by their gcd.
+        {"word boundary",
+         [](Rng& rng, int n) {
+             static const char* const near[] = {"4611686018427387903", "4611686018427387904",
+                                                "9223372036854775807", "9223372036854775808",
+                                                "3037000499"};
+             static const char* const factors[] = {"1099511627776", "2305843009213693951",
+                                                   "4611686018427387905", "9223372036854775783"};
+             const int kind = int(rng.Int(0, 2));
+             Rows rows;
+             const int m = int(rng.Int(n, 12));
+             for (int i = 0; i < m; ++i) {
+                 Row r = NonZeroRow(rng, n, 4);
+                 for (auto& x : r) {
+                     if (kind == 0 && rng.Percent(50)) {
+                         x = BigInt(near[rng.Int(0, 4)]) + BigInt(rng.Int(-2, 2));
+                         if (rng.Percent(50)) x = -x;
+                     } else if (kind == 1) {
+                         x = BigInt(rng.Int(3037000400L, 3037000600L) * (rng.Percent(50) ? 1 : -1));
+                     }
+                 }
+                 if (kind == 2) r = Scaled(r, BigInt(factors[rng.Int(0, 3)]));
+                 rows.push_back(r);
+             }
+             return rows;
+         }},
     };
     return families;
 }

@@ -79,6 +79,13 @@ TEST(IntegerListReader, SyntaxTable) {
         {"a lone minus at the end", "1 2 3 4 -", {{"1", "2", "3", "4"}}, {{"1", "2", "3"}}},
         {"a backslash at the end", "1 2 3 4 5\\", {{"1", "2", "3", "4"}}, {{"1", "2", "3"}}},
         {"a single digit", "7", {}, {}},
+        // 18 digits are read as a machine word, 19 and more as text: numbers
+        // at that edge, broken by a backslash inside, with leading zeros.
+        {"numbers of 18 and 19 digits",
+         "-999999999999999999 1000000000000000000 -46116860184\\\n27387905 "
+         "00000000000000000000000000042",
+         {{"-999999999999999999", "1000000000000000000", "-4611686018427387905", "42"}},
+         {{"-999999999999999999", "1000000000000000000", "-4611686018427387905"}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadAll<4>(c.text), c.four) << c.what;
