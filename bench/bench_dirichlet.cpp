@@ -6,42 +6,15 @@
 //
 //   bench_dirichlet [WORDLENGTH [REPEATS]]   (default 9 and 3; 4 letters: 4 + 4^2 + ... words)
 
-#include "dirichlet/dirichlet_data.h"
-#include "dirichlet/dirichlet_polyhedron.h"
+#include "bench/dirichlet_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace pc;
-
-namespace {
-
-std::vector<std::string> Facets(const TDirichletPolyhedron03& dp) {
-    std::vector<std::string> out;
-    const auto& ineqs = dp.Result().ineqs;
-    for (int f = 0; f <= ineqs.last; ++f) {
-        std::string s;
-        for (const BigInt& c : ineqs.ee[f].comps)
-            s += c.ToString() + ",";
-        out.push_back(s);
-    }
-    return out;
-}
-
-// CPU time of the whole process: with the machine shared, the wall-clock
-// speed-up is read next to the work the run actually needed.
-double ProcessSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int wordLength = argc > 1 ? std::atoi(argv[1]) : 9;
@@ -65,37 +38,13 @@ int main(int argc, char** argv) {
 
     // The two worker counts alternate, and each keeps its best time, so a
     // burst of other work on the shared machine does not decide the ratio.
-    struct Best {
-        double wall = 1e300, cpu = 0;
-        int64_t words = 0;
-        int facets = 0, rays = 0;
-        std::vector<std::string> result;
-    };
-    Best best[2];
+    bench::TDirichletRun best[2];
     for (int round = 0; round < repeats; ++round)
         for (int k = 0; k < 2; ++k) {
-            TDirichletPolyhedron03 dp;
-            dp.link.sortAfter = true;
-            const double c0 = ProcessSeconds();
-            const auto t0 = std::chrono::steady_clock::now();
-            std::string status = dp.ComputePolyhedralCone(data, k + 1);
-            if (status.empty()) status = dp.Wait();
-            const double wall =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            const double cpu = ProcessSeconds() - c0;
-            if (!status.empty()) {
-                std::fprintf(stderr, "%s\n", status.c_str());
-                return 1;
-            }
-            if (wall < best[k].wall)
-                best[k] = {wall,
-                           cpu,
-                           dp.processedPlanes,
-                           dp.Result().ineqs.last + 1,
-                           dp.Result().rays.last + 1,
-                           Facets(dp)};
+            bench::TDirichletRun run = bench::TimeDirichlet(data, k + 1, false, true);
+            if (run.wall < best[k].wall) best[k] = std::move(run);
         }
-    if (best[0].result != best[1].result) {
+    if (best[0].facets != best[1].facets || best[0].rays != best[1].rays) {
         std::fprintf(stderr, "1 and 2 workers disagree\n");
         return 1;
     }
@@ -106,8 +55,8 @@ int main(int argc, char** argv) {
                 "|\n|---|---|---|---|---|---|---|---|\n");
     for (int k = 0; k < 2; ++k)
         std::printf("| %d | %lld | %d | %d | %.3f s | %.3f s | %.0f | %.2f |\n", k + 1,
-                    static_cast<long long>(best[k].words), best[k].facets, best[k].rays,
-                    best[k].wall, best[k].cpu, best[k].words / best[k].wall,
-                    best[0].wall / best[k].wall);
+                    static_cast<long long>(best[k].words), static_cast<int>(best[k].facets.size()),
+                    static_cast<int>(best[k].rays.size()), best[k].wall, best[k].cpu,
+                    best[k].words / best[k].wall, best[0].wall / best[k].wall);
     return 0;
 }

@@ -13,27 +13,18 @@
 //
 //   bench_orbit [REPEATS]   (default 2)
 
+#include "bench/dirichlet_run.h"
 #include "core/utilities.h"
-#include "dirichlet/dirichlet_data.h"
-#include "dirichlet/dirichlet_polyhedron.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace pc;
 
 namespace {
-
-double ProcessSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 Matrix0303BI M(std::initializer_list<std::initializer_list<long>> rows) {
     Matrix0303BI m;
@@ -71,23 +62,7 @@ DirichletData03 Data(std::vector<Matrix0303BI> gens, int wordLength) {
     return data;
 }
 
-std::vector<std::string> Sorted(const ElementArrayN<4>& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i <= list.last; ++i) {
-        std::string s;
-        for (const BigInt& c : list.ee[i].comps)
-            s += c.ToString() + ",";
-        out.push_back(s);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-struct TRun {
-    double wall = 1e300, cpu = 0;
-    int64_t words = 0, distinct = -1;
-    std::vector<std::string> facets, rays;
-};
+using TRun = bench::TDirichletRun;
 
 // The best of `repeats` runs of each way, the ways alternating, so that a
 // burst of other work on the shared machine does not decide the ratio.
@@ -96,26 +71,11 @@ std::vector<TRun> Best(const DirichletData03& data, const std::vector<std::pair<
     std::vector<TRun> best(ways.size());
     for (int round = 0; round < repeats; ++round)
         for (std::size_t k = 0; k < ways.size(); ++k) {
-            TDirichletPolyhedron03 dp;
-            dp.link.orbit = ways[k].first;
-            const double c0 = ProcessSeconds();
-            const auto t0 = std::chrono::steady_clock::now();
-            std::string status = dp.ComputePolyhedralCone(data, ways[k].second);
-            if (status.empty()) status = dp.Wait();
-            const double wall =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            const double cpu = ProcessSeconds() - c0;
-            if (!status.empty()) {
-                std::fprintf(stderr, "%s\n", status.c_str());
-                std::exit(1);
-            }
-            if (wall < best[k].wall)
-                best[k] = {wall,
-                           cpu,
-                           dp.processedPlanes,
-                           dp.distinctPoints,
-                           Sorted(dp.Result().ineqs),
-                           Sorted(dp.Result().rays)};
+            TRun run = bench::TimeDirichlet(data, ways[k].second, ways[k].first, false);
+            // The ways need not list the cone in the same order.
+            std::sort(run.facets.begin(), run.facets.end());
+            std::sort(run.rays.begin(), run.rays.end());
+            if (run.wall < best[k].wall) best[k] = std::move(run);
         }
     for (const TRun& r : best)
         if (r.facets != best[0].facets || r.rays != best[0].rays) {
