@@ -769,43 +769,38 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     DiscardPendingInput();
 }
 
-template <int N> void TMainForm::WriteReport() {
-    const auto& result = ResultOf<N>(doc);
-    VectBI energies;
-    const VectBI* withEnergies = nullptr;
-    if (result.iType == InputType::Dirichlet && result.pDim >= N - 1) {
-        energies = RayEnergies<N>(result.rays, DriverOf<N>(engines).qForm);
-        withEnergies = &energies;
-    }
-    std::string status;
-    if constexpr (N == 4)
-        status = DataWindow.WriteData(result, doc.poly.edgesListI, doc.poly.lastEdge, withEnergies);
-    else
-        status = DataWindow.WriteData(result, withEnergies);
-    if (!status.empty()) Inform(status, false);
+template <int N>
+AfterComputingOutput TMainForm::RunAfterComputing(const AfterComputingParts& parts) {
+    auto& result = ResultOf<N>(doc);
+    const auto* qForm =
+        result.iType == InputType::Dirichlet ? &DriverOf<N>(engines).qForm : nullptr;
+    return AfterComputing<N>(result, doc.poly, qForm, parts, &rng);
+}
+
+void TMainForm::WriteReport(const ReportText& report) {
+    DataWindow.WriteData(report.text);
+    if (!report.status.empty()) Inform(report.status, false);
 }
 
 void TMainForm::DoAfterComputing() {
     paneHighlight = PaneHighlight{}; // it belonged to the picture this result replaces
     paneCentredText.clear();
     paneLines.clear();
-    if (doc.pDim < 3) {
+    // While a computation runs the Data Window keeps the text it shows.
+    const AfterComputingParts parts{.polytope = true, .report = !doc.busy, .editor = true};
+    const AfterComputingOutput after =
+        doc.dim == 2 ? RunAfterComputing<3>(parts) : RunAfterComputing<4>(parts);
+    if (!after.extracted) {
         // Not a pointed cone spanning R^4: nothing to draw.
-        if (!doc.busy) {
-            if (doc.dim == 2)
-                WriteReport<3>();
-            else
-                WriteReport<4>();
-        }
+        if (!doc.busy) WriteReport(after.report);
         paneCentredText = "See Data window";
         thePaintBox->repaint();
         DataWindow.show();
         DataWindow.raise();
     } else {
-        const ExtractionOutcome out = ExtractPolytope(doc.res03, doc.poly, rng);
         BuildElemRot(view);
         bm.FillRect(rc); // no earlier picture may pass for this result
-        if (!out.placed) {
+        if (!after.extraction.placed) {
             Inform(kBadChoiceOfCutForm, true);
         } else {
             doc.mustGraph = GraphWorthDrawing(doc.res03);
@@ -817,14 +812,11 @@ void TMainForm::DoAfterComputing() {
         doc.waitMeter = -1;
         UpdateMeter();
         doc.alreadyDrawn = true;
-        if (!out.facetsOfEdges) Inform(kFailedEnumerationOfEdges, true);
-        if (!doc.busy) WriteReport<4>();
+        if (!after.extraction.facetsOfEdges) Inform(kFailedEnumerationOfEdges, true);
+        if (!doc.busy) WriteReport(after.report);
     }
 
-    if (doc.dim == 2)
-        WriteEditor02();
-    else
-        WriteEditor03();
+    SetConstraintsText(EditorLinesOf(after.editorText));
     endTime = std::chrono::steady_clock::now();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
@@ -908,14 +900,6 @@ void TMainForm::AdjustWindow() {
     constrLabel->setText(D                                     ? "Generating Matrices"
                          : doc.iType == InputType::Hyperplanes ? "Hyperplanes Data"
                                                                : "Rays Data");
-}
-
-void TMainForm::WriteEditor03() {
-    SetConstraintsText(EditorLinesOf(EditorText<4>(doc.res03, doc.res03.iType)));
-}
-
-void TMainForm::WriteEditor02() {
-    SetConstraintsText(EditorLinesOf(EditorText<3>(doc.res02, doc.res02.iType)));
 }
 
 // The whole text in one block. An editor that already holds it is left

@@ -24,6 +24,7 @@
 #include "model/view_state.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
+#include "report/after_computing.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -102,8 +103,6 @@ class TMainForm : public QMainWindow {
     void UpdateMeter();
     void DoAfterComputing();
     void AdjustWindow();
-    void WriteEditor03();
-    void WriteEditor02();
     bool MainFormCloseQuery();
     void ResizeMainForm(int h);
 
@@ -220,7 +219,8 @@ class TMainForm : public QMainWindow {
     template <int N> bool ReadDataDirichlet();
     template <int N> void ComputePolyhedronDirichlet();
     template <int N> void OnTerminateCtrlThread(const std::string& status);
-    template <int N> void WriteReport();
+    template <int N> AfterComputingOutput RunAfterComputing(const AfterComputingParts& parts);
+    void WriteReport(const ReportText& report);
     void FailedComputation(const std::string& message);
     void ClearPane();
     void DiscardPendingInput();

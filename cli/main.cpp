@@ -43,6 +43,7 @@
 #include "model/extraction.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
+#include "report/after_computing.h"
 #include "report/report.h"
 
 #include <algorithm>
@@ -305,7 +306,7 @@ void TestPause(const char* phase) {
 template <int N> struct TComputed {
     ConeResult<N> result;  // the user's cone, as the document keeps it
     std::string cdd;       // --format cdd: the representations
-    VectBI energies;       // Dirichlet: E(r) of every ray
+    MatrixBIN<N> qForm;    // Dirichlet: the form of the rays' energies
     int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
     bool elements = false;
 };
@@ -376,7 +377,7 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
 
     out.result.CopyFrom(driver);
     if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
-    out.energies = RayEnergies<N>(out.result.rays, driver.qForm);
+    out.qForm = driver.qForm;
     out.distinct = driver.distinctPoints;
     out.elements = data.withExtConj;
 }
@@ -410,58 +411,40 @@ std::string ReportOutput(const std::string& text) {
     return out;
 }
 
-// The after-computing work of the window for R^4: the polytope of a pointed
-// cone spanning R^4 (edges for the report, the picture for --png), then the
-// report.
-TOutputs Finish(TComputed<4>& c, const TOptions& o, const std::string& path,
+// The after-computing work of the window: the polytope of a pointed cone
+// spanning R^4 (edges for the report, the picture for --png), then the report.
+template <int N>
+TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
                 std::vector<std::string>& notes) {
-    ConeResult03& r = c.result;
+    ConeResult<N>& r = c.result;
     const bool report = o.format == "report";
-    const bool drawn = r.PointedFullDimensional();
-    if (!o.png.empty() && !drawn) {
-        const ConeShape<4> shape = ShapeOf<4>(r);
-        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone with a " +
-                      DimensionsText(4, shape.d, shape.pDim)};
+    const bool png = !o.png.empty();
+    if (png && (N != 4 || !r.PointedFullDimensional())) {
+        std::string what = "a cone of R^3";
+        if constexpr (N == 4) {
+            const ConeShape<4> shape = ShapeOf<4>(r);
+            what = "a cone with a " + DimensionsText(4, shape.d, shape.pDim);
+        }
+        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not " + what};
     }
     PolytopeData poly;
-    if (drawn && (report || !o.png.empty())) {
-        ExtractionOutcome x;
-        try {
-            x = ExtractPolytope(r, poly);
-        } catch (const TPolyError& e) {
-            throw Failure{path + ": " + e.what()};
-        }
-        // Both only follow from a faulty result: the window still shows what it
-        // can, a command line must not pass it off as a success.
-        if (!x.placed) throw Failure{path + ": " + kBadChoiceOfCutForm};
-        if (report && !x.facetsOfEdges) throw Failure{path + ": " + kFailedEnumerationOfEdges};
+    AfterComputingOutput after;
+    try {
+        after = AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
+                                  {.polytope = png, .report = report, .editor = false});
+    } catch (const TPolyError& e) {
+        throw Failure{path + ": " + e.what()};
     }
+    // Both only follow from a faulty result: the window still shows what it
+    // can, a command line must not pass it off as a success.
+    if (const char* failure = after.FirstFailure(report)) throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
     if (report) {
-        const bool dirichlet = r.iType == InputType::Dirichlet;
-        const ReportText t = ComposeReport(r, poly.edgesListI, drawn ? poly.lastEdge : -1,
-                                           dirichlet ? &c.energies : nullptr);
-        out.text = ReportOutput(t.text);
-        if (!t.status.empty()) notes.push_back(t.status);
+        out.text = ReportOutput(after.report.text);
+        if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
-    if (!o.png.empty()) ComposePicture(poly, o, out);
-    return out;
-}
-
-TOutputs Finish(TComputed<3>& c, const TOptions& o, const std::string& path,
-                std::vector<std::string>& notes) {
-    if (!o.png.empty())
-        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not a cone of R^3"};
-    TOutputs out;
-    if (o.format != "report") {
-        out.text = std::move(c.cdd);
-        return out;
-    }
-    const ReportText t =
-        ComposeReport(c.result, c.result.iType == InputType::Dirichlet ? &c.energies : nullptr);
-    if (!t.status.empty()) notes.push_back(t.status);
-    out.text = ReportOutput(t.text);
+    if (png) ComposePicture(poly, o, out);
     return out;
 }
 

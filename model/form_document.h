@@ -49,11 +49,11 @@ struct TFormDocument {
     std::string version;     // version line of the last document opened
 };
 
-// The constraints editor's text after a computation (WriteEditor03 and
-// WriteEditor02): the equations of the cone's span as pairs of opposite
-// 1-forms when it spans a proper subspace, then the facets (the rays in the
-// Rays mode), one per line. CR LF line ends; valid input for the reader, so
-// Draw computes the same cone again.
+// The constraints editor's text after a computation (report/after_computing.h):
+// the equations of the cone's span as pairs of opposite 1-forms when it spans
+// a proper subspace, then the facets (the rays in the Rays mode), one per line.
+// CR LF line ends; valid input for the reader, so Draw computes the same cone
+// again.
 template <int N> std::string EditorText(const ConeResult<N>& result, InputType iType);
 extern template std::string EditorText<4>(const ConeResult03&, InputType);
 extern template std::string EditorText<3>(const ConeResult02&, InputType);

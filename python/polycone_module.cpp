@@ -19,6 +19,7 @@
 #include "model/cdd_file.h"
 #include "model/cone_result.h"
 #include "model/extraction.h"
+#include "report/after_computing.h"
 #include "report/report.h"
 
 #include <pybind11/pybind11.h>
@@ -213,20 +214,20 @@ struct TPythonCone {
     }
 };
 
-// The after-computing work of polycone-cli's report: the polytope of a
-// pointed cone spanning R^4 orders every facet's rays along its boundary and
-// gives the edges. Its colours are not used; a fixed seed keeps runs alike.
-void Finish(ConeResult03& r, TPythonCone& cone) {
-    if (!r.PointedFullDimensional()) return;
+// The after-computing work without the report (composed when asked for):
+// the polytope of a pointed cone spanning R^4 orders every facet's rays along
+// its boundary and gives the edges. Its colours are not used; a fixed seed
+// keeps runs alike.
+template <int N> void Finish(ConeResult<N>& r, TPythonCone& cone) {
     PolytopeData poly;
     std::mt19937 rng(0);
-    const ExtractionOutcome x = ExtractPolytope(r, poly, rng);
-    if (!x.placed) throw TPolyError(kBadChoiceOfCutForm);
-    if (!x.facetsOfEdges) throw TPolyError(kFailedEnumerationOfEdges);
+    const AfterComputingOutput after = AfterComputing<N>(
+        r, poly, nullptr, {.polytope = true, .report = false, .editor = false}, &rng);
+    if (const char* failure = after.FirstFailure(true)) throw TPolyError(failure);
+    if (!after.extracted) return;
     cone.edges = std::move(poly.edgesListI);
     cone.lastEdge = poly.lastEdge;
 }
-void Finish(ConeResult02&, TPythonCone&) {}
 
 template <int N> TPythonCone FromVectors(const VectArrayBIN<N>& cc, InputType mode) {
     TInterruptPoll poll;
@@ -246,7 +247,7 @@ template <int N> TPythonCone FromVectors(const VectArrayBIN<N>& cc, InputType mo
     ConeResult<N> r;
     r.TakeFrom(engine, mode);
     cone.lines = DescribeCone<N>(r).lines;
-    Finish(r, cone);
+    Finish<N>(r, cone);
     cone.result = std::move(r);
     return cone;
 }
@@ -341,7 +342,7 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
     r.CopyFrom(driver);
     cone.lines = DescribeCone<N>(r).lines;
     cone.energies = RayEnergies<N>(r.rays, driver.qForm);
-    Finish(r, cone);
+    Finish<N>(r, cone);
     cone.result = std::move(r);
     return cone;
 }

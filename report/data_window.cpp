@@ -26,17 +26,8 @@ TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(Data1);
 }
 
-std::string TDataWindow::WriteData(const ConeResult03& result, const PairArray& edgesListI,
-                                   int lastEdge, const VectBI* energies) {
-    ReportText report = ComposeReport(result, edgesListI, lastEdge, energies);
-    SetText(report.text);
-    return report.status;
-}
-
-std::string TDataWindow::WriteData(const ConeResult02& result, const VectBI* energies) {
-    ReportText report = ComposeReport(result, energies);
-    SetText(report.text);
-    return report.status;
+void TDataWindow::WriteData(const std::string& crlfText) {
+    SetText(crlfText);
 }
 
 void TDataWindow::ShowFailure() {

@@ -9,8 +9,6 @@
 // take in: while the window is hidden the text waits and goes into the memo,
 // in one piece, when the window is shown.
 
-#include "model/cone_result.h"
-
 #include <QWidget>
 
 #include <string>
@@ -23,12 +21,9 @@ class TDataWindow : public QWidget {
   public:
     explicit TDataWindow(QWidget* parent = nullptr);
 
-    // Rewrites the whole text from a result of R^4 (edges listed for a pointed
-    // cone spanning R^4) or of R^3; energies as report/report.h asks for them.
-    // Returns the status-bar text the writers set, "" for none.
-    std::string WriteData(const ConeResult03& result, const PairArray& edgesListI, int lastEdge,
-                          const VectBI* energies);
-    std::string WriteData(const ConeResult02& result, const VectBI* energies);
+    // Rewrites the whole text with a report (report/after_computing.h
+    // composes it), CR LF line ends.
+    void WriteData(const std::string& crlfText);
 
     // The text after a failed computation: "THE POLYHEDRAL CONE IS {0}".
     void ShowFailure();

@@ -1,7 +1,8 @@
 // The report text, character for character: whole reports of small polytopes
 // against files reviewed once by eye, the statement of every (d, pDim) in R^4
 // and R^3 (for cones given by rays, against the same cones given by their
-// facets), the texts of empty lists, and the energy list of Dirichlet results.
+// facets), the texts of empty lists, and the energy list of Dirichlet results;
+// the after-computing step that every front end calls.
 //
 // The expected files hold LF line ends so that they read and diff as plain
 // text; the report itself must use CR LF throughout, which is checked apart.
@@ -9,6 +10,8 @@
 // reviewed by eye before they are committed).
 
 #include "model/extraction.h"
+#include "model/form_document.h"
+#include "report/after_computing.h"
 #include "report/report.h"
 #include "tests/report/cones.h"
 
@@ -543,4 +546,97 @@ TEST(Report, EnergiesOfDirichletResults) {
 TEST(Report, LineEndsForTheCommandLine) {
     EXPECT_EQ(WithLfLineEnds("a\r\nb\r\n\r\nc\r"), "a\nb\n\nc\r");
     EXPECT_STREQ(kFailedReportText, "THE POLYHEDRAL CONE IS {0}");
+}
+
+namespace {
+
+const IntRows kCubeForms = {{0, 1, 0, 0},  {1, -1, 0, 0}, {0, 0, 1, 0},
+                            {1, 0, -1, 0}, {0, 0, 0, 1},  {1, 0, 0, -1}};
+
+} // namespace
+
+// The step orders the facets' rays before it composes the report: the lists
+// of the polytopes come out as the reviewed files hold them, and only what the
+// caller asks for is computed.
+TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
+    struct Case {
+        const char* file;
+        IntRows rows;
+        InputType mode;
+    } cases[] = {{"cube.txt", kCubeForms, InputType::Hyperplanes},
+                 {"pyramid20.txt", Pyramid20(), InputType::Parametric}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ConeResult03 computed = Compute<4>(c.rows, c.mode);
+        ConeResult03 r = computed;
+        PolytopeData poly;
+        std::mt19937 rng(1);
+        const AfterComputingOutput out = AfterComputing<4>(r, poly, nullptr, {}, &rng);
+        EXPECT_TRUE(out.extracted);
+        EXPECT_EQ(out.FirstFailure(true), nullptr);
+        EXPECT_GT(poly.lastEdge, 0);
+        ExpectSameAsFile(out.report.text, c.file);
+        EXPECT_EQ(out.editorText, EditorText<4>(r, c.mode));
+
+        // Neither report nor polytope: the facets' rays stay as computed.
+        ConeResult03 untouched = computed;
+        PolytopeData none;
+        const AfterComputingOutput bare = AfterComputing<4>(
+            untouched, none, nullptr, {.polytope = false, .report = false, .editor = false});
+        EXPECT_FALSE(bare.extracted);
+        EXPECT_EQ(none.lastEdge, -1);
+        EXPECT_TRUE(bare.report.text.empty() && bare.editorText.empty());
+        for (int f = 0; f <= computed.ineqs.last; ++f)
+            EXPECT_EQ(untouched.ineqs.ee[f].ker, computed.ineqs.ee[f].ker);
+    }
+
+    ConeResult02 r3 =
+        Compute<3>({{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1}, {1, 0, 2}, {1, 3, 3}},
+                   InputType::Parametric);
+    PolytopeData poly;
+    const AfterComputingOutput out3 = AfterComputing<3>(r3, poly, nullptr, {});
+    EXPECT_FALSE(out3.extracted);
+    EXPECT_EQ(poly.lastEdge, -1);
+    ExpectSameAsFile(out3.report.text, "cone_r3.txt");
+}
+
+// The energies are computed from the form exactly when the report lists them.
+TEST(AfterComputing, EnergiesOnlyWhereTheReportListsThem) {
+    Matrix0303BI q;
+    for (int i = 0; i < 4; ++i)
+        q[i][i] = i == 0 ? -1 : 1;
+    struct Case {
+        const char* what;
+        IntRows rows;
+        std::string status;
+    } cases[] = {{"spanning R^4", kCubeForms, "4 rays have positive energy"},
+                 {"below full dimension", {{1, 0, 0, 0}, {0, 1, 0, 0}}, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConeResult03 r = Compute<4>(c.rows, InputType::Hyperplanes);
+        r.iType = InputType::Dirichlet;
+        PolytopeData poly;
+        EXPECT_EQ(AfterComputing<4>(r, poly, &q, {}).report.status, c.status);
+    }
+}
+
+TEST(AfterComputing, FirstFailureOfTheExtraction) {
+    struct Case {
+        bool extracted, placed, facetsOfEdges, edgesNeeded;
+        const char* failure;
+    } cases[] = {
+        {false, false, false, true, nullptr},
+        {true, true, true, true, nullptr},
+        {true, false, false, true, kBadChoiceOfCutForm},
+        {true, false, true, false, kBadChoiceOfCutForm},
+        {true, true, false, true, kFailedEnumerationOfEdges},
+        {true, true, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        AfterComputingOutput out;
+        out.extracted = c.extracted;
+        out.extraction = {c.placed, c.facetsOfEdges};
+        EXPECT_EQ(out.FirstFailure(c.edgesNeeded), c.failure)
+            << c.extracted << c.placed << c.facetsOfEdges << c.edgesNeeded;
+    }
 }

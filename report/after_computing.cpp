@@ -1,0 +1,49 @@
+#include "report/after_computing.h"
+
+#include "model/form_document.h"
+
+namespace pc {
+
+const char* AfterComputingOutput::FirstFailure(bool edgesNeeded) const {
+    if (!extracted) return nullptr;
+    if (!extraction.placed) return kBadChoiceOfCutForm;
+    if (edgesNeeded && !extraction.facetsOfEdges) return kFailedEnumerationOfEdges;
+    return nullptr;
+}
+
+template <int N>
+AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
+                                    const MatrixBIN<N>* qForm, const AfterComputingParts& parts,
+                                    std::mt19937* rng) {
+    AfterComputingOutput out;
+    if constexpr (N == 4) {
+        if (result.PointedFullDimensional() && (parts.polytope || parts.report)) {
+            out.extraction =
+                rng ? ExtractPolytope(result, poly, *rng) : ExtractPolytope(result, poly);
+            out.extracted = true;
+        }
+    }
+    if (parts.report) {
+        // The report reads the energies only here; they cost a product per ray.
+        VectBI energies;
+        const VectBI* withEnergies = nullptr;
+        if (result.iType == InputType::Dirichlet && result.pDim >= N - 1 && qForm) {
+            energies = RayEnergies<N>(result.rays, *qForm);
+            withEnergies = &energies;
+        }
+        if constexpr (N == 4)
+            out.report = ComposeReport(result, poly.edgesListI, out.extracted ? poly.lastEdge : -1,
+                                       withEnergies);
+        else
+            out.report = ComposeReport(result, withEnergies);
+    }
+    if (parts.editor) out.editorText = EditorText<N>(result, result.iType);
+    return out;
+}
+
+template AfterComputingOutput AfterComputing<4>(ConeResult03&, PolytopeData&, const Matrix0303BI*,
+                                                const AfterComputingParts&, std::mt19937*);
+template AfterComputingOutput AfterComputing<3>(ConeResult02&, PolytopeData&, const Matrix0202BI*,
+                                                const AfterComputingParts&, std::mt19937*);
+
+} // namespace pc

@@ -1,0 +1,60 @@
+#pragma once
+// The work that follows every successful computation, the same for the main
+// window, polycone-cli and the Python module: for a pointed cone spanning R^4
+// the rays of every facet put in cyclic order and the polytope extracted
+// (edges, drawing data), then the report text and the rewritten constraints
+// editor text. The callers keep only what is theirs: the window draws and
+// warns, the command line and the module turn a failed extraction into an
+// error (FirstFailure).
+//
+// It lives with the report text rather than in model/ because it composes
+// that text, and report/ sits above model/: every arrow still points down.
+
+#include "model/cone_result.h"
+#include "model/extraction.h"
+#include "report/report.h"
+
+#include <random>
+#include <string>
+
+namespace pc {
+
+// What the caller wants besides the ordering of the facets' rays, which the
+// report and the polytope both need.
+struct AfterComputingParts {
+    bool polytope = true; // the edges and drawing data, even without the report
+    bool report = true;
+    bool editor = true; // the constraints editor's text
+};
+
+struct AfterComputingOutput {
+    // The cone is pointed and spans R^4 and the polytope was extracted into
+    // the caller's PolytopeData (the facets' rays are then in cyclic order).
+    bool extracted = false;
+    ExtractionOutcome extraction; // read only when extracted
+    ReportText report;            // when asked for
+    std::string editorText;       // when asked for; CR LF line ends
+
+    // The window's warning for an extraction that failed softly, for a caller
+    // that may not pass the result off as a success; edgesNeeded when the
+    // facets of the edges are used. nullptr when nothing failed.
+    const char* FirstFailure(bool edgesNeeded) const;
+};
+
+// qForm: the quadratic form of a Dirichlet result (its rays' energies go into
+// the report, which needs them when pDim >= N - 1), nullptr otherwise. The
+// extraction's colours are drawn from rng, from a generator seeded by the
+// clock when it is nullptr. Throws TPolyError kFailedComputationOfEdges when
+// the edges cannot be gathered; poly is left alone in R^3.
+template <int N>
+AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
+                                    const MatrixBIN<N>* qForm, const AfterComputingParts& parts,
+                                    std::mt19937* rng = nullptr);
+extern template AfterComputingOutput AfterComputing<4>(ConeResult03&, PolytopeData&,
+                                                       const Matrix0303BI*,
+                                                       const AfterComputingParts&, std::mt19937*);
+extern template AfterComputingOutput AfterComputing<3>(ConeResult02&, PolytopeData&,
+                                                       const Matrix0202BI*,
+                                                       const AfterComputingParts&, std::mt19937*);
+
+} // namespace pc
