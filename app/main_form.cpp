@@ -571,26 +571,9 @@ void TMainForm::ComputeAndDraw() {
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 doc.poly.M4[i][j] = i == j ? 1 : 0;
-        if (doc.iType == InputType::Dirichlet) {
-            const bool ok = doc.dim == 2 ? ReadDataDirichlet<3>() : ReadDataDirichlet<4>();
-            if (ok) {
-                InitWatch();
-                if (doc.dim == 2)
-                    ComputePolyhedronDirichlet<3>();
-                else
-                    ComputePolyhedronDirichlet<4>();
-            }
-            return; // the driver's completion does the rest
-        }
-        if (!ReadDataHyperplanes()) return;
-        InitWatch();
-        const bool implicit = doc.iType == InputType::Hyperplanes;
-        if (doc.dim == 2)
-            ComputePolyhedron<3>(implicit);
-        else
-            ComputePolyhedron<4>(implicit);
-        EndWatch();
-        DoAfterComputing();
+        // Nothing more here when the input is not read, or when a Dirichlet
+        // driver has started: its completion does the rest.
+        if (!InSpace([this](auto s) { return Compute(s); })) return;
         ThrowIfMemoryExhausted();
     } catch (const std::bad_alloc&) {
         FailedComputation("Not enough memory");
@@ -617,65 +600,54 @@ void TMainForm::FailedComputation(const std::string& message) {
     DataWindow.ShowFailure();
 }
 
-bool TMainForm::ReadDataHyperplanes() {
+template <int N> TSpace<N> TMainForm::Space() {
+    if constexpr (N == 4)
+        return {engines.cone03, engines.dirichlet03, dir03, doc.cc03, doc.res03};
+    else
+        return {engines.cone02, engines.dirichlet02, dir02, doc.cc02, doc.res02};
+}
+
+// Reads the input and computes; true when the result is there and the
+// after-computing work done.
+template <int N> bool TMainForm::Compute(TSpace<N> s) {
+    if (doc.iType == InputType::Dirichlet) {
+        if (ReadDataDirichlet(s)) {
+            InitWatch();
+            ComputePolyhedronDirichlet(s);
+        }
+        return false;
+    }
+    if (!ReadDataHyperplanes(s)) return false;
+    InitWatch();
+    ComputePolyhedron(s, doc.iType == InputType::Hyperplanes);
+    EndWatch();
+    DoAfterComputing(s);
+    return true;
+}
+
+template <int N> bool TMainForm::ReadDataHyperplanes(TSpace<N> s) {
     doc.thereIsGraph = false;
-    const std::string text = ToAnsi(ConstraintsEditor1->toPlainText());
-    if (doc.dim == 2) return ReadHyperplanes<3>(text, doc.cc02, doc.lastC);
-    return ReadHyperplanes<4>(text, doc.cc03, doc.lastC);
+    return ReadHyperplanes<N>(ToAnsi(ConstraintsEditor1->toPlainText()), s.input, doc.lastC);
 }
-
-namespace {
-
-template <int N> auto& ConeOf(TEngines& e) {
-    if constexpr (N == 4)
-        return e.cone03;
-    else
-        return e.cone02;
-}
-
-template <int N> auto& DriverOf(TEngines& e) {
-    if constexpr (N == 4)
-        return e.dirichlet03;
-    else
-        return e.dirichlet02;
-}
-
-template <int N> auto& ResultOf(TFormDocument& doc) {
-    if constexpr (N == 4)
-        return doc.res03;
-    else
-        return doc.res02;
-}
-
-template <int N> auto& InputOf(TFormDocument& doc) {
-    if constexpr (N == 4)
-        return doc.cc03;
-    else
-        return doc.cc02;
-}
-
-} // namespace
 
 // ComputePolyhedronHyperplanes (implicit) and ComputePolyhedronParametric:
 // the engine runs here, on the interface thread, pumping events as it goes.
-template <int N> void TMainForm::ComputePolyhedron(bool implicit) {
-    auto& cone = ConeOf<N>(engines);
-    cone.link.sortBefore = doc.sortBefore;
-    cone.link.sortAfter = doc.sortAfter;
-    const std::string status = cone.ComputePolyhedralCone(doc.lastC, InputOf<N>(doc), implicit);
+template <int N> void TMainForm::ComputePolyhedron(TSpace<N> s, bool implicit) {
+    s.cone.link.sortBefore = doc.sortBefore;
+    s.cone.link.sortAfter = doc.sortAfter;
+    const std::string status = s.cone.ComputePolyhedralCone(doc.lastC, s.input, implicit);
     Inform(status, false);
     if (!status.empty()) throw TPolyError(status);
-    auto& result = ResultOf<N>(doc);
-    result.TakeFrom(cone, doc.iType);
-    doc.d = result.d;
-    doc.pDim = result.pDim;
+    s.result.TakeFrom(s.cone, doc.iType);
+    doc.d = s.result.d;
+    doc.pDim = s.result.pDim;
     if constexpr (N == 4)
-        doc.mustGraph = GraphWorthDrawing(doc.res03);
+        doc.mustGraph = GraphWorthDrawing(s.result);
     else
         doc.mustGraph = false;
 }
 
-template <int N> bool TMainForm::ReadDataDirichlet() {
+template <int N> bool TMainForm::ReadDataDirichlet(TSpace<N> s) {
     doc.thereIsGraph = false;
     TDirichletTexts texts{ToAnsi(QFormEdit->toPlainText()), ToAnsi(PointQEdit->toPlainText()),
                           ToAnsi(wrdLenEdit->text()), ToAnsi(GenMatrixEditor->toPlainText()),
@@ -690,10 +662,7 @@ template <int N> bool TMainForm::ReadDataDirichlet() {
     auto inform = [this](const std::string& msg, bool withBeep) { Inform(msg, withBeep); };
     bool ok = false;
     try {
-        if constexpr (N == 4)
-            ok = pc::ReadDataDirichlet<4>(texts, dir03, inform);
-        else
-            ok = pc::ReadDataDirichlet<3>(texts, dir02, inform);
+        ok = pc::ReadDataDirichlet<N>(texts, s.dirichlet, inform);
     } catch (...) {
         showCorrections();
         throw;
@@ -705,8 +674,8 @@ template <int N> bool TMainForm::ReadDataDirichlet() {
 // Starts the driver and returns: the workers run on their own threads, worker
 // 0's progress is drawn here while it waits, and the completion is queued to
 // this thread.
-template <int N> void TMainForm::ComputePolyhedronDirichlet() {
-    auto& driver = DriverOf<N>(engines);
+template <int N> void TMainForm::ComputePolyhedronDirichlet(TSpace<N> s) {
+    auto& driver = s.driver;
     driver.link.sortAfter = doc.sortAfter;
     driver.link.sortAfterAtMerge = &doc.sortAfter; // the preference when the workers are done
     driver.link.stop = &doc.stop;
@@ -727,11 +696,7 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet() {
     };
     stoppedDirichlet = false;
     runningDirichlet = true;
-    std::string status;
-    if constexpr (N == 4)
-        status = driver.ComputePolyhedralCone(dir03, dirichletWorkers);
-    else
-        status = driver.ComputePolyhedralCone(dir02, dirichletWorkers);
+    const std::string status = driver.ComputePolyhedralCone(s.dirichlet, dirichletWorkers);
     if (!status.empty()) {
         runningDirichlet = false;
         throw TPolyError(status);
@@ -745,10 +710,10 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     runningDirichlet = false;
     const bool stopped = stoppedDirichlet;
     stoppedDirichlet = false;
-    auto& result = ResultOf<N>(doc);
-    result.CopyFrom(DriverOf<N>(engines));
-    doc.d = result.d;
-    doc.pDim = result.pDim;
+    const TSpace<N> s = Space<N>();
+    s.result.CopyFrom(s.driver);
+    doc.d = s.result.d;
+    doc.pDim = s.result.pDim;
     doc.mustGraph = false;
     EndWatch();
     try {
@@ -756,7 +721,7 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
             FailedComputation(status);
             return;
         }
-        DoAfterComputing();
+        DoAfterComputing(s);
         ThrowIfMemoryExhausted();
         // What is drawn comes from the words enumerated before the stop: a
         // larger cone than the data define. Say so.
@@ -769,27 +734,19 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     DiscardPendingInput();
 }
 
-template <int N>
-AfterComputingOutput TMainForm::RunAfterComputing(const AfterComputingParts& parts) {
-    auto& result = ResultOf<N>(doc);
-    const auto* qForm =
-        result.iType == InputType::Dirichlet ? &DriverOf<N>(engines).qForm : nullptr;
-    return AfterComputing<N>(result, doc.poly, qForm, parts, &rng);
-}
-
 void TMainForm::WriteReport(const ReportText& report) {
     DataWindow.WriteData(report.text);
     if (!report.status.empty()) Inform(report.status, false);
 }
 
-void TMainForm::DoAfterComputing() {
+template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     paneHighlight = PaneHighlight{}; // it belonged to the picture this result replaces
     paneCentredText.clear();
     paneLines.clear();
     // While a computation runs the Data Window keeps the text it shows.
     const AfterComputingParts parts{.polytope = true, .report = !doc.busy, .editor = true};
-    const AfterComputingOutput after =
-        doc.dim == 2 ? RunAfterComputing<3>(parts) : RunAfterComputing<4>(parts);
+    const auto* qForm = s.result.iType == InputType::Dirichlet ? &s.driver.qForm : nullptr;
+    const AfterComputingOutput after = AfterComputing<N>(s.result, doc.poly, qForm, parts, &rng);
     if (!after.extracted) {
         // Not a pointed cone spanning R^4: nothing to draw.
         if (!doc.busy) WriteReport(after.report);
@@ -821,17 +778,11 @@ void TMainForm::DoAfterComputing() {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
-    if (doc.iType == InputType::Dirichlet && doc.dim == 3)
-        paneLines << "total hyperplanes: " + QString::number(doc.res03.words);
-    if (doc.iType == InputType::Dirichlet) {
-        const bool r4 = doc.dim == 3;
-        const int64_t distinct =
-            r4 ? engines.dirichlet03.distinctPoints : engines.dirichlet02.distinctPoints;
-        const bool elements = r4 ? engines.dirichlet03.withConj : engines.dirichlet02.withConj;
-        if (distinct >= 0)
-            paneLines << (elements ? "distinct elements: " : "distinct points: ") +
-                             QString::number(distinct);
-    }
+    if (doc.iType == InputType::Dirichlet && N == 4)
+        paneLines << "total hyperplanes: " + QString::number(s.result.words);
+    if (doc.iType == InputType::Dirichlet && s.driver.distinctPoints >= 0)
+        paneLines << (s.driver.withConj ? "distinct elements: " : "distinct points: ") +
+                         QString::number(s.driver.distinctPoints);
     thePaintBox->repaint();
 
     if (doc.mustGraph)

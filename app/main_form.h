@@ -67,6 +67,18 @@ struct TEngines {
     TDirichletPolyhedron02 dirichlet02;
 };
 
+// The objects of one space, R^4 (N = 4) or R^3 (N = 3), that a computation
+// reads and writes. The window picks them in one place (TMainForm::InSpace)
+// from the document's mode, and the steps of a computation are written once
+// for both spaces.
+template <int N> struct TSpace {
+    PolyhedralCone<N>& cone;
+    DirichletPolyhedron<N>& driver;
+    DirichletData<N>& dirichlet; // read from the Dirichlet editors
+    VectArrayBIN<N>& input;      // the vectors of the Hyperplanes and Rays modes
+    ConeResult<N>& result;
+};
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -101,7 +113,6 @@ class TMainForm : public QMainWindow {
     void InitWatch();
     void EndWatch();
     void UpdateMeter();
-    void DoAfterComputing();
     void AdjustWindow();
     bool MainFormCloseQuery();
     void ResizeMainForm(int h);
@@ -214,12 +225,19 @@ class TMainForm : public QMainWindow {
     void BuildControls();
     void ConnectEngines();
 
-    bool ReadDataHyperplanes();
-    template <int N> void ComputePolyhedron(bool implicit);
-    template <int N> bool ReadDataDirichlet();
-    template <int N> void ComputePolyhedronDirichlet();
+    template <int N> TSpace<N> Space();
+    // Calls f with the space of the document's mode.
+    template <class F> decltype(auto) InSpace(F&& f) {
+        if (doc.dim == 2) return f(Space<3>());
+        return f(Space<4>());
+    }
+    template <int N> bool Compute(TSpace<N> s);
+    template <int N> bool ReadDataHyperplanes(TSpace<N> s);
+    template <int N> void ComputePolyhedron(TSpace<N> s, bool implicit);
+    template <int N> bool ReadDataDirichlet(TSpace<N> s);
+    template <int N> void ComputePolyhedronDirichlet(TSpace<N> s);
     template <int N> void OnTerminateCtrlThread(const std::string& status);
-    template <int N> AfterComputingOutput RunAfterComputing(const AfterComputingParts& parts);
+    template <int N> void DoAfterComputing(TSpace<N> s);
     void WriteReport(const ReportText& report);
     void FailedComputation(const std::string& message);
     void ClearPane();
