@@ -5,6 +5,7 @@
 #include "model/document_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <new>
 #include <sstream>
 
@@ -57,12 +58,14 @@ void ParseEntry(const std::string& tok, std::size_t lineIndex, BigInt& num, BigI
     if (den.IsZero()) throw LineError(lineIndex, "zero denominator in '" + tok + "'");
 }
 
-// The row with every entry multiplied by the lcm of the denominators.
-TIntRow ParseRow(const std::vector<std::string>& toks, std::size_t lineIndex) {
+// The row with every entry multiplied by the lcm of the denominators; scale
+// gets that lcm. lines[k] is the line of toks[k], for the messages.
+TIntRow ParseRow(const std::vector<std::string>& toks, const std::vector<std::size_t>& lines,
+                 BigInt* scale = nullptr) {
     std::vector<BigInt> nums(toks.size()), dens(toks.size());
     BigInt lcm(1);
     for (std::size_t k = 0; k < toks.size(); ++k) {
-        ParseEntry(toks[k], lineIndex, nums[k], dens[k]);
+        ParseEntry(toks[k], lines[k], nums[k], dens[k]);
         if (dens[k] != 1) Lcm(lcm, lcm, dens[k]);
     }
     TIntRow row(toks.size());
@@ -70,6 +73,7 @@ TIntRow ParseRow(const std::vector<std::string>& toks, std::size_t lineIndex) {
         DivExact(row[k], lcm, dens[k]);
         Mul(row[k], row[k], nums[k]);
     }
+    if (scale) *scale = std::move(lcm);
     return row;
 }
 
@@ -89,9 +93,109 @@ void ParseLinearity(const std::vector<std::string>& toks, std::size_t lineIndex,
     }
 }
 
+// Comment lines: cddlib's and lrs's files start them with '*' (lrs also
+// with '#').
 bool Skipped(const std::string& line, std::vector<std::string>& toks) {
     toks = Tokens(line);
-    return toks.empty() || toks[0][0] == '*';
+    return toks.empty() || toks[0][0] == '*' || toks[0][0] == '#';
+}
+
+// The words of the lines from `from` on, comment lines left out, with the
+// line of each.
+class TTokenStream {
+  public:
+    TTokenStream(const std::vector<std::string>& lines, std::size_t from)
+        : lines(lines), next(from) {}
+
+    bool Next(std::string& tok) {
+        while (pos == toks.size()) {
+            if (next >= lines.size()) return false;
+            line = next++;
+            pos = 0;
+            if (Skipped(lines[line], toks)) toks.clear();
+        }
+        tok = toks[pos++];
+        return true;
+    }
+    std::size_t Line() const { return line; }
+    // The rest of the current line is left for the caller to read by lines.
+    std::size_t FollowingLine() const { return line + 1; }
+
+  private:
+    const std::vector<std::string>& lines;
+    std::size_t next;
+    std::size_t line = 0;
+    std::vector<std::string> toks;
+    std::size_t pos = 0;
+};
+
+// Options of cddlib and lrs that only choose how the program works or what
+// else it prints: the polyhedron and its description stay what they are.
+bool HarmlessOption(const std::string& word) {
+    static const char* const kWords[] = {
+        "adjacency",       "incidence",    "input_adjacency", "input_incidence", "lexmin",
+        "lexmax",          "mincutoff",    "maxcutoff",       "minindex",        "maxindex",
+        "random",          "lineshelling", "verbose",         "debug",           "logfile_on",
+        "logfile_off",     "dynout_off",   "stdout_off",      "postanalysis",    "dual_simplex",
+        "criss-cross",     "allbases",     "cache",           "digits",          "dualperturb",
+        "estimates",       "geometric",    "printcobasis",    "printslack",      "restart",
+        "startingcobasis", "volume",       "lponly",          "redund",          "redund_list",
+        "testlin",         "threads",
+    };
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Options that ask for something else than the whole description of the
+// file's polyhedron, with what they ask for; "" for any other word.
+std::string RefusedOption(const std::string& word) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"partial_enum", "it restricts the enumeration to the rows it names"},
+        {"equality", "it restricts the enumeration to the rows it names"},
+        {"strict_inequality", "it makes inequalities strict"},
+        {"preprojection", "it projects the polyhedron"},
+        {"project", "it projects the polyhedron"},
+        {"eliminate", "it projects the polyhedron"},
+        {"extract", "it keeps only some columns"},
+        {"voronoi", "it asks for the Voronoi diagram of the points"},
+        {"truncate", "it asks for part of the output only"},
+        {"maxdepth", "it asks for part of the output only"},
+        {"mindepth", "it asks for part of the output only"},
+        {"maxoutput", "it asks for part of the output only"},
+        {"maxcobases", "it asks for part of the output only"},
+        {"bound", "it asks for part of the output only"},
+    };
+    for (auto& [name, why] : kWords)
+        if (word == name) return why;
+    return "";
+}
+
+// The objective after `maximize` or `minimize`: `columns` numbers from the
+// rest of the line on, over as many lines as they take. Returns the index of
+// the line after the last one read.
+std::size_t ParseObjective(const std::vector<std::string>& lines, std::size_t at,
+                           const std::vector<std::string>& toks, int columns, TCddObjective& o) {
+    if (o.present)
+        throw LineError(at, "a second objective ('" + toks[0] + "'); a file has one at the most");
+    std::vector<std::string> entries(toks.begin() + 1, toks.end());
+    std::vector<std::size_t> where(entries.size(), at);
+    std::size_t next = at + 1;
+    std::vector<std::string> more;
+    while (entries.size() < static_cast<std::size_t>(columns) && next < lines.size()) {
+        if (!Skipped(lines[next], more))
+            for (auto& t : more) {
+                entries.push_back(t);
+                where.push_back(next);
+            }
+        ++next;
+    }
+    if (entries.size() != static_cast<std::size_t>(columns))
+        throw LineError(at, "'" + toks[0] + "' must be followed by " + std::to_string(columns) +
+                                " numbers (the constant and one per variable), found " +
+                                std::to_string(entries.size()));
+    o.present = true;
+    o.maximize = toks[0] == "maximize";
+    o.row = ParseRow(entries, where, &o.scale);
+    return next;
 }
 
 bool IsOriginPoint(const TIntRow& row) {
@@ -142,24 +246,17 @@ void WriteRows(std::ostringstream& out, const char* kind, const std::vector<TInt
     out << "end\n";
 }
 
-// Rows in a file's columns: a cone gets its leading 0, a homogenised cone's
-// rows stand as they are.
-TIntRow InColumns(const TIntRow& v, TCddConvention convention) {
-    if (convention == TCddConvention::Homogenised) return v;
-    TIntRow row(v.size() + 1);
-    for (std::size_t k = 0; k < v.size(); ++k)
-        row[k + 1] = v[k];
-    return row;
-}
-
 } // namespace
 
 TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     const std::vector<std::string> lines = SplitFileLines(text);
     TCddMatrix m;
     bool namedRepresentation = false;
+    std::size_t nonnegativeLine = lines.size(); // lines.size(): no 'nonnegative'
     std::vector<std::string> toks;
     std::size_t i = 0;
+    // Before 'begin': the name and comments, which are passed over, and the
+    // options that have to come first.
     for (; i < lines.size(); ++i) {
         if (Skipped(lines[i], toks)) continue;
         if (toks[0] == "begin") break;
@@ -168,17 +265,21 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
             namedRepresentation = true;
         } else if (toks[0] == "linearity") {
             ParseLinearity(toks, i, m.linearity);
+        } else if (toks[0] == "nonnegative") {
+            nonnegativeLine = i;
         }
     }
     if (!namedRepresentation) m.representation = fallback;
     if (i == lines.size()) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
+    if (nonnegativeLine < lines.size() && m.representation == TCddRepresentation::V)
+        throw LineError(nonnegativeLine, "'nonnegative' applies to an H-representation only");
 
     std::size_t header = i + 1;
     while (header < lines.size() && Skipped(lines[header], toks))
         ++header;
     int rowCount = 0;
     if (header == lines.size()) throw LineError(i, "the file ends after 'begin' (truncated?)");
-    if (toks.size() < 3 || !ParseCount(toks[0], rowCount) || !ParseCount(toks[1], m.columns))
+    if (toks.size() != 3 || !ParseCount(toks[0], rowCount) || !ParseCount(toks[1], m.columns))
         throw LineError(header, "expected the number of rows, the number of columns and the "
                                 "number type after 'begin', found '" +
                                     lines[header] + "'");
@@ -190,38 +291,77 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
                         "unknown number type '" + toks[2] + "' (expected 'integer' or 'rational')");
     if (m.columns < 1) throw LineError(header, "a cdd file has at least one column");
 
-    std::size_t j = header + 1;
+    // The entries: rowCount × columns numbers however the lines break them.
+    TTokenStream stream(lines, header + 1);
+    const std::string declared =
+        std::to_string(rowCount) + " rows of " + std::to_string(m.columns) + " entries";
+    std::vector<std::string> entries(m.columns);
+    std::vector<std::size_t> where(m.columns);
+    std::string tok;
     for (int r = 0; r < rowCount; ++r) {
-        while (j < lines.size() && Skipped(lines[j], toks))
+        for (int k = 0; k < m.columns; ++k) {
+            if (!stream.Next(tok))
+                throw TPolyError("the file ends after " + std::to_string(r) + " of " +
+                                 std::to_string(rowCount) + " rows (truncated?)");
+            if (tok == "end")
+                throw LineError(stream.Line(),
+                                "'end' after " + std::to_string(r) + " rows" +
+                                    (k > 0 ? " and " + std::to_string(k) + " entries" : "") +
+                                    "; the file declares " + declared +
+                                    (k > 0 ? " (a short row?)" : ""));
+            entries[k] = tok;
+            where[k] = stream.Line();
+        }
+        m.rows.push_back(ParseRow(entries, where));
+    }
+    if (!stream.Next(tok)) throw TPolyError("no 'end' line after the rows (truncated?)");
+    if (tok != "end")
+        throw LineError(stream.Line(), "expected 'end' after " + declared + ", found '" + tok +
+                                           "' (a long row, or more rows than declared?)");
+
+    // After 'end': options, one a line, and comments.
+    for (std::size_t j = stream.FollowingLine(); j < lines.size();) {
+        if (Skipped(lines[j], toks)) {
             ++j;
-        if (j == lines.size())
-            throw TPolyError("the file ends after " + std::to_string(r) + " of " +
-                             std::to_string(rowCount) + " rows (truncated?)");
-        if (toks[0] == "end")
-            throw LineError(j, "'end' after " + std::to_string(r) + " rows; the file declares " +
-                                   std::to_string(rowCount));
-        if (toks.size() != static_cast<std::size_t>(m.columns))
-            throw LineError(j, "row " + std::to_string(r + 1) + " has " +
-                                   std::to_string(toks.size()) + " entries, expected " +
-                                   std::to_string(m.columns));
-        m.rows.push_back(ParseRow(toks, j));
+            continue;
+        }
+        const std::string& word = toks[0];
+        const char first = word[0];
+        const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+        if (!letter && (first == '+' || first == '-' || (first >= '0' && first <= '9')))
+            throw LineError(j, "'" + lines[j] + "' after 'end': more rows than declared?");
+        if (!letter || HarmlessOption(word)) {
+            // other lines starting with a special character are comments too
+        } else if (word == "linearity") {
+            ParseLinearity(toks, j, m.linearity);
+        } else if (word == "maximize" || word == "minimize") {
+            // cddlib would read the generators as inequalities, lrs refuses.
+            if (m.representation == TCddRepresentation::V)
+                throw LineError(j, "'" + word + "' applies to an H-representation only");
+            j = ParseObjective(lines, j, toks, m.columns, m.objective);
+            continue;
+        } else if (word == "nonnegative") {
+            throw LineError(j, "'nonnegative' must come before 'begin'");
+        } else if (const std::string why = RefusedOption(word); !why.empty()) {
+            throw LineError(j, "option '" + word + "' is not supported: " + why +
+                                   "; without it the whole polyhedron of the rows is computed");
+        } else {
+            throw LineError(j, "unknown option '" + word + "' (a comment line starts with '*')");
+        }
         ++j;
     }
-    while (j < lines.size() && Skipped(lines[j], toks))
-        ++j;
-    if (j == lines.size()) throw TPolyError("no 'end' line after the rows (truncated?)");
-    if (toks[0] != "end")
-        throw LineError(j, "expected 'end' after " + std::to_string(rowCount) + " rows, found '" +
-                               lines[j] + "'");
-    for (++j; j < lines.size(); ++j)
-        if (!Skipped(lines[j], toks) && toks[0] == "linearity")
-            ParseLinearity(toks, j, m.linearity);
 
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
     if (!m.linearity.empty() && m.linearity.back() >= rowCount)
         throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
                          ", but the file has " + std::to_string(rowCount) + " rows");
+    if (nonnegativeLine < lines.size())
+        for (int k = 1; k < m.columns; ++k) {
+            TIntRow row(m.columns);
+            row[k] = 1;
+            m.rows.push_back(std::move(row));
+        }
     return m;
 }
 
@@ -242,10 +382,17 @@ TCddCone CddCone(const TCddMatrix& m) {
     out.representation = m.representation;
     out.convention = cone ? TCddConvention::Cone : TCddConvention::Homogenised;
     out.n = cone ? m.columns - 1 : m.columns;
-    if (out.n != 3 && out.n != 4)
-        throw TPolyError(std::to_string(m.columns) +
-                         " columns: Polycone reads 3 or 4 columns, or 4 or 5 when the "
-                         "first entry of every row is 0 (cones of R^3 and R^4)");
+    out.objective = m.objective;
+    if (out.n != 3 && out.n != 4) {
+        const std::string what = cone ? std::to_string(m.columns) +
+                                            " columns whose first entries are all 0: a cone of R^" +
+                                            std::to_string(m.columns - 1)
+                                      : std::to_string(m.columns) + " columns: a polyhedron of R^" +
+                                            std::to_string(m.columns - 1);
+        throw TPolyError(what + "; Polycone reads polyhedra of R^2 and R^3 (3 or 4 columns) "
+                                "and cones of R^3 and R^4 (4 or 5 columns whose first entries "
+                                "are all 0)");
+    }
     for (std::size_t r = 0; r < m.rows.size(); ++r) {
         if (cone && !m.rows[r][0].IsZero()) continue; // the origin point of a cone
         TIntRow vec = cone ? TIntRow(m.rows[r].begin() + 1, m.rows[r].end()) : m.rows[r];
@@ -262,14 +409,29 @@ TCddCone CddCone(const TCddMatrix& m) {
     return out;
 }
 
+TCddRepresentation RepresentationByName(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".ext" ? TCddRepresentation::V : TCddRepresentation::H;
+}
+
 TCddCone ReadCddFile(const std::string& path) {
-    const bool ext = path.size() >= 4 && path.compare(path.size() - 4, 4, ".ext") == 0;
     try {
-        return CddCone(
-            ParseCddText(ReadFileBytes(path), ext ? TCddRepresentation::V : TCddRepresentation::H));
+        return CddCone(ParseCddText(ReadFileBytes(path), RepresentationByName(path)));
     } catch (const TPolyError& e) {
         throw TPolyError(path + ": " + e.what());
     }
+}
+
+// Rows in a file's columns: a cone gets its leading 0, a homogenised cone's
+// rows stand as they are.
+TIntRow InCddColumns(const TIntRow& v, TCddConvention convention) {
+    if (convention == TCddConvention::Homogenised) return v;
+    TIntRow row(v.size() + 1);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        row[k + 1] = v[k];
+    return row;
 }
 
 void MakePrimitive(TIntRow& row) {
@@ -319,9 +481,9 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
 
     std::vector<TIntRow> h;
     for (auto& e : cone.equations)
-        h.push_back(InColumns(e, convention));
+        h.push_back(InCddColumns(e, convention));
     for (auto& f : cone.facets)
-        h.push_back(InColumns(f, convention));
+        h.push_back(InCddColumns(f, convention));
     WriteRows(out, "H-representation", h, static_cast<int>(cone.equations.size()), columns);
 
     // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
@@ -333,7 +495,7 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
     int lineRows = 0;
     if (!empty) {
         for (auto& l : cone.lines)
-            v.push_back(InColumns(l, convention));
+            v.push_back(InCddColumns(l, convention));
         lineRows = static_cast<int>(v.size());
         if (!homogenised) {
             TIntRow origin(columns);
@@ -341,7 +503,7 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
             v.push_back(std::move(origin));
         }
         for (auto& r : cone.rays)
-            v.push_back(InColumns(r, convention));
+            v.push_back(InCddColumns(r, convention));
     }
     WriteRows(out, "V-representation", v, lineRows, columns);
     // A string stream that cannot grow sets badbit and keeps what it had:

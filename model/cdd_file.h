@@ -1,7 +1,11 @@
 #pragma once
 // cdd's polyhedron files: `.ine` (H-representation, rows (b, a) meaning
 // b + a·x >= 0) and `.ext` (V-representation, rows (1, v) points and (0, r)
-// rays), with linearity rows, comments, and integer or rational entries.
+// rays), with linearity rows, comments, and integer or rational entries, as
+// cddlib and lrs write and read them: the entries are a stream of numbers, so
+// a row may be wrapped over several lines, and the options of either program
+// are read. An option that would change what the file asks for and that is
+// not carried out here is refused, never passed over.
 //
 // Polycone computes cones, so a file becomes a cone: rows whose first entry is
 // always 0 are a cone of R^(n-1) written the way cddlib writes cones; any other
@@ -23,14 +27,25 @@ using TIntRow = std::vector<BigInt>;
 
 enum class TCddRepresentation { H, V };
 
+// The objective of a `maximize` or `minimize` option: b + a·x, written as the
+// row (b, a) cleared of denominators; the function is row / scale.
+struct TCddObjective {
+    bool present = false;
+    bool maximize = true;
+    TIntRow row;
+    BigInt scale{1}; // positive
+};
+
 // A cdd file as written: each row cleared of denominators (multiplied by the
 // least common multiple of its denominators, so still the same half-space,
-// point or ray), linearity as 0-based row indices.
+// point or ray), linearity as 0-based row indices. lrs's `nonnegative` adds
+// the rows x_i >= 0 after the file's own.
 struct TCddMatrix {
     TCddRepresentation representation = TCddRepresentation::H;
     int columns = 0;
     std::vector<TIntRow> rows;
     std::vector<int> linearity; // ascending, no repetitions
+    TCddObjective objective;
 };
 
 enum class TCddConvention {
@@ -45,6 +60,7 @@ struct TCddCone {
     TCddConvention convention = TCddConvention::Cone;
     int n = 0;
     std::vector<TIntRow> vectors;
+    TCddObjective objective; // in the file's columns
 };
 
 // Parses the text of a cdd file. The representation comes from the file and,
@@ -57,9 +73,12 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback);
 TCddCone CddCone(const TCddMatrix& m);
 
 // ParseCddText and CddCone on the file at path; the representation defaults by
-// the extension (".ext": V, otherwise H). Every message names the file:
-// "path: line L: problem", "path: No such file or directory".
+// the extension (".ext" in any case: V, otherwise H). Every message names the
+// file: "path: line L: problem", "path: No such file or directory".
 TCddCone ReadCddFile(const std::string& path);
+
+// The representation a file's name suggests: V for ".ext" in any case, else H.
+TCddRepresentation RepresentationByName(const std::string& path);
 
 // A double description in the user's terms, independent of the direction in
 // which the engine computed it. Rows are primitive integer vectors of R^n.
@@ -87,6 +106,10 @@ template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);
 // homogenised cone that lies in x0 = 0 is an empty polyhedron and gets an
 // empty V-representation.
 std::string WriteCddText(const TConeDescription& cone, TCddConvention convention);
+
+// A vector of the cone as a row of the file: a cone's vector gets its leading
+// 0, a homogenised cone's vector stands as it is.
+TIntRow InCddColumns(const TIntRow& v, TCddConvention convention);
 
 // Divides a row by the gcd of its entries (a zero row stays zero).
 void MakePrimitive(TIntRow& row);

@@ -150,6 +150,42 @@ TEST(CddReader, WellFormedFiles) {
          cone,
          3,
          {{"1", "2", "3"}}},
+        {"rows wrapped over lines and two rows on one, as lrs reads them",
+         "H-representation\nbegin\n3 4 rational\n1 -1\n 0 0 1\n0\n-1 0 1 0 0\n-1\nend\n",
+         H,
+         H,
+         homog,
+         4,
+         {{"1", "-1", "0", "0"},
+          {"1", "0", "-1", "0"},
+          {"1", "0", "0", "-1"},
+          {"1", "0", "0", "0"}}},
+        {"lrs's name, comments with # and options before and after the rows",
+         "cube corner\n# by lrs\nH-representation\ndigits 40\nbegin\n2 4 integer\n* a row\n"
+         "0 1 0 0\n# another\n0 0 1 0\nend\nprintcobasis 5\nincidence\n# done\n",
+         H,
+         H,
+         cone,
+         3,
+         {{"1", "0", "0"}, {"0", "1", "0"}}},
+        {"lrs's nonnegative adds x_i >= 0 after the rows",
+         "H-representation\nnonnegative\nbegin\n1 4 integer\n3 -1 -1 -1\nend\n",
+         V,
+         H,
+         homog,
+         4,
+         {{"3", "-1", "-1", "-1"},
+          {"0", "1", "0", "0"},
+          {"0", "0", "1", "0"},
+          {"0", "0", "0", "1"},
+          {"1", "0", "0", "0"}}},
+        {"nonnegative keeps a cone a cone",
+         "nonnegative\nbegin\n1 4 integer\n0 1 -1 0\nend\n",
+         H,
+         H,
+         cone,
+         3,
+         {{"1", "-1", "0"}, {"1", "0", "0"}, {"0", "1", "0"}, {"0", "0", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +200,9 @@ TEST(CddReader, WellFormedFiles) {
 
 TEST(CddReader, MalformedFiles) {
     const std::string head = "H-representation\nbegin\n";
+    const std::string kReads =
+        "; Polycone reads polyhedra of R^2 and R^3 (3 or 4 columns) and "
+        "cones of R^3 and R^4 (4 or 5 columns whose first entries are all 0)";
     struct Case {
         const char* what;
         std::string text;
@@ -177,9 +216,10 @@ TEST(CddReader, MalformedFiles) {
          "the file ends after 1 of 3 rows (truncated?)"},
         {"no end", head + "1 4 integer\n1 0 0 0\n", "no 'end' line after the rows (truncated?)"},
         {"fewer rows than declared", head + "2 4 integer\n1 0 0 0\nend\n",
-         "line 5: 'end' after 1 rows; the file declares 2"},
+         "line 5: 'end' after 1 rows; the file declares 2 rows of 4 entries"},
         {"more rows than declared", head + "1 4 integer\n1 0 0 0\n0 1 0 0\nend\n",
-         "line 5: expected 'end' after 1 rows, found '0 1 0 0'"},
+         "line 5: expected 'end' after 1 rows of 4 entries, found '0' (a long row, or more rows "
+         "than declared?)"},
         {"non-numeric counts", head + "m 4 integer\n",
          "line 3: expected the number of rows, the number of columns and the number type after "
          "'begin', found 'm 4 integer'"},
@@ -195,9 +235,41 @@ TEST(CddReader, MalformedFiles) {
         {"unknown number type", head + "1 4 complex\n1 0 0 0\nend\n",
          "line 3: unknown number type 'complex' (expected 'integer' or 'rational')"},
         {"row too short", head + "2 4 integer\n1 0 0 0\n1 0 0\nend\n",
-         "line 5: row 2 has 3 entries, expected 4"},
+         "line 6: 'end' after 1 rows and 3 entries; the file declares 2 rows of 4 entries (a "
+         "short row?)"},
         {"row too long", head + "1 4 integer\n1 0 0 0 0\nend\n",
-         "line 4: row 1 has 5 entries, expected 4"},
+         "line 4: expected 'end' after 1 rows of 4 entries, found '0' (a long row, or more rows "
+         "than declared?)"},
+        {"a row after end", head + "1 4 integer\n1 0 0 0\nend\n0 1 0 0\n",
+         "line 6: '0 1 0 0' after 'end': more rows than declared?"},
+        {"an option that restricts the enumeration",
+         head + "1 4 integer\n1 0 0 0\nend\n"
+                "partial_enum 1 1\n",
+         "line 6: option 'partial_enum' is not supported: it restricts the enumeration to the rows "
+         "it names; without it the whole polyhedron of the rows is computed"},
+        {"an option that projects", head + "1 4 integer\n1 0 0 0\nend\nproject 2 1 2\n",
+         "line 6: option 'project' is not supported: it projects the polyhedron; without it the "
+         "whole polyhedron of the rows is computed"},
+        {"an option that truncates", head + "1 4 integer\n1 0 0 0\nend\nmaxoutput 3\n",
+         "line 6: option 'maxoutput' is not supported: it asks for part of the output only; "
+         "without it the whole polyhedron of the rows is computed"},
+        {"an unknown option", head + "1 4 integer\n1 0 0 0\nend\nfrobnicate\n",
+         "line 6: unknown option 'frobnicate' (a comment line starts with '*')"},
+        {"nonnegative after the rows, where lrs does not read it",
+         head + "1 4 integer\n1 0 0 0\nend\nnonnegative\n",
+         "line 6: 'nonnegative' must come before 'begin'"},
+        {"nonnegative of a V-representation", "V-representation\nnonnegative\nbegin\n",
+         "line 2: 'nonnegative' applies to an H-representation only"},
+        {"an objective of a V-representation",
+         "V-representation\nbegin\n1 4 integer\n1 0 0 0\nend\nmaximize 0 1 0 0\n",
+         "line 6: 'maximize' applies to an H-representation only"},
+        {"a short objective", head + "1 4 integer\n1 0 0 0\nend\nminimize 0 1 0\n",
+         "line 6: 'minimize' must be followed by 4 numbers (the constant and one per variable), "
+         "found 3"},
+        {"two objectives", head + "1 4 integer\n1 0 0 0\nend\nminimize 0 1 0 0\nmaximize 0 1 0 0\n",
+         "line 7: a second objective ('maximize'); a file has one at the most"},
+        {"an objective that is no number", head + "1 4 integer\n1 0 0 0\nend\nmaximize 0 1 x 0\n",
+         "line 6: 'x' is not an integer or a fraction"},
         {"not a number", head + "1 4 integer\n1 0 x 0\nend\n",
          "line 4: 'x' is not an integer or a fraction"},
         {"a decimal", head + "1 4 rational\n1 0 0.5 0\nend\n",
@@ -212,20 +284,15 @@ TEST(CddReader, MalformedFiles) {
          "line 1: 'linearity 2' must list 2 row numbers, it lists 1"},
         {"linearity row 0", "linearity 1 0\n" + head, "line 1: '0' is not a row number"},
         {"no rows, two columns", head + "0 2 integer\nend\n",
-         "2 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
-         "is 0 (cones of R^3 and R^4)"},
+         "2 columns whose first entries are all 0: a cone of R^1" + kReads},
         {"five columns, not a cone", head + "1 5 integer\n1 0 0 0 0\nend\n",
-         "5 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
-         "is 0 (cones of R^3 and R^4)"},
+         "5 columns: a polyhedron of R^4" + kReads},
         {"three columns of a cone of R^2", head + "1 3 integer\n0 1 0\nend\n",
-         "3 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
-         "is 0 (cones of R^3 and R^4)"},
+         "3 columns whose first entries are all 0: a cone of R^2" + kReads},
         {"two columns", head + "1 2 integer\n1 1\nend\n",
-         "2 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
-         "is 0 (cones of R^3 and R^4)"},
+         "2 columns: a polyhedron of R^1" + kReads},
         {"six columns", head + "1 6 integer\n0 1 0 0 0 0\nend\n",
-         "6 columns: Polycone reads 3 or 4 columns, or 4 or 5 when the first entry of every row "
-         "is 0 (cones of R^3 and R^4)"},
+         "6 columns whose first entries are all 0: a cone of R^5" + kReads},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
