@@ -4,7 +4,9 @@
 //                [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]] FILE
 //
 // FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
-// file (.ine, .ext). Standard output (or the file of -o) gets the Data
+// file (.ine, .ext), told apart by their content unless --input-format names
+// the format; "-" is standard input. A cdd file's maximize or minimize is
+// solved and its answer is a status line. Standard output (or the file of -o) gets the Data
 // Window's report (LF line ends) or the cdd representations; --png also writes
 // the picture the main window shows right after the computation. The texts
 // the window shows in its status bar go to stderr: corrections of the input
@@ -38,9 +40,11 @@
 #include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
 #include "model/cdd_file.h"
+#include "model/cdd_lp.h"
 #include "model/cone_result.h"
 #include "model/document_file.h"
 #include "model/extraction.h"
+#include "model/input_file.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 #include "report/after_computing.h"
@@ -56,10 +60,12 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gmp.h>
 #include <unistd.h>
 
 using namespace pc;
@@ -70,10 +76,12 @@ const char* const kProgram = "polycone-cli";
 
 const char* const kUsageText =
     "usage: polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]\n"
-    "                    [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]] FILE\n"
+    "                    [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]]\n"
+    "                    [--input-format t!k|ine|ext] FILE|-\n"
+    "       polycone-cli --version\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
-    "V-representation (.ext). The output goes to standard output, or to the file\n"
-    "of -o (--output).\n";
+    "V-representation (.ext), told apart by their content; - reads standard input.\n"
+    "The output goes to standard output, or to the file of -o (--output).\n";
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
@@ -88,7 +96,8 @@ struct TOptions {
     int size = 496;
     bool sizeGiven = false;
     bool cube = false;
-    std::string file;
+    std::optional<TInputFormat> inputFormat; // forced by --input-format; else by content
+    std::string file;                        // "-": standard input
 };
 
 struct UsageError {
@@ -162,6 +171,18 @@ TOptions ParseOptions(int argc, char** argv) {
         } else if (arg == "--cube") {
             noValue();
             o.cube = true;
+        } else if (arg == "--input-format") {
+            const std::string f = takeValue();
+            if (f == "t!k")
+                o.inputFormat = TInputFormat::Document;
+            else if (f == "ine")
+                o.inputFormat = TInputFormat::CddH;
+            else if (f == "ext")
+                o.inputFormat = TInputFormat::CddV;
+            else
+                throw UsageError{"--input-format is t!k, ine or ext, not '" + f + "'"};
+        } else if (arg == "--version") {
+            throw UsageError{"--version takes no other arguments"};
         } else {
             throw UsageError{"unknown option '" + std::string(argv[i]) + "'"};
         }
@@ -171,11 +192,6 @@ TOptions ParseOptions(int argc, char** argv) {
         throw UsageError{"--size and --cube go with --png"};
     if (!o.png.empty() && o.png == o.output) throw UsageError{"--png and -o name the same file"};
     return o;
-}
-
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 struct Failure {
@@ -198,35 +214,68 @@ struct TInput {
     std::string text; // a Hyperplanes or Rays document's constraints, in the integer-list syntax
     TDirichletTexts dirichlet; // a Dirichlet document's editor texts
     std::vector<TIntRow> rows; // a cdd file's vectors
+    TCddObjective objective;   // a cdd file's maximize or minimize
 };
 
-TInput ReadInput(const std::string& path) {
-    TInput in;
-    if (EndsWith(path, ".ine") || EndsWith(path, ".ext")) {
-        TCddCone cone;
-        try {
-            cone = ReadCddFile(path);
-        } catch (const TPolyError& e) {
-            throw Failure{e.what()};
-        }
-        in.n = cone.n;
-        in.mode = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
-                                                               : InputType::Parametric;
-        in.convention = cone.convention;
-        in.rows = std::move(cone.vectors);
-        return in;
+void CheckPoint(const std::string& path);
+
+// The cdd file of bytes; `forced` when --input-format named its representation.
+TInput ReadCddInput(const std::string& bytes, const std::string& name, TInputFormat format,
+                    bool forced) {
+    const TCddRepresentation wanted =
+        format == TInputFormat::CddV ? TCddRepresentation::V : TCddRepresentation::H;
+    TCddCone cone;
+    try {
+        const TCddMatrix m = ParseCddText(bytes, wanted);
+        if (forced && m.representation != wanted)
+            throw TPolyError(wanted == TCddRepresentation::H
+                                 ? "the file is a V-representation, not an H-representation "
+                                   "(--input-format ine)"
+                                 : "the file is an H-representation, not a V-representation "
+                                   "(--input-format ext)");
+        cone = CddCone(m);
+    } catch (const TPolyError& e) {
+        throw Failure{name + ": " + e.what()};
     }
+    TInput in;
+    in.n = cone.n;
+    in.mode = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
+                                                           : InputType::Parametric;
+    in.convention = cone.convention;
+    in.rows = std::move(cone.vectors);
+    in.objective = std::move(cone.objective);
+    return in;
+}
+
+// The file of the command line ("-": standard input, read to its end), a
+// document or a cdd file by its content unless --input-format says which.
+TInput ReadInput(const TOptions& o, const std::string& name) {
+    const bool standardInput = o.file == "-";
+    std::string bytes;
+    try {
+        bytes = standardInput ? ReadStreamBytes(STDIN_FILENO, [&] { CheckPoint(name); })
+                              : ReadFileBytes(o.file);
+    } catch (const TPolyError& e) {
+        throw Failure{name + ": " + e.what()};
+    }
+    const TInputFormat format =
+        o.inputFormat ? *o.inputFormat : DetectInputFormat(bytes, standardInput ? "" : o.file);
+    if (format != TInputFormat::Document)
+        return ReadCddInput(bytes, name, format, o.inputFormat.has_value());
+
     TDocument doc;
-    const TOpenResult r = OpenDocumentFile(path, doc);
+    const TOpenResult r = ReadDocumentLines(SplitFileLines(bytes), doc);
     switch (r.status) {
     case TOpenStatus::NotDocument:
-        throw Failure{path + ": not a Polycone document (its first line is not t!k)"};
+        throw Failure{name + ": not a Polycone document (its first line is not t!k)" +
+                      (o.inputFormat ? "" : " nor a cdd file (no 'begin' line)")};
     case TOpenStatus::NothingLoaded:
     case TOpenStatus::Failed:
-        throw Failure{path + ": " + r.error};
+        throw Failure{name + ": " + r.error};
     case TOpenStatus::Loaded:
         break;
     }
+    TInput in;
     in.document = true;
     in.n = doc.dim == 2 ? 3 : 4;
     in.mode = doc.iType;
@@ -309,6 +358,7 @@ template <int N> struct TComputed {
     MatrixBIN<N> qForm;    // Dirichlet: the form of the rays' energies
     int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
     bool elements = false;
+    std::string optimum; // a cdd file's linear program, solved
 };
 
 template <int N>
@@ -342,6 +392,14 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
     CheckPoint(path);
     out.result.TakeFrom(engine, in.mode);
     if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
+    if (in.objective.present) {
+        try {
+            out.optimum =
+                SolveCddObjective(DescribeCone<N>(out.result), in.convention, in.objective);
+        } catch (const TPolyError& e) {
+            throw Failure{path + ": " + e.what()};
+        }
+    }
 }
 
 template <int N>
@@ -459,6 +517,7 @@ TOutputs Compute(const TInput& in, const TOptions& o, const std::string& path,
     TestPause("composing");
     CheckPoint(path);
     TOutputs out = Finish(c, o, path, notes);
+    if (!c.optimum.empty()) notes.push_back(c.optimum);
     if (c.result.words >= 0)
         notes.push_back("total hyperplanes: " + std::to_string(c.result.words));
     if (c.distinct >= 0)
@@ -516,36 +575,47 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n%s", kProgram, e.message.c_str(), kUsageText);
         return kUsageError;
     }
-    InstallSignalHandlers(o.file);
+    // The name of the input in messages.
+    const std::string name = o.file == "-" ? "standard input" : o.file;
+    InstallSignalHandlers(name);
     pausePhase = std::getenv("POLYCONE_CLI_TEST_PAUSE");
     std::vector<std::string> notes; // status lines of the result, shown once it is complete
     try {
         TestPause("reading");
-        const TInput in = ReadInput(o.file);
+        const TInput in = ReadInput(o, name);
         TakePart(in.mode == InputType::Dirichlet);
-        CheckPoint(o.file);
+        CheckPoint(name);
         const TOutputs out =
-            in.n == 4 ? Compute<4>(in, o, o.file, notes) : Compute<3>(in, o, o.file, notes);
-        Deliver(out, o, o.file, notes);
+            in.n == 4 ? Compute<4>(in, o, name, notes) : Compute<3>(in, o, name, notes);
+        Deliver(out, o, name, notes);
     } catch (const Failure& e) {
         if (!e.message.empty()) Say(e.message);
         return kFailure;
     } catch (const std::bad_alloc&) {
-        Say(o.file + ": Not enough memory");
+        Say(name + ": Not enough memory");
         return kFailure;
     } catch (const std::exception& e) {
-        Say(o.file + ": " + e.what());
+        Say(name + ": " + e.what());
         return kFailure;
     }
     return kSuccess;
 }
 
-int PrintUsage() {
+int PrintText(const std::string& text) {
     static const std::atomic<bool> never{false};
-    const int err = WriteAll(STDOUT_FILENO, kUsageText, std::strlen(kUsageText), never);
+    const int err = WriteAll(STDOUT_FILENO, text.data(), text.size(), never);
     if (err == 0) return kSuccess;
     Say(std::string("standard output: ") + std::strerror(err));
     return kFailure;
+}
+
+int PrintUsage() {
+    return PrintText(kUsageText);
+}
+
+int PrintVersion() {
+    return PrintText(std::string(kProgram) + " " + POLYCONE_VERSION + "\nGMP " + gmp_version +
+                     "\n");
 }
 
 } // namespace
@@ -557,7 +627,8 @@ int main(int argc, char** argv) {
     try {
         const bool help =
             argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-        status = help ? PrintUsage() : Run(argc, argv);
+        const bool version = argc == 2 && std::strcmp(argv[1], "--version") == 0;
+        status = help ? PrintUsage() : version ? PrintVersion() : Run(argc, argv);
     } catch (const TLeaveQuietly& leave) {
         status = leave.status;
     }

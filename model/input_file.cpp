@@ -1,0 +1,67 @@
+#include "model/input_file.h"
+
+#include "core/failure.h"
+#include "model/cdd_file.h"
+#include "model/document_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+namespace pc {
+
+namespace {
+
+bool EndsWithCddName(const std::string& name) {
+    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : tail)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return tail == ".ine" || tail == ".ext";
+}
+
+} // namespace
+
+TInputFormat DetectInputFormat(const std::string& bytes, const std::string& name) {
+    const TInputFormat cdd = RepresentationByName(name) == TCddRepresentation::V
+                                 ? TInputFormat::CddV
+                                 : TInputFormat::CddH;
+    // Line by line up to the first line that tells, without copying the lines.
+    const std::size_t n = bytes.size();
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start;
+        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (start == 0 && bytes.compare(0, end, kDocumentMagic) == 0) return TInputFormat::Document;
+        std::size_t w = start;
+        while (w < end && (bytes[w] == ' ' || bytes[w] == '\t'))
+            ++w;
+        std::size_t e = w;
+        while (e < end && bytes[e] != ' ' && bytes[e] != '\t')
+            ++e;
+        const std::string word = bytes.substr(w, e - w);
+        if (word == "begin" || word == "H-representation" || word == "V-representation")
+            return cdd;
+        start = end + 1;
+    }
+    return EndsWithCddName(name) ? cdd : TInputFormat::Document;
+}
+
+std::string ReadStreamBytes(int fd, const std::function<void()>& check) {
+    std::string bytes;
+    std::vector<char> chunk(std::size_t(1) << 16);
+    for (;;) {
+        check();
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw TPolyError(std::strerror(errno));
+        }
+        if (got == 0) break;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+} // namespace pc
