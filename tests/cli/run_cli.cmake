@@ -8,9 +8,16 @@
 #             (optional); without them a successful run must print nothing
 #             there
 #   WORKDIR   folder to run in
+#   PIPE      file whose bytes reach standard input through a pipe (optional)
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${CLI} ${args} WORKING_DIRECTORY ${WORKDIR}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(PIPE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${PIPE} COMMAND ${CLI} ${args}
+                  WORKING_DIRECTORY ${WORKDIR}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+else()
+  execute_process(COMMAND ${CLI} ${args} WORKING_DIRECTORY ${WORKDIR}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 set(problems "")
 if(NOT "${rc}" STREQUAL "${RC}")
   string(APPEND problems "exit status ${rc}, expected ${RC}\n")

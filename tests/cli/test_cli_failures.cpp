@@ -110,6 +110,7 @@ class TChild {
     }
 
     void Signal(int sig) { kill(pid, sig); }
+    pid_t Pid() const { return pid; }
 
     TResult Finish() {
         while (outFd >= 0 || errFd >= 0) {
@@ -346,6 +347,42 @@ TEST_F(CliFailures, OutputFile) {
 
 // A FIFO with no writer, under either reader, is refused at once instead of
 // waiting in open() for a writer.
+// Standard input has no size to stop at: an endless stream ends as "Not
+// enough memory", and an interrupt ends a read that waits for more.
+TEST_F(CliFailures, EndlessOrWaitingStandardInput) {
+    if (!kAddressSanitizer) {
+        const TResult endless = RunCli({"-"}, [] {
+            const int zero = open("/dev/zero", O_RDONLY);
+            dup2(zero, STDIN_FILENO);
+            close(zero);
+            LimitAddressSpace(256L << 20);
+        });
+        ExpectFailure(endless, "standard input: Not enough memory");
+    }
+
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    TChild child({"--format", "cdd", "-"}, [in] {
+        dup2(in[0], STDIN_FILENO);
+        close(in[0]);
+        close(in[1]);
+    });
+    close(in[0]);
+    const std::string head = "H-representation\nbegin\n";
+    ASSERT_EQ(write(in[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    // The child waits in read(0, ...) once /proc shows system call 0 on descriptor 0.
+    const fs::path syscall = "/proc/" + std::to_string(child.Pid()) + "/syscall";
+    bool waiting = false;
+    for (int tries = 0; tries < 60000 && !waiting; ++tries) {
+        waiting = Slurp(syscall).rfind("0 0x0 ", 0) == 0;
+        if (!waiting) usleep(1000);
+    }
+    ASSERT_TRUE(waiting) << Slurp(syscall);
+    child.Signal(SIGINT);
+    ExpectFailure(child.Finish(), "standard input: Terminated by user");
+    close(in[1]);
+}
+
 TEST_F(CliFailures, FifoIsRefusedWithoutWaiting) {
     const fs::path dir = FreshFolder("fifo");
     for (const char* name : {"pipe.t!k", "pipe.ine"}) {
