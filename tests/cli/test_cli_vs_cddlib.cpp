@@ -23,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -186,4 +187,111 @@ TEST_F(CliAgainstCddlib, RandomDocumentsOfBothModes) {
             }
         }
     }
+}
+
+// maximize / minimize: the optimum polycone-cli finds from the double
+// description against cddlib's simplex method on seeded random programs of
+// R^3, some with an equation. The value must be cddlib's; the vertex, which
+// need not be cddlib's when the optimum is a whole face, must lie in the
+// polyhedron and give that value.
+TEST_F(CliAgainstCddlib, LinearPrograms) {
+    std::mt19937 rng(14);
+    std::uniform_int_distribution<int> entry(-3, 3), rowCount(3, 7), coin(0, 3);
+    int seen[3] = {0, 0, 0}; // optimal, unbounded, infeasible
+    for (int t = 0; t < 40; ++t) {
+        const int m = rowCount(rng);
+        std::vector<std::string> rows;
+        for (int r = 0; r < m; ++r) {
+            std::string row;
+            for (int k = 0; k < 4; ++k)
+                row += " " + std::to_string(entry(rng));
+            rows.push_back(row);
+        }
+        // Half of them inside the box [-2, 2]^3, so that many have an optimum.
+        if (coin(rng) < 2)
+            for (int k = 1; k <= 3; ++k)
+                for (const char* sign : {" 1", " -1"}) {
+                    std::string row = " 2";
+                    for (int j = 1; j <= 3; ++j)
+                        row += j == k ? sign : " 0";
+                    rows.push_back(row);
+                }
+        const bool equation = coin(rng) == 0, maximize = coin(rng) < 2;
+        std::string objective;
+        for (int k = 0; k < 4; ++k)
+            objective += " " + std::to_string(entry(rng)) + (k == 1 ? "/2" : "");
+        std::string text = "H-representation\n";
+        if (equation) text += "linearity 1 1\n";
+        text += "begin\n " + std::to_string(rows.size()) + " 4 rational\n";
+        for (auto& row : rows)
+            text += row + "\n";
+        text += std::string("end\n") + (maximize ? "maximize" : "minimize") + objective + "\n";
+        const std::string stem = "lp-" + std::to_string(t);
+        const fs::path in = kWork / (stem + ".ine");
+        WriteAll(in, text);
+        SCOPED_TRACE(text);
+
+        int status = 0;
+        std::string ours = cddcompare::Run(
+            std::string(POLYCONE_CLI) + " " + Quoted(in) + " 2>&1 >/dev/null", status);
+        ASSERT_EQ(status, 0) << ours;
+        ASSERT_FALSE(ours.empty());
+        ours.pop_back(); // the line end
+        fs::remove(kWork / (stem + ".lps"));
+        cddcompare::Run(std::string("cd ") + Quoted(kWork) + " && " + SCDD_GMP + " " + Quoted(in) +
+                            " >/dev/null 2>&1",
+                        status);
+        const std::string lps = ReadAll(kWork / (stem + ".lps"));
+        const std::string head = maximize ? "maximize: " : "minimize: ";
+        // cddlib's dual simplex method may call an empty polyhedron dual
+        // inconsistent: its emptiness comes from its V-representation.
+        const TCddMatrix v = Scdd(text.substr(0, text.find("end\n") + 4), true, stem + "-p");
+        bool empty = true;
+        for (auto& row : v.rows)
+            if (!row[0].IsZero()) empty = false;
+        if (empty || lps.find("LP is inconsistent") != std::string::npos) {
+            EXPECT_TRUE(empty);
+            EXPECT_EQ(ours, head + "infeasible");
+            ++seen[2];
+            continue;
+        }
+        if (lps.find("LP is dual inconsistent") != std::string::npos) {
+            EXPECT_EQ(ours, head + "unbounded");
+            ++seen[1];
+            continue;
+        }
+        const std::size_t at = lps.find("optimal_value :");
+        ASSERT_NE(at, std::string::npos) << lps;
+        std::string value;
+        std::istringstream(lps.substr(at + 15)) >> value;
+        const std::string prefix = head + "optimal value " + value + " at the vertex (";
+        ASSERT_EQ(ours.substr(0, prefix.size()), prefix);
+        ++seen[0];
+
+        // The vertex as the row (L, L x) of a V-representation, L > 0.
+        std::string vertex = ours.substr(prefix.size());
+        vertex.pop_back();
+        for (char& c : vertex)
+            if (c == ',') c = ' ';
+        const TCddMatrix point =
+            ParseCddText("V-representation\nbegin\n1 4 rational\n1 " + vertex + "\nend\n",
+                         TCddRepresentation::V);
+        const TCddMatrix h = ParseCddText(text, TCddRepresentation::H);
+        for (std::size_t r = 0; r < h.rows.size(); ++r) {
+            const BigInt slack = Dot(h.rows[r], point.rows[0]);
+            EXPECT_TRUE(r == 0 && equation ? slack.IsZero() : slack.Sign() >= 0) << "row " << r;
+        }
+        // objective·(L, L x) / (L · scale) = p / q
+        const std::size_t slash = value.find('/');
+        BigInt p, q(1);
+        ASSERT_TRUE(p.Assign(value.substr(0, slash)));
+        if (slash != std::string::npos) {
+            ASSERT_TRUE(q.Assign(value.substr(slash + 1)));
+        }
+        EXPECT_TRUE(Dot(h.objective.row, point.rows[0]) * q ==
+                    p * point.rows[0][0] * h.objective.scale);
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
 }
