@@ -253,7 +253,9 @@ TInput ReadInput(const TOptions& o, const std::string& name) {
     const bool standardInput = o.file == "-";
     std::string bytes;
     try {
-        bytes = standardInput ? ReadStreamBytes(STDIN_FILENO, [&] { CheckPoint(name); })
+        bytes = standardInput ? ShareStandardInput([&] {
+            return ReadStreamBytes(STDIN_FILENO, [&] { CheckPoint(name); });
+        })
                               : ReadFileBytes(o.file);
     } catch (const TPolyError& e) {
         throw Failure{name + ": " + e.what()};

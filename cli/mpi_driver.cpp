@@ -207,6 +207,26 @@ void JoinProcesses(int& argc, char**& argv) {
     }
 }
 
+std::string ShareStandardInput(const std::function<std::string()>& read) {
+    if (!processes.joined) return read();
+    int failed = 1;
+    std::string bytes;
+    if (processes.rank == 0) {
+        try {
+            bytes = read();
+            if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+                throw std::bad_alloc(); // more than one message can hold
+            failed = 0;
+        } catch (...) {
+            MPI_Bcast(&failed, 1, MPI_INT, 0, MPI_COMM_WORLD);
+            throw;
+        }
+    }
+    MPI_Bcast(&failed, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (failed) throw TLeaveQuietly{1};
+    return Broadcast(std::move(bytes), 0);
+}
+
 void TakePart(bool dirichlet) {
     if (!processes.joined) return;
     const int status = Meet(dirichlet ? kDirichlet : kOther, 0);

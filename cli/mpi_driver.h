@@ -1,6 +1,7 @@
 #pragma once
 // polycone-cli as one of several processes started by mpirun. Every process
-// (rank) reads the same input. A Dirichlet computation is shared among them:
+// (rank) reads the same input (standard input: rank 0 reads it and hands it
+// on). A Dirichlet computation is shared among them:
 // each takes its share of the words (of the orbit's shards with --orbit) and
 // reduces it with its own workers, rank 0 merges and alone writes; the
 // others' standard output is thrown away and their standard error kept aside,
@@ -14,6 +15,7 @@
 #include "dirichlet/dirichlet_polyhedron.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -29,6 +31,11 @@ struct TLeaveQuietly {
 
 // Joins the processes when mpirun started more than one.
 void JoinProcesses(int& argc, char**& argv);
+
+// Standard input, as rank 0 reads it with `read`, on every rank: mpirun
+// passes standard input to rank 0 alone. When rank 0's reading fails (its
+// exception goes on from there), the other ranks throw TLeaveQuietly.
+std::string ShareStandardInput(const std::function<std::string()>& read);
 
 // After this process has read the input: returns when it takes part in the
 // computation, throws TLeaveQuietly otherwise.

@@ -6,6 +6,10 @@ namespace pc {
 
 void JoinProcesses(int&, char**&) {}
 
+std::string ShareStandardInput(const std::function<std::string()>& read) {
+    return read();
+}
+
 void TakePart(bool) {}
 
 template <int N>

@@ -141,6 +141,27 @@ TEST_F(CliShared, HyperplanesDocumentOnRankZeroAlone) {
     EXPECT_EQ(shared.err, "");
 }
 
+// mpirun passes standard input to rank 0 alone, which hands it on: a shared
+// Dirichlet computation read from a pipe is the one read from the file, and
+// a failure to read it is told once.
+TEST_F(CliShared, StandardInputReachesEveryRank) {
+    if (!WithMpi()) GTEST_SKIP() << "polycone-cli was built without MPI";
+    const std::string doc = "examples/reflections-dirichlet.t!k";
+    const TRun named = Cli("--format cdd --threads 1 " + doc, 2);
+    const TRun piped =
+        Shell("cat " + doc + " | " + Mpirun(2) + POLYCONE_CLI + " --format cdd --threads 1 -");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ExpectSameCone(ConeOf(piped), ConeOf(named));
+    EXPECT_EQ(piped.err, named.err);
+
+    const TRun empty = Shell(Mpirun(3) + POLYCONE_CLI + " - < /dev/null");
+    EXPECT_EQ(empty.status, 1);
+    const std::string message = "polycone-cli: standard input: not a Polycone document";
+    const std::size_t at = empty.err.find(message);
+    EXPECT_NE(at, std::string::npos) << empty.err;
+    EXPECT_EQ(empty.err.find(message, at + 1), std::string::npos) << empty.err;
+}
+
 // Rank 1 cannot read its file: no rank computes, all end with status 1, and
 // rank 0 tells why, once.
 TEST_F(CliShared, FailureOnOneRankIsToldOnceByRankZero) {
