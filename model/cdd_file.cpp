@@ -274,12 +274,19 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     if (nonnegativeLine < lines.size() && m.representation == TCddRepresentation::V)
         throw LineError(nonnegativeLine, "'nonnegative' applies to an H-representation only");
 
+    // lrs writes its output before it knows the number of rows, as "*****":
+    // then the rows go on up to 'end'.
+    auto unknownCount = [](const std::vector<std::string>& t) {
+        return t.size() == 3 && t[0].find_first_not_of('*') == std::string::npos;
+    };
     std::size_t header = i + 1;
-    while (header < lines.size() && Skipped(lines[header], toks))
+    while (header < lines.size() && Skipped(lines[header], toks) && !unknownCount(toks))
         ++header;
     int rowCount = 0;
     if (header == lines.size()) throw LineError(i, "the file ends after 'begin' (truncated?)");
-    if (toks.size() != 3 || !ParseCount(toks[0], rowCount) || !ParseCount(toks[1], m.columns))
+    const bool counted = !unknownCount(toks);
+    if (toks.size() != 3 || (counted && !ParseCount(toks[0], rowCount)) ||
+        !ParseCount(toks[1], m.columns))
         throw LineError(header, "expected the number of rows, the number of columns and the "
                                 "number type after 'begin', found '" +
                                     lines[header] + "'");
@@ -294,15 +301,22 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     // The entries: rowCount × columns numbers however the lines break them.
     TTokenStream stream(lines, header + 1);
     const std::string declared =
-        std::to_string(rowCount) + " rows of " + std::to_string(m.columns) + " entries";
+        (counted ? std::to_string(rowCount) + " rows" : std::string("rows")) + " of " +
+        std::to_string(m.columns) + " entries";
     std::vector<std::string> entries(m.columns);
     std::vector<std::size_t> where(m.columns);
     std::string tok;
-    for (int r = 0; r < rowCount; ++r) {
+    bool ended = false;
+    for (int r = 0; !counted || r < rowCount; ++r) {
         for (int k = 0; k < m.columns; ++k) {
             if (!stream.Next(tok))
-                throw TPolyError("the file ends after " + std::to_string(r) + " of " +
-                                 std::to_string(rowCount) + " rows (truncated?)");
+                throw TPolyError("the file ends after " + std::to_string(r) +
+                                 (counted ? " of " + std::to_string(rowCount) : "") +
+                                 " rows (truncated?)");
+            if (tok == "end" && !counted && k == 0) {
+                ended = true;
+                break;
+            }
             if (tok == "end")
                 throw LineError(stream.Line(),
                                 "'end' after " + std::to_string(r) + " rows" +
@@ -312,10 +326,11 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
             entries[k] = tok;
             where[k] = stream.Line();
         }
+        if (ended) break;
         m.rows.push_back(ParseRow(entries, where));
     }
-    if (!stream.Next(tok)) throw TPolyError("no 'end' line after the rows (truncated?)");
-    if (tok != "end")
+    if (!ended && !stream.Next(tok)) throw TPolyError("no 'end' line after the rows (truncated?)");
+    if (!ended && tok != "end")
         throw LineError(stream.Line(), "expected 'end' after " + declared + ", found '" + tok +
                                            "' (a long row, or more rows than declared?)");
 
@@ -353,6 +368,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
 
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
+    rowCount = static_cast<int>(m.rows.size());
     if (!m.linearity.empty() && m.linearity.back() >= rowCount)
         throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
                          ", but the file has " + std::to_string(rowCount) + " rows");

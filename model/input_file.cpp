@@ -41,8 +41,7 @@ TInputFormat DetectInputFormat(const std::string& bytes, const std::string& name
         while (e < end && bytes[e] != ' ' && bytes[e] != '\t')
             ++e;
         const std::string word = bytes.substr(w, e - w);
-        if (word == "begin" || word == "H-representation" || word == "V-representation")
-            return cdd;
+        if (word == "begin" || word == "H-representation" || word == "V-representation") return cdd;
         start = end + 1;
     }
     return EndsWithCddName(name) ? cdd : TInputFormat::Document;

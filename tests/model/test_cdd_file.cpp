@@ -179,6 +179,14 @@ TEST(CddReader, WellFormedFiles) {
           {"0", "0", "1", "0"},
           {"0", "0", "0", "1"},
           {"1", "0", "0", "0"}}},
+        {"lrs's own output: the number of rows as *****, the rows up to 'end'",
+         "*lrs:lrslib\nV-representation\nbegin\n***** 4 rational\n 1 1 1 1\n 0 1 0 0\nend\n"
+         "*Totals: vertices=1 rays=1\n",
+         H,
+         V,
+         homog,
+         4,
+         {{"1", "1", "1", "1"}, {"0", "1", "0", "0"}}},
         {"nonnegative keeps a cone a cone",
          "nonnegative\nbegin\n1 4 integer\n0 1 -1 0\nend\n",
          H,
@@ -240,6 +248,9 @@ TEST(CddReader, MalformedFiles) {
         {"row too long", head + "1 4 integer\n1 0 0 0 0\nend\n",
          "line 4: expected 'end' after 1 rows of 4 entries, found '0' (a long row, or more rows "
          "than declared?)"},
+        {"a short row when lrs did not count them", head + "***** 4 rational\n1 0 0 0\n1 0\nend\n",
+         "line 6: 'end' after 1 rows and 2 entries; the file declares rows of 4 entries (a short "
+         "row?)"},
         {"a row after end", head + "1 4 integer\n1 0 0 0\nend\n0 1 0 0\n",
          "line 6: '0 1 0 0' after 'end': more rows than declared?"},
         {"an option that restricts the enumeration",
