@@ -26,6 +26,11 @@ void ReadAs(const std::string& text, pc::TCddRepresentation fallback) {
     FUZZ_CHECK(std::adjacent_find(m.linearity.begin(), m.linearity.end()) == m.linearity.end());
     FUZZ_CHECK(m.linearity.empty() ||
                (m.linearity.front() >= 0 && m.linearity.back() < static_cast<int>(m.rows.size())));
+    if (m.objective.present) {
+        FUZZ_CHECK(m.representation == pc::TCddRepresentation::H);
+        FUZZ_CHECK(m.objective.row.size() == static_cast<std::size_t>(m.columns));
+        FUZZ_CHECK(m.objective.scale.Sign() > 0);
+    }
 
     pc::TCddCone cone;
     try {
