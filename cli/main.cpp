@@ -1,14 +1,16 @@
 // polycone-cli: the double description of one input file, in batch.
 //
 //   polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]
-//                [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]] FILE
+//                [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]]
+//                [--input-format t!k|ine|ext] FILE|-
 //
 // FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
 // file (.ine, .ext), told apart by their content unless --input-format names
 // the format; "-" is standard input. A cdd file's maximize or minimize is
-// solved and its answer is a status line. Standard output (or the file of -o) gets the Data
-// Window's report (LF line ends) or the cdd representations; --png also writes
-// the picture the main window shows right after the computation. The texts
+// solved and its answer is a status line. Standard output (or the file of -o)
+// gets the Data Window's report (LF line ends) or the cdd representations;
+// --png also writes the picture the main window shows right after the
+// computation. The texts
 // the window shows in its status bar go to stderr: corrections of the input
 // and failures as "polycone-cli: FILE: message", the results' own status lines
 // as they stand.
