@@ -98,6 +98,7 @@ struct TOptions {
     int size = 496;
     bool sizeGiven = false;
     bool cube = false;
+    bool version = false;                    // --version: print the versions, nothing else
     std::optional<TInputFormat> inputFormat; // forced by --input-format; else by content
     std::string file;                        // "-": standard input
 };
@@ -184,11 +185,13 @@ TOptions ParseOptions(int argc, char** argv) {
             else
                 throw UsageError{"--input-format is t!k, ine or ext, not '" + f + "'"};
         } else if (arg == "--version") {
-            throw UsageError{"--version takes no other arguments"};
+            noValue();
+            o.version = true;
         } else {
             throw UsageError{"unknown option '" + std::string(argv[i]) + "'"};
         }
     }
+    if (o.version) return o;
     if (o.file.empty()) throw UsageError{"no input file"};
     if (o.png.empty() && (o.sizeGiven || o.cube))
         throw UsageError{"--size and --cube go with --png"};
@@ -571,6 +574,8 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
 }
 
+int PrintVersion();
+
 int Run(int argc, char** argv) {
     TOptions o;
     try {
@@ -579,6 +584,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n%s", kProgram, e.message.c_str(), kUsageText);
         return kUsageError;
     }
+    if (o.version) return PrintVersion();
     // The name of the input in messages.
     const std::string name = o.file == "-" ? "standard input" : o.file;
     InstallSignalHandlers(name);
@@ -631,8 +637,7 @@ int main(int argc, char** argv) {
     try {
         const bool help =
             argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-        const bool version = argc == 2 && std::strcmp(argv[1], "--version") == 0;
-        status = help ? PrintUsage() : version ? PrintVersion() : Run(argc, argv);
+        status = help ? PrintUsage() : Run(argc, argv);
     } catch (const TLeaveQuietly& leave) {
         status = leave.status;
     }
