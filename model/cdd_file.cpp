@@ -345,6 +345,9 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
         if (!letter && (first == '+' || first == '-' || (first >= '0' && first <= '9')))
             throw LineError(j, "'" + lines[j] + "' after 'end': more rows than declared?");
+        // Another representation after this one, as --format cdd writes the
+        // two: the file's polyhedron is the first, as cddlib and lrs read it.
+        if (word == "H-representation" || word == "V-representation") break;
         if (!letter || HarmlessOption(word)) {
             // other lines starting with a special character are comments too
         } else if (word == "linearity") {
