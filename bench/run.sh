@@ -5,14 +5,15 @@
 #
 # Generates the input families (bench/gen/families.py, fixed seeds), then runs
 # on every file polycone-cli --format cdd, scdd_gmp (cddlib), lrs (lrslib),
-# normaliz -s (one thread) and ppl_runner (the Parma Polyhedra Library) and
-# prints per input the median wall time of each, its peak memory and the ratio
+# normaliz -s (one thread), ppl_runner (the Parma Polyhedra Library) and, on
+# point sets, cgal_runner (CGAL's exact-predicate hull) and prints per input the median wall time of each, its peak memory and the ratio
 # of polycone to the fastest peer. Each tool run has a time limit; a tool that
 # hits it is not run on the larger inputs of the same family.
 #
 # Environment: BENCH_TIMEOUT (seconds, default 120), BENCH_REPEATS (runs of a
 # tool that finishes within 10 s, default 3), BENCH_FAMILIES (space-separated
-# subset of families), BENCH_TOOLS (subset of polycone cdd lrs normaliz ppl),
+# subset of families), BENCH_TOOLS (subset of polycone cdd lrs normaliz ppl
+# cgal),
 # BENCH_BEFORE (another polycone-cli, say of the previous commit, run as the
 # tool "before" for before/after figures in one run), BENCH_DATA (input
 # folder, default BUILD_DIR/bench-data). Both wall and processor time
@@ -34,14 +35,19 @@ results=$build/bench-results.tsv
 
 polycone=$build/cli/polycone-cli
 ppl=$build/bench/ppl_runner
+cgal=$build/bench/cgal_runner
 [ -x "$polycone" ] || { echo "run.sh: $polycone is missing: build first" >&2; exit 1; }
 for t in scdd_gmp lrs normaliz /usr/bin/time timeout; do
   command -v "$t" >/dev/null || { echo "run.sh: $t is missing: run tools/install-deps.sh bench" >&2; exit 1; }
 done
 tools=()
-for t in ${BENCH_TOOLS:-polycone cdd lrs normaliz ppl}; do
+for t in ${BENCH_TOOLS:-polycone cdd lrs normaliz ppl cgal}; do
   if [ "$t" = ppl ] && [ ! -x "$ppl" ]; then
     echo "run.sh: no $ppl (libppl-dev missing?): PPL skipped" >&2
+    continue
+  fi
+  if [ "$t" = cgal ] && [ ! -x "$cgal" ]; then
+    echo "run.sh: no $cgal (libcgal-dev missing?): CGAL skipped" >&2
     continue
   fi
   tools+=("$t")
@@ -54,7 +60,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # One timed run: sets secs, cpu (user + system seconds), mem_kb and status
-# (ok, timeout, failed).
+# (ok, timeout, failed, or n/a: cgal_runner refused an input it cannot hull
+# exactly, exit code 2).
 run_once() {
   local t0 t1 rc
   t0=$(date +%s%N)
@@ -64,7 +71,15 @@ run_once() {
   secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
   mem_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.3f", u + s }' "$work/time.txt")
-  if [ $rc -eq 0 ]; then status=ok; elif [ $rc -eq 124 ]; then status=timeout; else status=failed; fi
+  if [ $rc -eq 0 ]; then
+    status=ok
+  elif [ $rc -eq 124 ]; then
+    status=timeout
+  elif [ $rc -eq 2 ] && [ "$1" = "$cgal" ]; then
+    status=n/a
+  else
+    status=failed
+  fi
 }
 
 # The command line of a tool on one input (prepared inputs live in $work).
@@ -77,6 +92,7 @@ tool_cmd() {
     lrs) echo "lrs $file" ;;
     normaliz) echo "normaliz -x=1 -s $work/nmz/in.in" ;;
     ppl) echo "$ppl $file" ;;
+    cgal) echo "$cgal $file" ;;
   esac
 }
 
@@ -106,6 +122,11 @@ for family in $families; do
     python3 "$here/gen/to_normaliz.py" "$file" "$work/nmz/in.in"
     count_ours="" count_ppl=""
     for tool in "${tools[@]}"; do
+      # A hull program takes points only.
+      if [ "$tool" = cgal ] && [ "$ext" != ext ]; then
+        echo -e "$family\t$n\t$tool\tn/a\t\t\t0\t" >>"$results"
+        continue
+      fi
       if [ -n "${gave_up[$family-$tool]:-}" ]; then
         echo -e "$family\t$n\t$tool\tskipped\t\t\t0\t" >>"$results"
         continue

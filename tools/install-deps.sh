@@ -20,7 +20,7 @@ packages=(
   xvfb xauth
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(lrslib normaliz libppl-dev libflint-dev hyperfine time)
+  packages+=(lrslib normaliz libppl-dev libflint-dev libcgal-dev hyperfine time)
 fi
 
 missing=()

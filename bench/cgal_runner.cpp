@@ -1,0 +1,106 @@
+// CGAL's convex hull with exact predicates, as a peer in the benchmarks.
+//
+//   cgal_runner FILE.ext
+//
+// Takes a V-representation of points (every row 1 x y z, integers), computes
+// their convex hull with CGAL::convex_hull_3 on the kernel of exact predicates
+// and inexact constructions, and prints its size: "vertices V triangles T".
+// Coordinates go in as doubles, so the predicates decide exactly only where
+// every coordinate is an integer of at most 2^53 in absolute value; any other
+// input is refused with exit code 2 ("inexact"), never hulled approximately.
+// The hull's facets come triangulated: T equals the number of facets only for
+// points in general position.
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/convex_hull_3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+
+[[noreturn]] void Fail(const std::string& msg, int code = 1) {
+    std::fprintf(stderr, "cgal_runner: %s\n", msg.c_str());
+    std::exit(code);
+}
+
+// An integer token as a double, refused unless the double is the integer.
+double Coordinate(const char*& p, const std::string& path) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    const char* start = p;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == start) Fail("truncated or not an integer in " + path);
+    if (*end == '/' || *end == '.' || *end == 'e' || *end == 'E')
+        Fail("non-integer entry in " + path, 2);
+    const long long limit = 1LL << 53;
+    if (errno == ERANGE || v > limit || v < -limit) Fail("inexact: entries beyond 2^53 in " + path, 2);
+    p = end;
+    return static_cast<double>(v);
+}
+
+std::vector<Point> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot open " + path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::size_t at = 0;
+    bool v = false;
+    for (;;) {
+        const std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) Fail("no 'begin' in " + path);
+        const std::string line = text.substr(at, eol - at);
+        at = eol + 1;
+        if (line.find("V-representation") != std::string::npos) v = true;
+        if (line.rfind("H-representation", 0) == 0) Fail("an H-representation: points only");
+        if (line.rfind("linearity", 0) == 0) Fail("linearity rows: points only");
+        if (line.rfind("begin", 0) == 0) break;
+    }
+    if (!v && (path.size() < 4 || path.compare(path.size() - 4, 4, ".ext") != 0))
+        Fail("not a V-representation: " + path);
+    const char* p = text.c_str() + at;
+    char* end = nullptr;
+    const long rows = std::strtol(p, &end, 10);
+    const long cols = std::strtol(end, &end, 10);
+    if (rows <= 0 || cols != 4) Fail("rows of 1 x y z expected in " + path);
+    p = end;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (std::strncmp(p, "integer", 7) != 0) Fail("integer entries expected in " + path, 2);
+    p += 7;
+    std::vector<Point> points;
+    points.reserve(rows);
+    for (long i = 0; i < rows; ++i) {
+        if (Coordinate(p, path) != 1) Fail("a ray (first column not 1) in " + path, 2);
+        const double x = Coordinate(p, path);
+        const double y = Coordinate(p, path);
+        const double z = Coordinate(p, path);
+        points.emplace_back(x, y, z);
+    }
+    return points;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) Fail("usage: cgal_runner FILE.ext");
+    const std::vector<Point> points = Read(argv[1]);
+    CGAL::Surface_mesh<Point> hull;
+    CGAL::convex_hull_3(points.begin(), points.end(), hull);
+    std::printf("vertices %zu triangles %zu\n", static_cast<std::size_t>(hull.number_of_vertices()),
+                static_cast<std::size_t>(hull.number_of_faces()));
+    return 0;
+}
