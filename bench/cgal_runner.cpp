@@ -46,7 +46,8 @@ double Coordinate(const char*& p, const std::string& path) {
     if (*end == '/' || *end == '.' || *end == 'e' || *end == 'E')
         Fail("non-integer entry in " + path, 2);
     const long long limit = 1LL << 53;
-    if (errno == ERANGE || v > limit || v < -limit) Fail("inexact: entries beyond 2^53 in " + path, 2);
+    if (errno == ERANGE || v > limit || v < -limit)
+        Fail("inexact: entries beyond 2^53 in " + path, 2);
     p = end;
     return static_cast<double>(v);
 }
