@@ -304,37 +304,36 @@ inline void Abs(BigInt& r, const BigInt& a) {
         BigInt::NegAbsSlow(r, a, true);
 }
 
-// Binary gcd of machine words and of 128-bit words (gcd(0, 0) = 0).
-inline uint64_t GcdOfWords(uint64_t a, uint64_t b) {
+inline int TrailingZeros(uint64_t x) {
+    return __builtin_ctzll(x);
+}
+inline int TrailingZeros(UInt128 x) {
+    const uint64_t low = static_cast<uint64_t>(x);
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(x >> 64));
+}
+
+// Binary gcd of machine words and of 128-bit words (gcd(0, 0) = 0). A 128-bit
+// gcd finishes in machine words once both operands fit in one.
+template <class Word> inline Word BinaryGcd(Word a, Word b) {
     if (a == 0) return b;
     if (b == 0) return a;
-    const int shift = __builtin_ctzll(a | b);
-    a >>= __builtin_ctzll(a);
+    const int shift = TrailingZeros(a | b);
+    a >>= TrailingZeros(a);
     do {
-        b >>= __builtin_ctzll(b);
+        b >>= TrailingZeros(b);
         if (a > b) std::swap(a, b);
         b -= a;
+        if constexpr (sizeof(Word) > sizeof(uint64_t))
+            if ((a >> 64) == 0 && (b >> 64) == 0)
+                return static_cast<Word>(BinaryGcd(uint64_t(a), uint64_t(b))) << shift;
     } while (b != 0);
     return a << shift;
 }
+inline uint64_t GcdOfWords(uint64_t a, uint64_t b) {
+    return BinaryGcd(a, b);
+}
 inline UInt128 GcdOfWords(UInt128 a, UInt128 b) {
-    auto ctz = [](UInt128 x) {
-        const uint64_t low = static_cast<uint64_t>(x);
-        return low != 0 ? __builtin_ctzll(low)
-                        : 64 + __builtin_ctzll(static_cast<uint64_t>(x >> 64));
-    };
-    if (a == 0) return b;
-    if (b == 0) return a;
-    const int shift = ctz(a | b);
-    a >>= ctz(a);
-    do {
-        b >>= ctz(b);
-        if (a > b) std::swap(a, b);
-        b -= a;
-        if ((a >> 64) == 0 && (b >> 64) == 0)
-            return static_cast<UInt128>(GcdOfWords(uint64_t(a), uint64_t(b))) << shift;
-    } while (b != 0);
-    return a << shift;
+    return BinaryGcd(a, b);
 }
 
 inline void swap(BigInt& a, BigInt& b) noexcept {
