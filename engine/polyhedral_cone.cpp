@@ -46,25 +46,11 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 // compacting stays proportional to what was appended.
 constexpr int kCompactionSlack = 500;
 
-template <int N> void GrowElements(ElementArrayN<N>& a, std::size_t size, std::size_t kerRoom) {
-    const std::size_t old = a.ee.size();
-    if (size <= old) return;
-    a.ee.resize(size);
-    for (std::size_t i = old; i < size; ++i) {
-        a.ee[i].last = -1;
-        a.ee[i].ker.resize(kerRoom);
-    }
-}
-
-bool Contains(const VectInt& list, int last, int x) {
-    for (int i = 0; i <= last; ++i)
-        if (list[i] == x) return true;
-    return false;
-}
-
 } // namespace
 
-template <int N> PolyhedralCone<N>::PolyhedralCone() {
+template <int N>
+PolyhedralCone<N>::PolyhedralCone()
+    : rayStore(ConeTraits<N>::initialKerRoom), ineqStore(kNewIneqKerRoom) {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
             basis[i][j] = i == j;
@@ -101,6 +87,7 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
             if (i == 0 || ConstraintsDiffer(i, i - 1)) AddInequation(ccs[constrInd[i]]);
         }
         Compact();
+        ReleaseWorkingLists();
         BuildIncidenceSets();
         if (d == N - 1 && pDim == N - 1) {
             if constexpr (N == 4) ComputeCutForm();
@@ -179,6 +166,8 @@ template <int N> void PolyhedralCone<N>::InitState() {
     contiguousList.assign(6, 0);
     rays.last = -1;
     ineqs.last = -1;
+    rayStore.last = -1;
+    ineqStore.last = -1;
     actCrd.fill(false);
     actSkelCrd.fill(false);
     for (int i = 0; i < N; ++i)
@@ -187,18 +176,19 @@ template <int N> void PolyhedralCone<N>::InitState() {
             coBasis[i][j] = i == j;
         }
     det = 1;
-    GrowElements(ineqs, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
-    GrowElements(rays, ConeTraits<N>::initialSlots, ConeTraits<N>::initialKerRoom);
-    if (vals.size() < rays.ee.size()) vals.resize(rays.ee.size());
-    approx.resize(std::max(approx.size(), rays.ee.size()));
-    valStep.assign(std::max(valStep.size(), rays.ee.size()), -1);
-    signStep.assign(std::max(signStep.size(), rays.ee.size()), -1);
-    visitStep.assign(std::max(visitStep.size(), rays.ee.size()), -1);
+    ineqStore.Grow(ConeTraits<N>::initialSlots);
+    rayStore.Grow(ConeTraits<N>::initialSlots);
+    const std::size_t raySlots = rayStore.Slots();
+    if (vals.size() < raySlots) vals.resize(raySlots);
+    approx.resize(std::max(approx.size(), raySlots));
+    valStep.assign(std::max(valStep.size(), raySlots), -1);
+    signStep.assign(std::max(signStep.size(), raySlots), -1);
+    visitStep.assign(std::max(visitStep.size(), raySlots), -1);
     std::fill(candidateStep.begin(), candidateStep.end(), -1);
     negatives.clear();
     step = 0;
-    sr.resize(std::max(sr.size(), rays.ee.size()));
-    sh.resize(std::max(sh.size(), ineqs.ee.size()));
+    sr.resize(std::max(sr.size(), raySlots));
+    sh.resize(std::max(sh.size(), ineqStore.Slots()));
     std::fill(sr.begin(), sr.end(), 0);
     std::fill(sh.begin(), sh.end(), 0);
     raysAtCompaction = 0;
@@ -207,22 +197,32 @@ template <int N> void PolyhedralCone<N>::InitState() {
 
 // ---- storage --------------------------------------------------------------------------
 
-template <int N> void PolyhedralCone<N>::AppendIncidence(ElementN<N>& e, int index) {
-    if (static_cast<std::size_t>(e.last) + 1 >= e.ker.size()) e.ker.resize(e.last + 3);
-    e.ker[++e.last] = index;
-}
-
-template <int N> void PolyhedralCone<N>::SetIncidences(ElementN<N>& e, const int* list, int last) {
-    if (e.ker.size() < static_cast<std::size_t>(last) + 4) e.ker.resize(last + 4);
-    std::copy(list, list + last + 1, e.ker.begin());
-    e.last = last;
+template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
+    // The lists of one computation are sized to its largest intermediate
+    // state, several times its result: give them back before the result is
+    // put to use.
+    rayStore.Release();
+    ineqStore.Release();
+    auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
+    release(vals);
+    release(approx);
+    release(valStep);
+    release(signStep);
+    release(visitStep);
+    release(candidateStep);
+    release(sr);
+    release(sh);
+    release(nonPositive);
+    release(negatives);
+    release(scratchIneqNumbers);
+    release(scratchRayNumbers);
 }
 
 template <int N> int PolyhedralCone<N>::AppendRaySlot() {
-    const int r = rays.last + 1;
-    if (static_cast<std::size_t>(r) >= rays.ee.size()) {
-        const std::size_t size = rays.last + kRayGrowth;
-        GrowElements(rays, size, ConeTraits<N>::initialKerRoom);
+    const int r = rayStore.last + 1;
+    if (static_cast<std::size_t>(r) >= rayStore.Slots()) {
+        const std::size_t size = rayStore.last + kRayGrowth;
+        rayStore.Grow(size);
         vals.resize(std::max(vals.size(), size));
         sr.resize(std::max(sr.size(), size));
         approx.resize(std::max(approx.size(), size));
@@ -230,10 +230,8 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
         signStep.resize(std::max(signStep.size(), size), -1);
         visitStep.resize(std::max(visitStep.size(), size), -1);
     }
-    rays.last = r;
-    ElementN<N>& e = rays.ee[r];
-    e.good = true;
-    e.last = -1;
+    rayStore.last = r;
+    rayStore.Clear(r);
     return r;
 }
 
@@ -243,9 +241,9 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     Val(p);
     Val(n);
     const int r = AppendRaySlot();
-    Vect& c = rays.ee[r].comps;
-    const Vect& rp = rays.ee[p].comps;
-    const Vect& rn = rays.ee[n].comps;
+    Vect& c = rayStore.Comps(r);
+    const Vect& rp = rayStore.Comps(p);
+    const Vect& rn = rayStore.Comps(n);
     CombinePrimitiveBI<N>(vals[p], rn, vals[n], rp, c);
     approx[r] = ApproxOf(c);
     sr[r] = 0;
@@ -257,9 +255,9 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
 
 template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     const int r = AppendRaySlot();
-    rays.ee[r].comps = v;
-    NormalizeVectBI<N>(rays.ee[r].comps);
-    approx[r] = ApproxOf(rays.ee[r].comps);
+    rayStore.Comps(r) = v;
+    NormalizeVectBI<N>(rayStore.Comps(r));
+    approx[r] = ApproxOf(rayStore.Comps(r));
     sr[r] = 1;
     signStep[r] = step;
     vals[r] = 1;
@@ -268,17 +266,15 @@ template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
 }
 
 template <int N> int PolyhedralCone<N>::AppendInequation(const Vect& h) {
-    const int f = ineqs.last + 1;
-    if (static_cast<std::size_t>(f) >= ineqs.ee.size()) {
-        const std::size_t size = ineqs.last + kIneqGrowth;
-        GrowElements(ineqs, size, kNewIneqKerRoom);
+    const int f = ineqStore.last + 1;
+    if (static_cast<std::size_t>(f) >= ineqStore.Slots()) {
+        const std::size_t size = ineqStore.last + kIneqGrowth;
+        ineqStore.Grow(size);
         sh.resize(std::max(sh.size(), size));
     }
-    ineqs.last = f;
-    ElementN<N>& e = ineqs.ee[f];
-    e.good = true;
-    e.comps = h;
-    e.last = -1;
+    ineqStore.last = f;
+    ineqStore.Comps(f) = h;
+    ineqStore.Clear(f);
     sh[f] = 0;
     return f;
 }
@@ -332,16 +328,16 @@ template <int N> int PolyhedralCone<N>::Sign(int r) {
 // Calls f(u) for the rays u joined to ray r by an edge of the section: its
 // neighbours in the cycle of every live facet through r. A ray may come twice.
 template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int r, F f) {
-    const ElementN<N>& e = rays.ee[r];
-    for (int i = 0; i <= e.last; ++i) {
-        const int g = e.ker[i];
+    const int32_t* ker = rayStore.Ker(r);
+    for (int i = 0; i <= rayStore.Last(r); ++i) {
+        const int g = ker[i];
         if (sh[g] < 0) continue;
-        const ElementN<N>& facet = ineqs.ee[g];
-        const int n = facet.last + 1;
+        const int32_t* cycle = ineqStore.Ker(g);
+        const int n = ineqStore.Last(g) + 1;
         for (int k = 0; k < n; ++k)
-            if (facet.ker[k] == r) {
-                f(facet.ker[(k + n - 1) % n]);
-                f(facet.ker[(k + 1) % n]);
+            if (cycle[k] == r) {
+                f(cycle[(k + n - 1) % n]);
+                f(cycle[(k + 1) % n]);
                 break;
             }
     }
@@ -404,12 +400,12 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products.
     BigInt cu, ccur, left, right;
     while (Sign(cur) >= 0) {
-        ScalarProdBI<N>(rays.ee[cur].comps, c, ccur);
+        ScalarProdBI<N>(rayStore.Comps(cur), c, ccur);
         const BigInt hcur = Val(cur);
         int lower = -1;
         ForEachNeighbour(cur, [&](int u) {
             if (lower >= 0) return;
-            ScalarProdBI<N>(rays.ee[u].comps, c, cu);
+            ScalarProdBI<N>(rayStore.Comps(u), c, cu);
             Mul(left, Val(u), ccur);
             Mul(right, hcur, cu);
             if (Compare(left, right) < 0) lower = u;
@@ -435,7 +431,7 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
 
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
     if (valStep[r] != step) {
-        ScalarProdBI<N>(rays.ee[r].comps, *currentH, vals[r]);
+        ScalarProdBI<N>(rayStore.Comps(r), *currentH, vals[r]);
         valStep[r] = step;
     }
     return vals[r];
@@ -480,8 +476,8 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
         }
     }
     if (!firstCase) {
-        lastr = rays.last;
-        lasth = ineqs.last;
+        lastr = rayStore.last;
+        lasth = ineqStore.last;
         ++step;
         currentH = &h;
         hApprox = ApproxOf(h);
@@ -515,15 +511,16 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
     if (ConeTraits<N>::compactDuringRun) {
         const int ineqLimit = std::max(kCompactionSlack, ineqsAtCompaction);
         const int rayLimit = std::max(kCompactionSlack, raysAtCompaction);
-        if (ineqs.last - ineqsAtCompaction > ineqLimit || rays.last - raysAtCompaction > rayLimit)
-            Compact();
+        if (ineqStore.last - ineqsAtCompaction > ineqLimit ||
+            rayStore.last - raysAtCompaction > rayLimit)
+            CompactLists();
     }
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, int j) {
     if (pDim < 2) {
         lstCL = -1;
-        for (int r = 0; r <= rays.last; ++r)
+        for (int r = 0; r <= rayStore.last; ++r)
             if (sr[r] >= 0) ContiguousAppend(r);
     }
     const Vect c = coBasis[j];
@@ -535,18 +532,18 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
     for (int k = 0; k <= lstCL; ++k) {
         const int r = contiguousList[k];
         if (sr[r] < 0) continue;
-        Vect& x = rays.ee[r].comps;
+        Vect& x = rayStore.Comps(r);
         ScalarProdBI<N>(x, h, b);
         CombinePrimitiveBI<N>(a, x, b, c, x);
         approx[r] = ApproxOf(x);
-        AppendIncidence(ineqs.ee[H], r);
-        AppendIncidence(rays.ee[r], H);
+        ineqStore.Append(H, r);
+        rayStore.Append(r, H);
     }
     const int newRay = NewRayFromVector(c);
     for (int f = 0; f < H; ++f) {
         if (sh[f] < 0) continue;
-        AppendIncidence(ineqs.ee[f], newRay);
-        AppendIncidence(rays.ee[newRay], f);
+        ineqStore.Append(f, newRay);
+        rayStore.Append(newRay, f);
     }
     ++pDim;
     if (pDim < 3) ContiguousAppend(newRay);
@@ -556,7 +553,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
 template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     int z0 = -1, z1 = -1;
     pDim = -1;
-    for (int r = 0; r <= rays.last && pDim < 2; ++r) {
+    for (int r = 0; r <= rayStore.last && pDim < 2; ++r) {
         if (Sign(r) != 0) continue;
         ++pDim;
         if (pDim == 0) z0 = r;
@@ -564,15 +561,14 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     }
     if (pDim == 0) {
         bool kept = false;
-        for (int f = 0; f <= ineqs.last; ++f) {
-            ElementN<N>& e = ineqs.ee[f];
+        for (int f = 0; f <= ineqStore.last; ++f) {
             if (sh[f] < 0)
                 sh[f] = -2;
-            else if (kept || Contains(e.ker, e.last, z0))
+            else if (kept || ineqStore.Contains(f, z0))
                 sh[f] = -1;
             else {
-                e.last = -1;
-                rays.ee[z0].last = -1;
+                ineqStore.Clear(f);
+                rayStore.Clear(z0);
                 kept = true;
             }
         }
@@ -581,24 +577,23 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     }
     if (pDim == 1) {
         bool keptZ0 = false, keptZ1 = false;
-        for (int f = 0; f <= ineqs.last; ++f) {
-            ElementN<N>& e = ineqs.ee[f];
+        for (int f = 0; f <= ineqStore.last; ++f) {
             if (sh[f] < 0) {
                 sh[f] = -2;
                 continue;
             }
             sh[f] = -1;
-            const bool c0 = Contains(e.ker, e.last, z0), c1 = Contains(e.ker, e.last, z1);
+            const bool c0 = ineqStore.Contains(f, z0), c1 = ineqStore.Contains(f, z1);
             if (!keptZ1 && c1 && !c0) {
                 sh[f] = 0;
-                e.last = 0;
-                e.ker[0] = z1;
+                ineqStore.SetLast(f, 0);
+                ineqStore.Ker(f)[0] = z1;
                 keptZ1 = true;
             }
             if (!keptZ0 && c0 && !c1) {
                 sh[f] = 0;
-                e.last = 0;
-                e.ker[0] = z0;
+                ineqStore.SetLast(f, 0);
+                ineqStore.Ker(f)[0] = z0;
                 keptZ0 = true;
             }
         }
@@ -608,33 +603,33 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     // The face is a polygon (its rays in cyclic order come from the facet that
     // contains it) or, with no ray on the hyperplane, the linearity space.
     int m = -1;
-    for (int r = 0; r <= rays.last; ++r)
+    for (int r = 0; r <= rayStore.last; ++r)
         m += Sign(r) == 0;
     lstCL = m;
     if (contiguousList.size() < static_cast<std::size_t>(m) + 5) contiguousList.resize(m + 5);
     bool cycleTaken = false;
-    for (int f = 0; f <= ineqs.last; ++f) {
-        ElementN<N>& e = ineqs.ee[f];
+    for (int f = 0; f <= ineqStore.last; ++f) {
         if (sh[f] < 0) {
             sh[f] = -2;
             continue;
         }
+        int32_t* ker = ineqStore.Ker(f);
         int k = -1;
-        for (int i = 0; i <= e.last; ++i)
-            if (Sign(e.ker[i]) == 0) e.ker[++k] = e.ker[i];
-        e.last = k;
+        for (int i = 0; i <= ineqStore.Last(f); ++i)
+            if (Sign(ker[i]) == 0) ker[++k] = ker[i];
+        ineqStore.SetLast(f, k);
         if (k == 1) continue;
         sh[f] = -1;
         if (k == m && !cycleTaken) {
-            std::copy(e.ker.begin(), e.ker.begin() + m + 1, contiguousList.begin());
+            std::copy(ker, ker + m + 1, contiguousList.begin());
             cycleTaken = true;
         }
     }
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationThirdCase(const Vect& h) {
-    lastr = rays.last;
-    lasth = ineqs.last;
+    lastr = rayStore.last;
+    lasth = ineqStore.last;
     if (pDim == 1)
         CutSegment(h);
     else if (pDim == 2)
@@ -645,14 +640,14 @@ template <int N> void PolyhedralCone<N>::AddInequationThirdCase(const Vect& h) {
 
 template <int N> void PolyhedralCone<N>::CutSegment(const Vect& h) {
     int p = -1, n = -1;
-    for (int f = 0; f <= ineqs.last; ++f) {
-        const ElementN<N>& e = ineqs.ee[f];
-        if (sh[f] < 0 || e.last < 0) {
+    for (int f = 0; f <= ineqStore.last; ++f) {
+        if (sh[f] < 0 || ineqStore.Last(f) < 0) {
             sh[f] = -2;
             continue;
         }
-        for (int i = 0; i <= e.last; ++i) {
-            const int r = e.ker[i];
+        const int32_t* ker = ineqStore.Ker(f);
+        for (int i = 0; i <= ineqStore.Last(f); ++i) {
+            const int r = ker[i];
             if (Sign(r) > 0 && p < 0) p = r;
             if (Sign(r) == -1 && n < 0) {
                 n = r;
@@ -663,20 +658,20 @@ template <int N> void PolyhedralCone<N>::CutSegment(const Vect& h) {
     if (p < 0 || n < 0) Fail("Failed AddIneq31", 176, 155);
     const int R = NewRayFromPair(p, n);
     const int H = AppendInequation(h);
-    AppendIncidence(ineqs.ee[H], R);
-    AppendIncidence(rays.ee[R], H);
+    ineqStore.Append(H, R);
+    rayStore.Append(R, H);
 }
 
 template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
-    for (int f = 0; f <= ineqs.last; ++f) {
+    for (int f = 0; f <= ineqStore.last; ++f) {
         if (sh[f] < 0) {
             sh[f] = -2;
             continue;
         }
-        const ElementN<N>& e = ineqs.ee[f];
+        const int32_t* ker = ineqStore.Ker(f);
         bool positive = false;
-        for (int i = 0; i <= e.last && !positive; ++i)
-            positive = Sign(e.ker[i]) > 0;
+        for (int i = 0; i <= ineqStore.Last(f) && !positive; ++i)
+            positive = Sign(ker[i]) > 0;
         sh[f] = positive ? 0 : -1;
     }
     const int H = AppendInequation(h);
@@ -689,25 +684,25 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
         if (sc >= 0) {
             cycle.push_back(cur);
             if (sc == 0) {
-                AppendIncidence(ineqs.ee[H], cur);
-                AppendIncidence(rays.ee[cur], H);
+                ineqStore.Append(H, cur);
+                rayStore.Append(cur, H);
             }
         }
         if (sc * sn != -1) continue;
         const int p = sc == 1 ? cur : next, q = sc == 1 ? next : cur;
         const int R = NewRayFromPair(p, q);
-        AppendIncidence(ineqs.ee[H], R);
-        AppendIncidence(rays.ee[R], H);
+        ineqStore.Append(H, R);
+        rayStore.Append(R, H);
         cycle.push_back(R);
-        const ElementN<N>& rp = rays.ee[p];
-        for (int i = 0; i <= rp.last; ++i) {
-            const int g = rp.ker[i];
+        for (int i = 0; i <= rayStore.Last(p); ++i) {
+            const int g = rayStore.Ker(p)[i];
             if (sh[g] < 0) continue;
-            ElementN<N>& eg = ineqs.ee[g];
-            auto it = std::find(eg.ker.begin(), eg.ker.begin() + eg.last + 1, q);
-            if (it == eg.ker.begin() + eg.last + 1) continue;
+            int32_t* ker = ineqStore.Ker(g);
+            int32_t* end = ker + ineqStore.Last(g) + 1;
+            int32_t* it = std::find(ker, end, q);
+            if (it == end) continue;
             *it = R;
-            AppendIncidence(rays.ee[R], g);
+            rayStore.Append(R, g);
             break;
         }
     }
@@ -719,11 +714,11 @@ template <int N> void PolyhedralCone<N>::CutPolygon(const Vect& h) {
 // ---- the facet walk (pointed cones of R^4) ----------------------------------------------
 
 template <int N> int PolyhedralCone<N>::ClassifyFacet(int f) {
-    const ElementN<N>& e = ineqs.ee[f];
+    const int32_t* ker = ineqStore.Ker(f);
     bool pos = false, neg = false;
     int z = 0;
-    for (int i = 0; i <= e.last; ++i) {
-        const int s = Sign(e.ker[i]);
+    for (int i = 0; i <= ineqStore.Last(f); ++i) {
+        const int s = Sign(ker[i]);
         pos |= s > 0;
         neg |= s == -1;
         z += s == 0;
@@ -741,9 +736,9 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
     VectInt& candidates = scratchCandidates;
     candidates.clear();
     for (const int r : nonPositive) {
-        const ElementN<N>& e = rays.ee[r];
-        for (int i = 0; i <= e.last; ++i) {
-            const int f = e.ker[i];
+        const int32_t* ker = rayStore.Ker(r);
+        for (int i = 0; i <= rayStore.Last(r); ++i) {
+            const int f = ker[i];
             if (f > lasth || sh[f] < 0 || candidateStep[f] == step) continue;
             candidateStep[f] = step;
             candidates.push_back(f);
@@ -764,12 +759,12 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
 }
 
 template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
-    const ElementN<N>& e = ineqs.ee[F];
-    const int n = e.last + 1;
+    const int32_t* ker = ineqStore.Ker(F);
+    const int n = ineqStore.Last(F) + 1;
     Pair pair{-1, -1};
     bool found = false;
     for (int k = 0; k < n && !found; ++k) {
-        const int cur = e.ker[k], next = e.ker[(k + 1) % n];
+        const int cur = ker[k], next = ker[(k + 1) % n];
         if (Sign(cur) == 0) {
             pair = {-1, cur};
             firstRay = cur;
@@ -787,14 +782,14 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
 }
 
 template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
-    const ElementN<N>& e = ineqs.ee[F];
-    const int n = e.last + 1;
+    const int32_t* ker = ineqStore.Ker(F);
+    const int n = ineqStore.Last(F) + 1;
     VectInt& cycle = scratchList;
     cycle.clear();
     int exits = 0;
     Pair exit{-1, -1};
     for (int k = 0; k < n; ++k) {
-        const int cur = e.ker[k], next = e.ker[(k + 1) % n];
+        const int cur = ker[k], next = ker[(k + 1) % n];
         const int sc = Sign(cur), sn = Sign(next);
         if (sc == 0) {
             cycle.push_back(cur);
@@ -806,42 +801,42 @@ template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
             cycle.push_back(cur);
             if (sn == -1) {
                 if (pair[0] == cur && pair[1] == next)
-                    cycle.push_back(rays.last);
+                    cycle.push_back(rayStore.last);
                 else {
                     exit = {cur, next};
                     ++exits;
-                    cycle.push_back(rays.last + 1);
+                    cycle.push_back(rayStore.last + 1);
                 }
             }
         } else if (sc == -1 && sn == 1) {
             if (pair[0] == next && pair[1] == cur)
-                cycle.push_back(rays.last);
+                cycle.push_back(rayStore.last);
             else {
                 exit = {next, cur};
                 ++exits;
-                cycle.push_back(rays.last + 1);
+                cycle.push_back(rayStore.last + 1);
             }
         }
     }
     if (exits != 1) Fail("update", 1556, 1556);
     sh[F] = 0;
-    SetIncidences(ineqs.ee[F], cycle.data(), static_cast<int>(cycle.size()) - 1);
+    ineqStore.Set(F, cycle.data(), static_cast<int>(cycle.size()) - 1);
     pair = exit;
 }
 
 template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int H) {
     auto prefixed = [&](const std::string& text) {
-        return "Last ineq = " + std::to_string(ineqs.last) + " . " + text;
+        return "Last ineq = " + std::to_string(ineqStore.last) + " . " + text;
     };
     auto fail = [&](const std::string& text, int line) {
         throw CheckFailure(prefixed(text), ConeTraits<N>::unit, line);
     };
     const int p = pair[0], q = pair[1];
     if (p == -1) {
-        const ElementN<N>& eq = rays.ee[q];
+        const int32_t* ker = rayStore.Ker(q);
         int G = -1;
-        for (int i = 0; i <= eq.last && G < 0; ++i)
-            if (sh[eq.ker[i]] == 1) G = eq.ker[i];
+        for (int i = 0; i <= rayStore.Last(q) && G < 0; ++i)
+            if (sh[ker[i]] == 1) G = ker[i];
         if (G >= 0) {
             if (G == F) fail("salient dls2[i] <> h", 1275);
             F = G;
@@ -850,80 +845,81 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
             if (pair != firstPair) fail("salient 3", 1282);
         }
         PurgeRayIncidences(q);
-        AppendIncidence(rays.ee[q], H);
-        AppendIncidence(ineqs.ee[H], q);
+        rayStore.Append(q, H);
+        ineqStore.Append(H, q);
         return;
     }
     // The other facet of the edge p–q: the first live 1-form of p's list,
     // other than F, that q's list holds too.
-    const ElementN<N>& ep = rays.ee[p];
-    const ElementN<N>& eq = rays.ee[q];
+    const int32_t* pKer = rayStore.Ker(p);
     int G = -1;
-    for (int i = 0; i <= ep.last && G < 0; ++i) {
-        const int g = ep.ker[i];
+    for (int i = 0; i <= rayStore.Last(p) && G < 0; ++i) {
+        const int g = pKer[i];
         if (g == F || sh[g] < 0) continue;
-        if (Contains(eq.ker, eq.last, g)) G = g;
+        if (rayStore.Contains(q, g)) G = g;
     }
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
         const int R = NewRayFromPair(p, q);
         const int list[3] = {G, F, H};
-        SetIncidences(rays.ee[R], list, 2);
-        AppendIncidence(ineqs.ee[H], R);
+        rayStore.Set(R, list, 2);
+        ineqStore.Append(H, R);
         F = G;
         return;
     }
-    if (pair != firstPair) fail("salient 1. ineqs.last= " + std::to_string(ineqs.last), 1252);
-    ElementN<N>& ef = ineqs.ee[F];
-    const int placeholder = rays.last + 1;
-    for (int i = 0; i <= ef.last; ++i)
-        if (ef.ker[i] == placeholder) ef.ker[i] = firstRay;
+    if (pair != firstPair) fail("salient 1. ineqs.last= " + std::to_string(ineqStore.last), 1252);
+    int32_t* fKer = ineqStore.Ker(F);
+    const int placeholder = rayStore.last + 1;
+    for (int i = 0; i <= ineqStore.Last(F); ++i)
+        if (fKer[i] == placeholder) fKer[i] = firstRay;
     const int list[3] = {firstIneq, F, H};
-    SetIncidences(rays.ee[firstRay], list, 2);
-    AppendIncidence(ineqs.ee[H], firstRay);
+    rayStore.Set(firstRay, list, 2);
+    ineqStore.Append(H, firstRay);
     F = -1;
 }
 
 template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
-    ElementN<N>& e = rays.ee[r];
+    int32_t* ker = rayStore.Ker(r);
     int k = -1;
-    for (int i = 0; i <= e.last; ++i)
-        if (sh[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
-    e.last = k;
+    for (int i = 0; i <= rayStore.Last(r); ++i)
+        if (sh[ker[i]] >= 0) ker[++k] = ker[i];
+    rayStore.SetLast(r, k);
 }
 
 // ---- finishing ------------------------------------------------------------------------------
 
 template <int N> void PolyhedralCone<N>::PurgeIncidences() {
-    for (int f = 0; f <= ineqs.last; ++f) {
-        ElementN<N>& e = ineqs.ee[f];
-        if (sh[f] < 0 || e.last < 0) continue;
-        int k = -1;
-        for (int i = 0; i <= e.last; ++i)
-            if (sr[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
-        e.last = k;
-    }
-    for (int r = 0; r <= rays.last; ++r) {
-        ElementN<N>& e = rays.ee[r];
-        if (sr[r] < 0 || e.last < 0) continue;
-        int k = -1;
-        for (int i = 0; i <= e.last; ++i)
-            if (sh[e.ker[i]] >= 0) e.ker[++k] = e.ker[i];
-        e.last = k;
-    }
+    auto purge = [](ElementStore<N>& list, const VectInt& codes, const VectInt& otherCodes) {
+        for (int f = 0; f <= list.last; ++f) {
+            if (codes[f] < 0 || list.Last(f) < 0) continue;
+            int32_t* ker = list.Ker(f);
+            int k = -1;
+            for (int i = 0; i <= list.Last(f); ++i)
+                if (otherCodes[ker[i]] >= 0) ker[++k] = ker[i];
+            list.SetLast(f, k);
+        }
+    };
+    purge(ineqStore, sh, sr);
+    purge(rayStore, sr, sh);
 }
 
 template <int N> void PolyhedralCone<N>::Compact() {
-    if (ineqs.last < 0 || rays.last < 0) return;
+    CompactLists();
+    rayStore.Publish(rays);
+    ineqStore.Publish(ineqs);
+}
+
+template <int N> void PolyhedralCone<N>::CompactLists() {
+    if (ineqStore.last < 0 || rayStore.last < 0) return;
     PurgeIncidences();
     VectInt& newIneq = scratchIneqNumbers;
     VectInt& newRay = scratchRayNumbers;
-    newIneq.assign(ineqs.last + 1, -1);
-    newRay.assign(rays.last + 1, -1);
+    newIneq.assign(ineqStore.last + 1, -1);
+    newRay.assign(rayStore.last + 1, -1);
     int liveIneqs = 0, liveRays = 0;
-    for (int f = 0; f <= ineqs.last; ++f)
+    for (int f = 0; f <= ineqStore.last; ++f)
         if (sh[f] >= 0) newIneq[f] = liveIneqs++;
-    for (int r = 0; r <= rays.last; ++r)
+    for (int r = 0; r <= rayStore.last; ++r)
         if (sr[r] >= 0) newRay[r] = liveRays++;
     if (pDim == 2) {
         int k = -1;
@@ -931,31 +927,17 @@ template <int N> void PolyhedralCone<N>::Compact() {
             if (newRay[contiguousList[i]] >= 0) contiguousList[++k] = newRay[contiguousList[i]];
         lstCL = k;
     }
-    auto move = [this](ElementArrayN<N>& list, VectInt& codes, const VectInt& self,
-                       const VectInt& other, int room) {
-        for (int f = 0; f < static_cast<int>(self.size()); ++f) {
-            const int g = self[f];
-            if (g < 0) continue;
-            ElementN<N>& e = list.ee[f];
-            int k = -1;
-            for (int i = 0; i <= e.last; ++i)
-                if (other[e.ker[i]] >= 0) e.ker[++k] = other[e.ker[i]];
-            e.last = k;
-            if (e.ker.size() < static_cast<std::size_t>(k) + room) e.ker.resize(k + room);
-            e.good = true;
-            if (g != f) {
-                std::swap(list.ee[g], e);
-                codes[g] = codes[f];
-                if (&list == &rays) approx[g] = approx[f];
-            }
+    ineqStore.Compact(newIneq, newRay, ConeTraits<N>::compactedIneqRoom - 1);
+    rayStore.Compact(newRay, newIneq, 2);
+    for (int f = 0; f < static_cast<int>(newIneq.size()); ++f)
+        if (newIneq[f] >= 0) sh[newIneq[f]] = sh[f];
+    for (int r = 0; r < static_cast<int>(newRay.size()); ++r)
+        if (newRay[r] >= 0) {
+            sr[newRay[r]] = sr[r];
+            approx[newRay[r]] = approx[r];
         }
-    };
-    move(ineqs, sh, newIneq, newRay, ConeTraits<N>::compactedIneqRoom);
-    move(rays, sr, newRay, newIneq, 3);
-    ineqs.last = liveIneqs - 1;
-    rays.last = liveRays - 1;
-    raysAtCompaction = rays.last;
-    ineqsAtCompaction = ineqs.last;
+    raysAtCompaction = rayStore.last;
+    ineqsAtCompaction = ineqStore.last;
 }
 
 template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {

@@ -14,6 +14,7 @@
 
 #include "core/failure.h"
 #include "core/types.h"
+#include "engine/element_store.h"
 
 #include <atomic>
 #include <functional>
@@ -86,7 +87,7 @@ template <int N> class PolyhedralCone {
     // ---- steps, public for the Dirichlet classes and the tests ---------------------
     void InitState();
     void AddInequation(const Vect& h);
-    void Compact();
+    void Compact(); // compacts the working lists and writes them to rays and ineqs
     void BuildIncidenceSets();
     void ComputeCutForm();
     void ComputeSkeleton();
@@ -112,8 +113,8 @@ template <int N> class PolyhedralCone {
     int NewRayFromPair(int p, int n);
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
-    static void AppendIncidence(ElementN<N>& e, int index);
-    static void SetIncidences(ElementN<N>& e, const int* list, int last);
+    void CompactLists();
+    void ReleaseWorkingLists();
     [[noreturn]] void Fail(const char* text, int line03, int line02) const;
     void ProcessInterface(int i);
 
@@ -142,6 +143,11 @@ template <int N> class PolyhedralCone {
     VectInt candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
+
+    // The rays and 1-forms while constraints are added; rays and ineqs are
+    // written from them by Compact.
+    ElementStore<N> rayStore;
+    ElementStore<N> ineqStore;
 };
 
 extern template class PolyhedralCone<4>;

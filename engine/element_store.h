@@ -1,0 +1,122 @@
+#pragma once
+// The engine's working lists of rays and 1-forms, stored as arrays of their
+// parts: all components in one array, all incidence lists in one pool of
+// indices. A list of a million elements then costs a few allocations instead
+// of one per element, and an element some 50 bytes instead of some 160.
+//
+// Each element owns a stretch of the pool with room for a few more entries; a
+// list that outgrows its stretch moves to the end of the pool, and the stretch
+// it leaves is reclaimed when the store is compacted. Pointers into the pool
+// (Ker) are valid only until the next Append or Set on any element.
+
+#include "core/types.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+template <int N> class ElementStore {
+  public:
+    int last = -1; // last element in use; elements beyond it are spare
+
+    explicit ElementStore(int32_t newRoom) : newRoom(newRoom) {}
+
+    std::size_t Slots() const { return comps.size(); }
+    void Grow(std::size_t size) {
+        if (size <= comps.size()) return;
+        comps.resize(size);
+        start.resize(size, 0);
+        count.resize(size, 0);
+        room.resize(size, 0);
+    }
+    // Element i starts empty (its stretch, if any, is kept).
+    void Clear(int i) { count[i] = 0; }
+
+    VectBIN<N>& Comps(int i) { return comps[i]; }
+    const VectBIN<N>& Comps(int i) const { return comps[i]; }
+
+    int Last(int i) const { return count[i] - 1; }
+    void SetLast(int i, int entry) { count[i] = entry + 1; }
+    int32_t* Ker(int i) { return pool.data() + start[i]; }
+    const int32_t* Ker(int i) const { return pool.data() + start[i]; }
+    bool Contains(int i, int32_t x) const {
+        const int32_t* k = Ker(i);
+        return std::find(k, k + count[i], x) != k + count[i];
+    }
+
+    void Append(int i, int32_t x) {
+        if (count[i] == room[i]) Move(i, count[i] + (count[i] == 0 ? newRoom : 2));
+        pool[start[i] + count[i]++] = x;
+    }
+    void Set(int i, const int32_t* list, int entry) { // entry: the last of list
+        if (room[i] < entry + 1) Move(i, entry + 4);
+        std::copy(list, list + entry + 1, pool.begin() + start[i]);
+        count[i] = entry + 1;
+    }
+
+    // Keeps the elements f with number[f] >= 0, moved to number[f] (which
+    // never exceeds f), with room for `spare` more entries each; the
+    // incidence lists are renumbered through `other` (entries with
+    // other[x] < 0 dropped). Elements beyond the kept ones become spare.
+    void Compact(const VectInt& number, const VectInt& other, int spare) {
+        std::size_t size = 0;
+        for (int f = 0; f < static_cast<int>(number.size()); ++f)
+            if (number[f] >= 0) size += count[f] + spare;
+        std::vector<int32_t> fresh;
+        fresh.reserve(size);
+        int kept = 0;
+        for (int f = 0; f < static_cast<int>(number.size()); ++f) {
+            const int g = number[f];
+            if (g < 0) continue;
+            const int32_t* k = Ker(f);
+            const int32_t at = static_cast<int32_t>(fresh.size());
+            for (int i = 0; i < count[f]; ++i)
+                if (other[k[i]] >= 0) fresh.push_back(other[k[i]]);
+            const int32_t n = static_cast<int32_t>(fresh.size()) - at;
+            fresh.resize(fresh.size() + spare);
+            if (g != f) std::swap(comps[g], comps[f]);
+            start[g] = at;
+            count[g] = n;
+            room[g] = n + spare;
+            kept = g + 1;
+        }
+        for (std::size_t f = kept; f < comps.size(); ++f)
+            start[f] = count[f] = room[f] = 0;
+        pool.swap(fresh);
+        last = kept - 1;
+    }
+
+    // Writes elements 0..last into the records of `to`, reusing their storage.
+    void Publish(ElementArrayN<N>& to) const {
+        if (to.ee.size() < static_cast<std::size_t>(last) + 1) to.ee.resize(last + 1);
+        for (int i = 0; i <= last; ++i) {
+            ElementN<N>& e = to.ee[i];
+            e.good = true;
+            e.comps = comps[i];
+            e.last = count[i] - 1;
+            e.ker.assign(Ker(i), Ker(i) + count[i]);
+        }
+        to.last = last;
+    }
+
+    // Gives the memory back (after a computation of its own).
+    void Release() { *this = ElementStore(newRoom); }
+
+  private:
+    void Move(int i, int32_t size) {
+        const int32_t at = static_cast<int32_t>(pool.size());
+        pool.resize(pool.size() + size);
+        std::copy(pool.begin() + start[i], pool.begin() + start[i] + count[i], pool.begin() + at);
+        start[i] = at;
+        room[i] = size;
+    }
+
+    int32_t newRoom;
+    std::vector<VectBIN<N>> comps;
+    std::vector<int32_t> start, count, room; // per element: its stretch of pool
+    std::vector<int32_t> pool;
+};
+
+} // namespace pc
