@@ -117,6 +117,20 @@ void IncludeInBigSet(int32_t n, BigSet& s) {
     s.blocks[i].w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
 }
 
+void AssignBigSet(BigSet& s, int32_t n, const int32_t* list, int count) {
+    ClearBigSet(s, n);
+    thread_local std::vector<int32_t> blocks;
+    blocks.clear();
+    for (int i = 0; i < count; ++i)
+        blocks.push_back(list[i] / 256);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    s.blockIndex.reserve(blocks.size());
+    s.blocks.reserve(blocks.size());
+    for (int i = 0; i < count; ++i)
+        IncludeInBigSet(list[i], s);
+}
+
 bool InBigSet(int32_t n, const BigSet& s) {
     if (n < 0) return false;
     const int32_t block = n / 256;

@@ -181,6 +181,9 @@ inline std::string BIToAnsiString(const BigInt& x) {
 // ---- incidence sets ------------------------------------------------------------------
 void ClearBigSet(BigSet& s, int32_t n); // exactly n div 256 + 1 empty blocks
 void IncludeInBigSet(int32_t n, BigSet& s);
+// s := the members list[0..count-1] (any order, repeats allowed), with
+// ClearBigSet(s, n) before; its storage is sized once to its blocks.
+void AssignBigSet(BigSet& s, int32_t n, const int32_t* list, int count);
 bool InBigSet(int32_t n, const BigSet& s);
 BigSet IntersectBigSets(const BigSet& a, const BigSet& b); // as many blocks as the shorter
 

@@ -945,9 +945,7 @@ template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {
         const int otherLast = list == &ineqs ? rays.last : ineqs.last;
         for (int i = 0; i <= list->last; ++i) {
             ElementN<N>& e = list->ee[i];
-            ClearBigSet(e.Z, otherLast);
-            for (int k = 0; k <= e.last; ++k)
-                IncludeInBigSet(e.ker[k], e.Z);
+            AssignBigSet(e.Z, otherLast, e.ker.data(), e.last + 1);
         }
     }
 }
@@ -1021,9 +1019,7 @@ template <int N> void PolyhedralCone<N>::SortResults() {
             ElementN<N>& e = list.ee[i];
             for (int k = 0; k <= e.last; ++k)
                 e.ker[k] = inv[e.ker[k]];
-            ClearBigSet(e.Z, e.last);
-            for (int k = 0; k <= e.last; ++k)
-                IncludeInBigSet(e.ker[k], e.Z);
+            AssignBigSet(e.Z, e.last, e.ker.data(), e.last + 1);
         }
     };
     sortList(ineqs);

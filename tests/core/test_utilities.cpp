@@ -160,6 +160,17 @@ TEST(IncidenceSets, BlockStructure) {
         return true;
     });
     EXPECT_EQ(members, (std::vector<int32_t>{1, 255, 600}));
+
+    // Assigned at once, out of order and with repeats, over a set that held
+    // other members: the same blocks as one member at a time.
+    const int32_t list[] = {600, 1, 255, 600};
+    BigSet assigned = one;
+    AssignBigSet(assigned, 100, list, 4);
+    EXPECT_EQ(assigned.blockCount, 3);
+    EXPECT_EQ(assigned.blockIndex, s.blockIndex);
+    ASSERT_EQ(assigned.blocks.size(), s.blocks.size());
+    for (std::size_t i = 0; i < s.blocks.size(); ++i)
+        EXPECT_EQ(assigned.blocks[i].w, s.blocks[i].w);
 }
 
 TEST(FloatingPoint, DistanceToLine) {
