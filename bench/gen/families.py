@@ -3,7 +3,8 @@
 
     bench/gen/families.py OUTDIR [N ...]      (default N: 1000 10000 100000)
 
-Writes OUTDIR/<family>-<N>.ine or .ext for every family below:
+Writes OUTDIR/<family>-<N>.ine or .ext for every family below, or only for
+those named in BENCH_FAMILIES (space-separated, as bench/run.sh takes it):
 
   typical    1-forms Q(q0 - w q0) of a Dirichlet domain: Q = diag(-1,1,1,1), a
              base point q0 with 11-12-digit coordinates, w the words of length
@@ -178,7 +179,10 @@ def main():
     out = sys.argv[1]
     sizes = [int(a) for a in sys.argv[2:]] or [1000, 10000, 100000]
     os.makedirs(out, exist_ok=True)
+    wanted = os.environ.get("BENCH_FAMILIES", "").split()
     for name, ext, kind, make in FAMILIES:
+        if wanted and name not in wanted:
+            continue
         for n in sizes:
             path = os.path.join(out, "%s-%d.%s" % (name, n, ext))
             if os.path.exists(path):
