@@ -9,8 +9,8 @@
 // by walking around the cut instead of testing pairs of rays. Discarded rays
 // and 1-forms are only marked (sr, sh) until the lists are compacted.
 //
-// The object owns its lists and reuses their storage from one computation to
-// the next; one object is never shared between threads.
+// The object owns its lists; driven step by step it reuses their storage, and
+// ComputePolyhedralCone gives it back at its end. Never shared between threads.
 
 #include "core/failure.h"
 #include "core/types.h"
