@@ -493,18 +493,25 @@ template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& e) {
     return DescribeCone<N>(r);
 }
 
-std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
-    const bool homogenised = convention == TCddConvention::Homogenised;
-    const int columns = homogenised ? cone.n : cone.n + 1;
+std::string WriteIneText(const TConeDescription& cone, TCddConvention convention) {
+    const int columns = convention == TCddConvention::Homogenised ? cone.n : cone.n + 1;
     std::ostringstream out;
-
     std::vector<TIntRow> h;
     for (auto& e : cone.equations)
         h.push_back(InCddColumns(e, convention));
     for (auto& f : cone.facets)
         h.push_back(InCddColumns(f, convention));
     WriteRows(out, "H-representation", h, static_cast<int>(cone.equations.size()), columns);
+    // A string stream that cannot grow sets badbit and keeps what it had:
+    // half a number must not pass for the representation.
+    if (!out) throw std::bad_alloc();
+    return out.str();
+}
 
+std::string WriteExtText(const TConeDescription& cone, TCddConvention convention) {
+    const bool homogenised = convention == TCddConvention::Homogenised;
+    const int columns = homogenised ? cone.n : cone.n + 1;
+    std::ostringstream out;
     // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
     bool empty = homogenised;
     for (auto* list : {&cone.rays, &cone.lines})
@@ -525,10 +532,12 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
             v.push_back(InCddColumns(r, convention));
     }
     WriteRows(out, "V-representation", v, lineRows, columns);
-    // A string stream that cannot grow sets badbit and keeps what it had:
-    // half a number must not pass for the representations.
     if (!out) throw std::bad_alloc();
     return out.str();
+}
+
+std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
+    return WriteIneText(cone, convention) + WriteExtText(cone, convention);
 }
 
 template TConeDescription DescribeCone<4>(const ConeResult<4>&);

@@ -107,6 +107,11 @@ template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);
 // empty V-representation.
 std::string WriteCddText(const TConeDescription& cone, TCddConvention convention);
 
+// The two halves of it, each a complete cdd file that cddlib and lrs read:
+// `--format ine` (the H-representation) and `--format ext` (the V-representation).
+std::string WriteIneText(const TConeDescription& cone, TCddConvention convention);
+std::string WriteExtText(const TConeDescription& cone, TCddConvention convention);
+
 // A vector of the cone as a row of the file: a cone's vector gets its leading
 // 0, a homogenised cone's vector stands as it is.
 TIntRow InCddColumns(const TIntRow& v, TCddConvention convention);
