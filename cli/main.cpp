@@ -1,16 +1,16 @@
 // polycone-cli: the double description of one input file, in batch.
 //
-//   polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]
+//   polycone-cli [--format FORMAT] [-o FILE] [--sort-before] [--sort-after]
 //                [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]]
-//                [--input-format t!k|ine|ext] FILE|-
+//                [--progress | --quiet] [--input-format t!k|ine|ext] FILE|-
 //
 // FILE is a document (.t!k, any mode: Hyperplanes, Rays, Dirichlet) or a cdd
 // file (.ine, .ext), told apart by their content unless --input-format names
 // the format; "-" is standard input. A cdd file's maximize or minimize is
 // solved and its answer is a status line. Standard output (or the file of -o)
-// gets the Data Window's report (LF line ends) or the cdd representations;
-// --png also writes the picture the main window shows right after the
-// computation. The texts
+// gets the Data Window's report (LF line ends), the cdd representations, JSON
+// or a mesh of the polytope (cli/help_text.cpp lists the formats); --png also
+// writes the picture the main window shows right after the computation. The texts
 // the window shows in its status bar go to stderr: corrections of the input
 // and failures as "polycone-cli: FILE: message", the results' own status lines
 // as they stand.
@@ -31,9 +31,11 @@
 // Started by mpirun with more processes, they share a Dirichlet computation
 // and rank 0 alone writes (cli/mpi_driver.h).
 
+#include "cli/help_text.h"
 #include "cli/mpi_driver.h"
 #include "cli/output_file.h"
 #include "cli/png_file.h"
+#include "cli/progress.h"
 #include "core/failure.h"
 #include "core/memory.h"
 #include "core/reader.h"
@@ -50,6 +52,8 @@
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 #include "report/after_computing.h"
+#include "report/json_text.h"
+#include "report/mesh_file.h"
 #include "report/report.h"
 
 #include <algorithm>
@@ -77,13 +81,14 @@ namespace {
 const char* const kProgram = "polycone-cli";
 
 const char* const kUsageText =
-    "usage: polycone-cli [--format report|cdd] [-o FILE] [--sort-before] [--sort-after]\n"
+    "usage: polycone-cli [--format FORMAT] [-o FILE] [--sort-before] [--sort-after]\n"
     "                    [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]]\n"
-    "                    [--input-format t!k|ine|ext] FILE|-\n"
+    "                    [--progress | --quiet] [--input-format t!k|ine|ext] FILE|-\n"
     "       polycone-cli --version\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
     "V-representation (.ext), told apart by their content; - reads standard input.\n"
-    "The output goes to standard output, or to the file of -o (--output).\n";
+    "The output goes to standard output, or to the file of -o (--output).\n"
+    "polycone-cli --help tells more.\n";
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
@@ -98,10 +103,16 @@ struct TOptions {
     int size = 496;
     bool sizeGiven = false;
     bool cube = false;
-    bool version = false;                    // --version: print the versions, nothing else
+    bool progress = false; // --progress: the display even when stderr is no terminal
+    bool quiet = false;    // --quiet: neither the display nor the status lines
+    bool version = false;  // --version: print the versions, nothing else
     std::optional<TInputFormat> inputFormat; // forced by --input-format; else by content
     std::string file;                        // "-": standard input
 };
+
+bool IsMesh(const std::string& format) {
+    return format == "off" || format == "obj" || format == "stl";
+}
 
 struct UsageError {
     std::string message;
@@ -149,8 +160,9 @@ TOptions ParseOptions(int argc, char** argv) {
             onlyFiles = true;
         } else if (arg == "--format") {
             o.format = takeValue();
-            if (o.format != "report" && o.format != "cdd")
-                throw UsageError{"--format is report or cdd, not '" + o.format + "'"};
+            if (!IsOutputFormat(o.format))
+                throw UsageError{"--format is one of " + std::string(kOutputFormats) + ", not '" +
+                                 o.format + "'"};
         } else if (arg == "-o" || arg == "--output") {
             o.output = takeValue();
             if (o.output.empty()) throw UsageError{arg + " needs a file name"};
@@ -187,12 +199,19 @@ TOptions ParseOptions(int argc, char** argv) {
         } else if (arg == "--version") {
             noValue();
             o.version = true;
+        } else if (arg == "--progress") {
+            noValue();
+            o.progress = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            noValue();
+            o.quiet = true;
         } else {
             throw UsageError{"unknown option '" + std::string(argv[i]) + "'"};
         }
     }
     if (o.version) return o;
     if (o.file.empty()) throw UsageError{"no input file"};
+    if (o.progress && o.quiet) throw UsageError{"--progress and --quiet contradict each other"};
     if (o.png.empty() && (o.sizeGiven || o.cube))
         throw UsageError{"--size and --cube go with --png"};
     if (!o.png.empty() && o.png == o.output) throw UsageError{"--png and -o name the same file"};
@@ -368,6 +387,21 @@ template <int N> struct TComputed {
     std::string optimum; // a cdd file's linear program, solved
 };
 
+// --format cdd, ine or ext; "" for the other formats.
+template <int N>
+std::string CddOutput(const ConeResult<N>& r, const std::string& format,
+                      TCddConvention convention) {
+    if (format == "cdd") return WriteCddText(DescribeCone<N>(r), convention);
+    if (format == "ine") return WriteIneText(DescribeCone<N>(r), convention);
+    if (format == "ext") return WriteExtText(DescribeCone<N>(r), convention);
+    return "";
+}
+
+// The progress display is on when stderr is a terminal or --progress asks.
+bool ShowProgress(const TOptions& o) {
+    return !o.quiet && (o.progress || TProgress::StderrIsTerminal());
+}
+
 template <int N>
 void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& path,
                         TComputed<N>& out) {
@@ -393,12 +427,16 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
     engine.link.sortAfter = o.sortAfter;
     engine.link.stop = &stopRequested;
     if (pausePhase) engine.link.processMessages = [] { TestPause("computing"); };
+    TProgress progress(ShowProgress(o), "constraints", false);
+    progress.SetTotal(lastC + 1);
+    engine.link.updateMeter = [&progress](double f) { progress.Update(f); };
     const std::string status =
         engine.ComputePolyhedralCone(lastC, cc, in.mode == InputType::Hyperplanes);
+    progress.Erase();
     if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
     out.result.TakeFrom(engine, in.mode);
-    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
+    out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     if (in.objective.present) {
         try {
             out.optimum =
@@ -431,17 +469,26 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     DirichletPolyhedron<N> driver;
     driver.link.sortAfter = o.sortAfter;
     driver.link.stop = &stopRequested;
-    if (pausePhase) driver.link.progress = [](double) { TestPause("computing"); };
+    // Worker 0's share of the words stands for all of them; the total is
+    // known once the driver has started, before its workers call this.
+    TProgress progress(ShowProgress(o), "words", true);
+    if (pausePhase || ShowProgress(o))
+        driver.link.progress = [&progress, &driver](double f) {
+            if (pausePhase) TestPause("computing");
+            progress.SetTotal(driver.processedPlanes);
+            progress.Update(f);
+        };
     driver.link.orbit = o.orbit;
     std::string status =
         RunDirichlet<N>(driver, data, o.threads > 0 ? o.threads : ProcessorCount(), stopRequested);
+    progress.Erase();
     // Stopped workers leave the cone of the words seen so far: not this one.
     if (status.empty() && stopRequested.load()) status = "Terminated by user";
     if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
 
     out.result.CopyFrom(driver);
-    if (o.format == "cdd") out.cdd = WriteCddText(DescribeCone<N>(out.result), in.convention);
+    out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     out.qForm = driver.qForm;
     out.distinct = driver.distinctPoints;
     out.elements = data.withExtConj;
@@ -476,35 +523,78 @@ std::string ReportOutput(const std::string& text) {
     return out;
 }
 
+template <int N>
+TJsonExtras JsonExtras(const TComputed<N>& c, const PolytopeData* poly, const VectBI* energies) {
+    TJsonExtras x;
+    if (poly) {
+        x.edgeRays = &poly->edgesListR;
+        x.edgeFacets = &poly->edgesListI;
+        x.lastEdge = poly->lastEdge;
+    }
+    x.energies = energies;
+    x.distinct = c.distinct;
+    x.elements = c.elements;
+    return x;
+}
+
+std::string WriteMeshOf(const ConeResult03& r, const std::string& format, const std::string& path) {
+    try {
+        return WriteMesh(r, format == "off"   ? TMeshFormat::Off
+                            : format == "obj" ? TMeshFormat::Obj
+                                              : TMeshFormat::Stl);
+    } catch (const TPolyError& e) {
+        throw Failure{path + ": " + e.what()};
+    }
+}
+
 // The after-computing work of the window: the polytope of a pointed cone
-// spanning R^4 (edges for the report, the picture for --png), then the report.
+// spanning R^4 (edges for the report and JSON, the facets for the meshes, the
+// picture for --png), then the report.
 template <int N>
 TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
                 std::vector<std::string>& notes) {
     ConeResult<N>& r = c.result;
     const bool report = o.format == "report";
+    const bool json = o.format == "json";
+    const bool mesh = IsMesh(o.format);
     const bool png = !o.png.empty();
-    if (png && (N != 4 || !r.PointedFullDimensional())) {
+    if ((png || mesh) && (N != 4 || !r.PointedFullDimensional())) {
         std::string what = "a cone of R^3";
         if constexpr (N == 4) {
             const ConeShape<4> shape = ShapeOf<4>(r);
             what = "a cone with a " + DimensionsText(4, shape.d, shape.pDim);
         }
-        throw Failure{path + ": --png draws only a pointed cone spanning R^4, not " + what};
+        const std::string does =
+            png ? std::string("--png draws") : "--format " + o.format + " writes";
+        throw Failure{path + ": " + does + " only a pointed cone spanning R^4, not " + what};
     }
     PolytopeData poly;
     AfterComputingOutput after;
     try {
-        after = AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
-                                  {.polytope = png, .report = report, .editor = false});
+        after =
+            AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
+                              {.polytope = png || json || mesh, .report = report, .editor = false});
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }
     // Both only follow from a faulty result: the window still shows what it
-    // can, a command line must not pass it off as a success.
-    if (const char* failure = after.FirstFailure(report)) throw Failure{path + ": " + failure};
+    // can, a command line must not pass it off as a success. The placing is
+    // the drawing's, in doubles: JSON and the meshes stay exact without it.
+    const char* failure = after.FirstFailure(report || json || mesh);
+    if (failure == kBadChoiceOfCutForm && !report && !png)
+        failure = after.extraction.facetsOfEdges ? nullptr : kFailedEnumerationOfEdges;
+    if (failure) throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
+    if (json) {
+        VectBI energies;
+        const bool dirichlet = r.iType == InputType::Dirichlet;
+        if (dirichlet) energies = RayEnergies<N>(r.rays, c.qForm);
+        out.text = WriteJson<N>(
+            r, JsonExtras(c, after.extracted ? &poly : nullptr, dirichlet ? &energies : nullptr));
+    }
+    if constexpr (N == 4)
+        if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
         out.text = ReportOutput(after.report.text);
         if (!after.report.status.empty()) notes.push_back(after.report.status);
@@ -566,8 +656,9 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!failure.empty()) throw Failure{failure};
 
-    for (const std::string& note : notes)
-        std::fprintf(stderr, "%s\n", note.c_str());
+    if (!o.quiet)
+        for (const std::string& note : notes)
+            std::fprintf(stderr, "%s\n", note.c_str());
     if (!o.output.empty()) return;
     const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
     if (err == EINTR) throw Failure{path + ": Terminated by user"};
@@ -619,8 +710,8 @@ int PrintText(const std::string& text) {
     return kFailure;
 }
 
-int PrintUsage() {
-    return PrintText(kUsageText);
+int PrintHelp() {
+    return PrintText(kHelpText);
 }
 
 int PrintVersion() {
@@ -637,7 +728,7 @@ int main(int argc, char** argv) {
     try {
         const bool help =
             argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-        status = help ? PrintUsage() : Run(argc, argv);
+        status = help ? PrintHelp() : Run(argc, argv);
     } catch (const TLeaveQuietly& leave) {
         status = leave.status;
     }

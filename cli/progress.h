@@ -1,0 +1,47 @@
+#pragma once
+// The one-line progress display of polycone-cli on standard error: how many
+// constraints (or, of a Dirichlet run, about how many words) are done, of how
+// many, and the time since the start. Redrawn at most ten times a second and
+// erased when the display ends, so that only the run's own messages remain.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace pc {
+
+class TProgress {
+  public:
+    // Shows nothing unless enabled. `what` names the units ("constraints",
+    // "words"); `approximate` marks counts derived from one worker's share.
+    TProgress(bool enabled, std::string what, bool approximate);
+    ~TProgress(); // erases the line
+    TProgress(const TProgress&) = delete;
+    TProgress& operator=(const TProgress&) = delete;
+
+    void SetTotal(int64_t total) { total_ = total; }
+    // A fraction of the total done (clamped to 0..1). Called from one thread
+    // at a time, the engine's or worker 0's.
+    void Update(double fraction);
+    void Erase();
+
+    // Standard error is a terminal: the display is on unless asked otherwise.
+    static bool StderrIsTerminal();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Draw(const std::string& line);
+
+    bool enabled_;
+    std::string what_;
+    bool approximate_;
+    int64_t total_ = 0;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point lastDraw_{};
+    bool drawn_ = false;
+    std::size_t width_ = 0; // of the line on the screen
+    std::mutex mutex_;
+};
+
+} // namespace pc
