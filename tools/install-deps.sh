@@ -16,11 +16,13 @@ packages=(
   pybind11-dev python3-dev
   libopenmpi-dev openmpi-bin
   libcdd-tools
+  # the peers and an independent mesh reader that read polycone-cli's outputs back
+  lrslib python3-meshio
   poppler-utils
   xvfb xauth
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(lrslib normaliz libppl-dev libflint-dev libcgal-dev hyperfine time)
+  packages+=(normaliz libppl-dev libflint-dev libcgal-dev hyperfine time)
 fi
 
 missing=()

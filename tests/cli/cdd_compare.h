@@ -51,6 +51,19 @@ inline std::string Quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
+// scdd_gmp (`program`, which reads a named file) on a cdd text, in the folder
+// `work`; returns the other representation.
+inline TCddMatrix Scdd(const std::string& program, const fs::path& work, const std::string& text,
+                       bool isH, const std::string& stem) {
+    const fs::path in = work / (stem + (isH ? ".ine" : ".ext"));
+    const fs::path out = work / (stem + (isH ? ".ext" : ".ine"));
+    fs::remove(out);
+    WriteAll(in, text);
+    int status = 0;
+    Run("cd " + Quoted(work) + " && " + program + " " + Quoted(in) + " >/dev/null 2>&1", status);
+    return ParseCddText(ReadAll(out), isH ? TCddRepresentation::V : TCddRepresentation::H);
+}
+
 inline BigInt Dot(const TIntRow& a, const TIntRow& b) {
     BigInt s;
     for (std::size_t k = 0; k < a.size(); ++k)

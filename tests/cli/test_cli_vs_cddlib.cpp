@@ -36,17 +36,8 @@ namespace {
 
 const fs::path kWork = TEST_WORK_DIR;
 
-// scdd_gmp on a cdd text; returns the other representation.
-TCddMatrix Scdd(const std::string& cddText, bool isH, const std::string& stem) {
-    const fs::path in = kWork / (stem + (isH ? ".ine" : ".ext"));
-    const fs::path out = kWork / (stem + (isH ? ".ext" : ".ine"));
-    fs::remove(out);
-    WriteAll(in, cddText);
-    int status = 0;
-    Run(std::string("cd ") + Quoted(kWork) + " && " + SCDD_GMP + " " + Quoted(in) +
-            " >/dev/null 2>&1",
-        status);
-    return ParseCddText(ReadAll(out), isH ? TCddRepresentation::V : TCddRepresentation::H);
+TCddMatrix Scdd(const std::string& text, bool isH, const std::string& stem) {
+    return cddcompare::Scdd(SCDD_GMP, kWork, text, isH, stem);
 }
 
 // polycone-cli on `input`, checked against scdd_gmp on `asCdd`, the same cone
