@@ -64,8 +64,7 @@ struct Mesh {
 };
 
 Mesh BuildMesh(const ConeResult03& r) {
-    if (!r.PointedFullDimensional())
-        throw TPolyError("a mesh needs a pointed cone spanning R^4");
+    if (!r.PointedFullDimensional()) throw TPolyError("a mesh needs a pointed cone spanning R^4");
     const auto rows = QuaternionRows(r.cutForm);
     Mesh m;
     const int nRays = LiveCount<4>(r.rays);
@@ -90,10 +89,9 @@ Mesh BuildMesh(const ConeResult03& r) {
         // the 3-D orientation of the polygon against the inside: positive is
         // clockwise seen from outside. Three consecutive vertices of a convex
         // polygon are never collinear.
-        const int s =
-            Det4(r.rays.ee[face[0]].comps, r.rays.ee[face[1]].comps, r.rays.ee[face[2]].comps,
-                 facet.comps)
-                .Sign();
+        const int s = Det4(r.rays.ee[face[0]].comps, r.rays.ee[face[1]].comps,
+                           r.rays.ee[face[2]].comps, facet.comps)
+                          .Sign();
         if (s == 0) throw TPolyError("facet " + std::to_string(f + 1) + " is degenerate");
         if (s > 0) std::reverse(face.begin() + 1, face.end());
         m.faces.push_back(std::move(face));
@@ -108,8 +106,8 @@ void Append(std::string& out, const char* format, double a, double b, double c) 
 }
 
 std::string WriteOff(const Mesh& m) {
-    std::string out = "OFF\n" + std::to_string(m.vertices.size()) + ' ' +
-                      std::to_string(m.faces.size()) + " 0\n";
+    std::string out =
+        "OFF\n" + std::to_string(m.vertices.size()) + ' ' + std::to_string(m.faces.size()) + " 0\n";
     for (const Point& p : m.vertices)
         Append(out, "%.17g %.17g %.17g\n", p[0], p[1], p[2]);
     for (const auto& face : m.faces) {
