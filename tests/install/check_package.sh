@@ -22,7 +22,8 @@ module=$(find_one '*/polycone.cpython-*.so')
 lib=$(find_one '*/libpolycone.so.*')
 for f in "$cli" "$module" "$lib" "$(find_one '*/include/polycone/engine/polyhedral_cone.h')" \
          "$(find_one '*/cmake/Polycone/PolyconeConfig.cmake')" "$(find_one '*/pkgconfig/polycone.pc')" \
-         "$(find_one '*/man1/polycone-cli.1.gz')" "$(find_one '*/man1/polycone.1.gz')"; do
+         "$(find_one '*/man1/polycone-cli.1.gz')" "$(find_one '*/man1/polycone.1.gz')" \
+         "$(find_one '*/bash-completion/completions/polycone-cli')"; do
   [ -n "$f" ] || fail "a file is missing: $(cd "$root" && find . -type f | sort)"
 done
 if [ -x "$build/app/polycone" ]; then
