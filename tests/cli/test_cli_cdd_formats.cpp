@@ -86,7 +86,7 @@ TCddMatrix LrsOutput(const std::string& text, int columns) {
 TCddMatrix Lrs(const std::string& format, const fs::path& input, int columns) {
     int status = 0;
     const std::string out = Run(std::string(POLYCONE_CLI) + " --quiet --format " + format + " " +
-                                    Quoted(input) + " | " + LRS + " 2>&1",
+                                    Quoted(input) + " | " + LRS_PROGRAM + " 2>&1",
                                 status);
     EXPECT_EQ(status, 0) << out;
     return LrsOutput(out, columns);
@@ -139,7 +139,7 @@ TEST_F(CddFormats, EachHalfIsACompleteFileThatScddGmpReadsBack) {
 }
 
 TEST_F(CddFormats, LrsReadsEachHalfFromAPipe) {
-    if (!Installed(LRS)) GTEST_SKIP() << "lrs (Debian lrslib) is not installed";
+    if (!Installed(LRS_PROGRAM)) GTEST_SKIP() << "lrs (Debian lrslib) is not installed";
     for (const fs::path& input : Inputs()) {
         SCOPED_TRACE(input.string());
         const TCddMatrix h = Parse(Cli("ine", input), TCddRepresentation::H);
