@@ -470,12 +470,13 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     driver.link.sortAfter = o.sortAfter;
     driver.link.stop = &stopRequested;
     // Worker 0's share of the words stands for all of them; the total is
-    // known once the driver has started, before its workers call this.
-    TProgress progress(ShowProgress(o), "words", true);
+    // known once the driver has started, before its workers call this. An
+    // orbit run goes through the ball level by level, not through the words.
+    TProgress progress(ShowProgress(o), o.orbit ? "the ball" : "words", true);
     if (pausePhase || ShowProgress(o))
-        driver.link.progress = [&progress, &driver](double f) {
+        driver.link.progress = [&progress, &driver, &o](double f) {
             if (pausePhase) TestPause("computing");
-            progress.SetTotal(driver.processedPlanes);
+            if (!o.orbit) progress.SetTotal(driver.processedPlanes);
             progress.Update(f);
         };
     driver.link.orbit = o.orbit;

@@ -35,10 +35,14 @@ void TProgress::Update(double fraction) {
     const auto done = static_cast<int64_t>(fraction * static_cast<double>(total_) + 0.5);
     const double seconds = std::chrono::duration<double>(now - start_).count();
     char line[160];
-    std::snprintf(line, sizeof line, "polycone-cli: %s%lld of %lld %s (%d%%), %.1f s",
-                  approximate_ ? "about " : "", static_cast<long long>(done),
-                  static_cast<long long>(total_), what_.c_str(), static_cast<int>(fraction * 100),
-                  seconds);
+    if (total_ > 0)
+        std::snprintf(line, sizeof line, "polycone-cli: %s%lld of %lld %s (%d%%), %.1f s",
+                      approximate_ ? "about " : "", static_cast<long long>(done),
+                      static_cast<long long>(total_), what_.c_str(),
+                      static_cast<int>(fraction * 100), seconds);
+    else
+        std::snprintf(line, sizeof line, "polycone-cli: %d%% of %s, %.1f s",
+                      static_cast<int>(fraction * 100), what_.c_str(), seconds);
     Draw(line);
 }
 

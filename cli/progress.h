@@ -1,8 +1,8 @@
 #pragma once
 // The one-line progress display of polycone-cli on standard error: how many
-// constraints (or, of a Dirichlet run, about how many words) are done, of how
-// many, and the time since the start. Redrawn at most ten times a second and
-// erased when the display ends, so that only the run's own messages remain.
+// constraints (or, of a Dirichlet run, about how many words; of an orbit run,
+// how much of the ball) are done, of how many, and the time since the start. Redrawn at most ten
+// times a second and erased when the display ends, so that only the run's own messages remain.
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +20,7 @@ class TProgress {
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
+    // Without a total (0) the display tells the fraction of `what` alone.
     void SetTotal(int64_t total) { total_ = total; }
     // A fraction of the total done (clamped to 0..1). Called from one thread
     // at a time, the engine's or worker 0's.

@@ -269,28 +269,34 @@ class Json(unittest.TestCase):
 
 
 class Progress(unittest.TestCase):
-    def check_line(self, err, unit):
+    COUNTS = r"[0-9]+ of [0-9]+ %s \([0-9]+%%\), [0-9.]+ s"
+
+    def check_line(self, err, pattern):
         text = err.decode()
         self.assertNotIn("\n", text)
         self.assertTrue(text.startswith("\rpolycone-cli: ") and text.endswith("\r"), repr(text))
-        self.assertRegex(text, r"[0-9]+ of [0-9]+ %s \([0-9]+%%\), [0-9.]+ s" % unit)
+        self.assertRegex(text, pattern)
         # the last draw is blanked out, as wide as the widest line
         drawn = text.split("\r")[1:-1]
         self.assertEqual(drawn[-1].strip(), "")
         self.assertGreaterEqual(len(drawn[-1]), max(len(d.rstrip()) for d in drawn[:-1]))
 
     def test_forced_display_is_erased_and_leaves_the_output_alone(self):
-        for name, unit, extra in (("cube.ine", "constraints", []),
-                                  ("dirichlet-o21-conjugated-r3.t!k", "words", ["--quiet"])):
-            with self.subTest(name):
-                quiet = run("--quiet", "--format", "cdd", "--threads", "1", name)
-                shown = run("--progress", "--format", "cdd", "--threads", "1", name)
+        dirichlet = "dirichlet-o21-conjugated-r3.t!k"
+        for name, extra, pattern in (
+                ("cube.ine", [], self.COUNTS % "constraints"),
+                (dirichlet, [], "about " + self.COUNTS % "words"),
+                (dirichlet, ["--orbit"], r"[0-9]+% of the ball, [0-9.]+ s")):
+            with self.subTest(name + " " + " ".join(extra)):
+                args = ["--format", "cdd", "--threads", "1", *extra, name]
+                quiet = run("--quiet", *args)
+                shown = run("--progress", *args)
                 self.assertEqual(quiet.stderr, b"")
                 self.assertEqual(shown.stdout, quiet.stdout)
                 err = shown.stderr
-                if unit == "words":  # the status line follows the erased display
+                if name == dirichlet:  # the status lines follow the erased display
                     err = err[:err.rindex(b"\r") + 1]
-                self.check_line(err, unit)
+                self.check_line(err, pattern)
 
     def test_a_terminal_gets_the_display_unasked(self):
         master, slave = pty.openpty()
@@ -308,7 +314,7 @@ class Progress(unittest.TestCase):
             pass
         os.close(master)
         self.assertEqual(r.returncode, 0)
-        self.check_line(err, "constraints")
+        self.check_line(err, self.COUNTS % "constraints")
 
     def test_progress_and_quiet_contradict(self):
         r = run("--progress", "--quiet", "cube.ine")
