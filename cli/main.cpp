@@ -380,7 +380,7 @@ void TestPause(const char* phase) {
 // What a successful computation leaves for the output.
 template <int N> struct TComputed {
     ConeResult<N> result;  // the user's cone, as the document keeps it
-    std::string cdd;       // --format cdd: the representations
+    std::string cdd;       // --format cdd, ine or ext: the representations
     MatrixBIN<N> qForm;    // Dirichlet: the form of the rays' energies
     int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
     bool elements = false;
