@@ -1,7 +1,8 @@
 // --format ine and --format ext: each a complete cdd file that the peers read
 // back. scdd_gmp (which reads a named file) turns our H-representation into
 // the V-representation we wrote, and the other way round; lrs does the same
-// through a pipe from polycone-cli. --format cdd stays the two of them in a row.
+// in a pipeline from polycone-cli reading standard input. --format cdd stays
+// the two of them in a row.
 
 #include "model/cdd_file.h"
 #include "tests/cli/cdd_compare.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,48 +48,18 @@ TCddMatrix Scdd(const std::string& text, bool isH, const std::string& stem) {
     return cddcompare::Scdd(SCDD_GMP, kWork, text, isH, stem);
 }
 
-// lrs writes its output as a cdd file with comment lines ('*') and without
-// the row count ("***** 4 rational"): the rows between begin and end, counted
-// here. `columns` is for an output without rows.
-TCddMatrix LrsOutput(const std::string& text, int columns) {
-    std::istringstream in(text);
-    std::string line, head, linearity;
-    std::vector<std::string> rows;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '*') continue;
-        if (line.find("representation") != std::string::npos)
-            head = line;
-        else if (line.rfind("linearity", 0) == 0)
-            linearity = line;
-        else if (line == "begin")
-            inside = true;
-        else if (line == "end")
-            inside = false;
-        else if (inside)
-            rows.push_back(line);
-    }
-    if (!rows.empty()) {
-        std::istringstream first(rows[0]);
-        std::string token;
-        columns = 0;
-        while (first >> token)
-            ++columns;
-    }
-    std::string cdd = head + "\n" + (linearity.empty() ? "" : linearity + "\n") + "begin\n " +
-                      std::to_string(rows.size()) + " " + std::to_string(columns) + " rational\n";
-    for (auto& r : rows)
-        cdd += r + "\n";
-    return ParseCddText(cdd + "end\n", TCddRepresentation::H);
-}
-
-TCddMatrix Lrs(const std::string& format, const fs::path& input, int columns) {
+// A pipeline as a user writes it, polycone-cli reading standard input:
+// polycone-cli --format ine - < input | lrs. The cdd reader reads lrs's own
+// output, whose row count is "*****".
+TCddMatrix Lrs(const std::string& format, const fs::path& input) {
     int status = 0;
-    const std::string out = Run(std::string(POLYCONE_CLI) + " --quiet --format " + format + " " +
-                                    Quoted(input) + " | " + LRS_PROGRAM + " 2>&1",
+    const std::string out = Run(std::string(POLYCONE_CLI) + " --quiet --format " + format +
+                                    " - < " + Quoted(input) + " | " + LRS_PROGRAM + " 2>&1",
                                 status);
     EXPECT_EQ(status, 0) << out;
-    return LrsOutput(out, columns);
+    TCddMatrix m;
+    EXPECT_NO_THROW(m = ParseCddText(out, TCddRepresentation::H)) << out;
+    return m;
 }
 
 // Inputs of both representations and conventions, R^4 and R^3, with
@@ -146,7 +116,7 @@ TEST_F(CddFormats, LrsReadsEachHalfFromAPipe) {
         const TCddMatrix v = Parse(Cli("ext", input), TCddRepresentation::V);
         // lrs wants at least one row and, for a V-representation, a point.
         if (h.rows.empty() || v.rows.empty()) continue;
-        ExpectSame(v, Lrs("ine", input, h.columns), "lrs's V of our ine");
-        ExpectSame(h, Lrs("ext", input, v.columns), "lrs's H of our ext");
+        ExpectSame(v, Lrs("ine", input), "lrs's V of our ine");
+        ExpectSame(h, Lrs("ext", input), "lrs's H of our ext");
     }
 }
