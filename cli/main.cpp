@@ -578,13 +578,10 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }
-    // Both only follow from a faulty result: the window still shows what it
-    // can, a command line must not pass it off as a success. The placing is
-    // the drawing's, in doubles: JSON and the meshes stay exact without it.
-    const char* failure = after.FirstFailure(report || json || mesh);
-    if (failure == kBadChoiceOfCutForm && !report && !png)
-        failure = after.extraction.facetsOfEdges ? nullptr : kFailedEnumerationOfEdges;
-    if (failure) throw Failure{path + ": " + failure};
+    // The window still shows what it can; a command line must not pass a
+    // failed picture or edge list off as a success.
+    if (const char* failure = after.FirstFailure(png, report || json || mesh))
+        throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
     if (json) {

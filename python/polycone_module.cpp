@@ -223,7 +223,7 @@ template <int N> void Finish(ConeResult<N>& r, TPythonCone& cone) {
     std::mt19937 rng(0);
     const AfterComputingOutput after = AfterComputing<N>(
         r, poly, nullptr, {.polytope = true, .report = false, .editor = false}, &rng);
-    if (const char* failure = after.FirstFailure(true)) throw TPolyError(failure);
+    if (const char* failure = after.FirstFailure(false, true)) throw TPolyError(failure);
     if (!after.extracted) return;
     cone.edges = std::move(poly.edgesListI);
     cone.lastEdge = poly.lastEdge;

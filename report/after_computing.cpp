@@ -4,9 +4,9 @@
 
 namespace pc {
 
-const char* AfterComputingOutput::FirstFailure(bool edgesNeeded) const {
+const char* AfterComputingOutput::FirstFailure(bool drawing, bool edgesNeeded) const {
     if (!extracted) return nullptr;
-    if (!extraction.placed) return kBadChoiceOfCutForm;
+    if (drawing && !extraction.placed) return kBadChoiceOfCutForm;
     if (edgesNeeded && !extraction.facetsOfEdges) return kFailedEnumerationOfEdges;
     return nullptr;
 }

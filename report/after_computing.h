@@ -36,9 +36,11 @@ struct AfterComputingOutput {
     std::string editorText;       // when asked for; CR LF line ends
 
     // The window's warning for an extraction that failed softly, for a caller
-    // that may not pass the result off as a success; edgesNeeded when the
-    // facets of the edges are used. nullptr when nothing failed.
-    const char* FirstFailure(bool edgesNeeded) const;
+    // that may not pass the result off as a success; drawing when the picture
+    // is made (the placing is done in doubles, which entries past 2^53 can
+    // defeat while the exact lists are sound), edgesNeeded when the facets of
+    // the edges are used. nullptr when nothing failed.
+    const char* FirstFailure(bool drawing, bool edgesNeeded) const;
 };
 
 // qForm: the quadratic form of a Dirichlet result (its rays' energies go into

@@ -156,6 +156,14 @@ class ConeTest(unittest.TestCase):
         dual = polycone.Cone(rays=c.rays)
         self.assertEqual(set(dual.facets), set(forms))
 
+    def test_entries_past_two_to_the_53(self):
+        # The polytope is placed for the picture in doubles, which cannot tell
+        # 2^53 from 2^53 + 1; the exact lists must not depend on that.
+        rays = [(1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (2**53, 2**53 + 1, 1, 1)]
+        c = polycone.Cone(rays=rays)
+        self.assertEqual(sorted(c.rays), sorted(rays))
+        self.assertEqual((c.dimension, len(c.facets), len(c.edges)), (4, 4, 6))
+
     def test_cdd_file_with_forty_digits_as_polycone_cli(self):
         if not CLI:
             self.skipTest("no polycone-cli")

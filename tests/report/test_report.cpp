@@ -573,7 +573,7 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         std::mt19937 rng(1);
         const AfterComputingOutput out = AfterComputing<4>(r, poly, nullptr, {}, &rng);
         EXPECT_TRUE(out.extracted);
-        EXPECT_EQ(out.FirstFailure(true), nullptr);
+        EXPECT_EQ(out.FirstFailure(true, true), nullptr);
         EXPECT_GT(poly.lastEdge, 0);
         ExpectSameAsFile(out.report.text, c.file);
         EXPECT_EQ(out.editorText, EditorText<4>(r, c.mode));
@@ -622,21 +622,23 @@ TEST(AfterComputing, EnergiesOnlyWhereTheReportListsThem) {
 
 TEST(AfterComputing, FirstFailureOfTheExtraction) {
     struct Case {
-        bool extracted, placed, facetsOfEdges, edgesNeeded;
+        bool extracted, placed, facetsOfEdges, drawing, edgesNeeded;
         const char* failure;
     } cases[] = {
-        {false, false, false, true, nullptr},
-        {true, true, true, true, nullptr},
-        {true, false, false, true, kBadChoiceOfCutForm},
-        {true, false, true, false, kBadChoiceOfCutForm},
-        {true, true, false, true, kFailedEnumerationOfEdges},
-        {true, true, false, false, nullptr},
+        {false, false, false, true, true, nullptr},
+        {true, true, true, true, true, nullptr},
+        {true, false, false, true, true, kBadChoiceOfCutForm},
+        {true, false, true, true, false, kBadChoiceOfCutForm},
+        {true, false, false, false, true, kFailedEnumerationOfEdges},
+        {true, false, true, false, true, nullptr},
+        {true, true, false, true, true, kFailedEnumerationOfEdges},
+        {true, true, false, true, false, nullptr},
     };
     for (const auto& c : cases) {
         AfterComputingOutput out;
         out.extracted = c.extracted;
         out.extraction = {c.placed, c.facetsOfEdges};
-        EXPECT_EQ(out.FirstFailure(c.edgesNeeded), c.failure)
-            << c.extracted << c.placed << c.facetsOfEdges << c.edgesNeeded;
+        EXPECT_EQ(out.FirstFailure(c.drawing, c.edgesNeeded), c.failure)
+            << c.extracted << c.placed << c.facetsOfEdges << c.drawing << c.edgesNeeded;
     }
 }
