@@ -1,5 +1,7 @@
 // polycone: the window program.
 //
+// polycone [FILE]: FILE, a document or a cdd file, is opened at start.
+//
 // Start-up order: the single instances of the units (process-wide values, the
 // R^4 and R^3 engines and Dirichlet drivers, the hidden Data Window), then the
 // main window with the manual and the Edges Graph window, then the save
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     pc::TMainForm form(*engines, dataWindow);
     pc::TYesNotCancel confirmation(&form);
     QObject::connect(&form, &pc::TMainForm::Closed, &app, &QCoreApplication::quit);
+    // A file that cannot be opened says why in the status bar.
+    if (!pc::OpenCommandLineFile(form, QCoreApplication::arguments())) return 2;
     form.show();
     return app.exec();
 }

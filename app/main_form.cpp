@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/reader.h"
 #include "graph/poly_graph.h"
+#include "model/cdd_file.h"
 #include "model/document_file.h"
 #include "model/picking.h"
 #include "model/view.h"
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -958,7 +960,7 @@ QString TMainForm::RunOpenDialog() {
     QFileDialog dialog(this, "Abrir fichero de Selvanra");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the name is not validated here
-    dialog.setNameFilter("Selvandra File (*.t!k)");
+    dialog.setNameFilters({"Selvandra File (*.t!k)", "cdd File (*.ine *.ext)"});
     dialog.setDefaultSuffix("t!k");
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
@@ -979,7 +981,15 @@ void TMainForm::OnOpenFile() {
     if (doc.busy) return;
     const QString name = openDialog ? openDialog() : RunOpenDialog();
     if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().compare("t!k", Qt::CaseInsensitive) != 0) {
+    OpenFileNamed(name);
+}
+
+void TMainForm::OpenFileNamed(const QString& name) {
+    if (doc.busy) return;
+    const QString suffix = QFileInfo(name).suffix();
+    const bool cdd = suffix.compare("ine", Qt::CaseInsensitive) == 0 ||
+                     suffix.compare("ext", Qt::CaseInsensitive) == 0;
+    if (!cdd && suffix.compare("t!k", Qt::CaseInsensitive) != 0) {
         Inform("Bad file type", false);
         return;
     }
@@ -992,24 +1002,57 @@ void TMainForm::OnOpenFile() {
         Inform(std::strerror(EFBIG), true);
         return;
     }
-    TDocument d = DocumentFromEditors();
-    TOpenResult result;
-    try {
-        result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d);
-    } catch (const std::bad_alloc&) {
-        Inform("Not enough memory", true);
-        return;
-    } catch (const std::exception& e) {
-        Inform(e.what(), true);
+    if (cdd) {
+        ImportCddFile(name);
         return;
     }
+    TDocument d = DocumentFromEditors();
+    TOpenResult result;
+    if (!ReadOrInform(
+            [&] { result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d); }))
+        return;
     if (result.status == TOpenStatus::NotDocument) return;
 
     doc.pathAndName = PathOf(name);
     EditorsFromDocument(d);
     if (result.status == TOpenStatus::Failed) Inform(result.error, true);
+    ShowOpenedInput(name);
+}
+
+// A cdd file becomes the input of the Hyperplanes (.ine) or Rays (.ext) mode
+// of its dimension. It is no document: the window keeps no file name, so Save
+// asks for one instead of writing a document over the cdd file. What cannot
+// be read as a cone of R^3 or R^4 leaves the window as it was, with the
+// reader's reason in the status bar.
+void TMainForm::ImportCddFile(const QString& name) {
+    TCddCone cone;
+    if (!ReadOrInform([&] { cone = ReadCddFile(PathOf(name)); })) return;
+    doc.pathAndName.clear();
+    doc.iType = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
+                                                             : InputType::Parametric;
+    doc.dim = cone.n == 4 ? 3 : 2;
+    SetConstraintsText(EditorLinesOf(RowListText(cone.vectors)));
+    InformText(QString(), false);
+    ShowOpenedInput(name);
+}
+
+// A failed reading is shown in the status bar with a beep: false.
+bool TMainForm::ReadOrInform(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const std::bad_alloc&) {
+        Inform("Not enough memory", true);
+    } catch (const std::exception& e) {
+        Inform(e.what(), true);
+    }
+    return false;
+}
+
+// The end of every open: the window shows the new input and nothing of the
+// old result; the input counts as saved, since it is in the file.
+void TMainForm::ShowOpenedInput(const QString& name) {
     setWindowTitle(name);
-    doc.saved = false;
     if (doc.alreadyDrawn) ClearPane();
     doc.thereIsGraph = false;
     AdjustWindow();
@@ -1314,6 +1357,16 @@ void TMainForm::OnPrintPolyhedronGraph() {
         return;
     }
     PrintWith([this](QPrinter& printer) { return PrintPolyhedronGraph(printer, *PolyGraph); });
+}
+
+bool OpenCommandLineFile(TMainForm& form, const QStringList& arguments) {
+    if (arguments.size() > 2) {
+        std::fprintf(stderr, "usage: polycone [FILE]   (FILE: a document .t!k, or a cdd file "
+                             ".ine or .ext)\n");
+        return false;
+    }
+    if (arguments.size() == 2) form.OpenFileNamed(arguments[1]);
+    return true;
 }
 
 } // namespace pc

@@ -98,6 +98,9 @@ class TMainForm : public QMainWindow {
     void ComputeAndDraw();
     void OnInputClass(QAction* item);
     void OnOpenFile();
+    // Opens a document (.t!k) or imports a cdd file (.ine, .ext): Open after
+    // its dialog, and the file named on the command line.
+    void OpenFileNamed(const QString& name);
     void OnSaveFile();
     void OnSaveAs();
     void Quit1Click();
@@ -252,6 +255,9 @@ class TMainForm : public QMainWindow {
     TDocument DocumentFromEditors() const;
     void EditorsFromDocument(const TDocument& d);
     void ResetScales();
+    void ImportCddFile(const QString& name);
+    bool ReadOrInform(const std::function<void()>& read);
+    void ShowOpenedInput(const QString& name);
     QString RunOpenDialog();
     QString RunSaveDialog();
 
@@ -270,5 +276,10 @@ class TMainForm : public QMainWindow {
     bool shuttingDown = false;     // callbacks of the drivers are ignored from now on
     PaneHighlight paneHighlight;   // the picked vertex or edge, drawn on the pane only
 };
+
+// The program's arguments, Qt's own options already taken out: at most one
+// file, opened in the window as Open opens it. More is a usage error: false,
+// with the usage on stderr, and nothing opened.
+bool OpenCommandLineFile(TMainForm& form, const QStringList& arguments);
 
 } // namespace pc

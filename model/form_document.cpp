@@ -11,13 +11,24 @@ namespace {
 
 constexpr const char* CRLF = "\r\n";
 
-template <int N> std::string Joined(const VectBIN<N>& v, const char* separator) {
-    std::string s = BIToString(v[0]);
-    for (int i = 1; i < N; ++i) {
-        s += separator;
-        s += BIToString(v[i]);
+template <class Row> std::string Joined(const Row& v, const char* separator) {
+    std::string s;
+    for (const BigInt& x : v) {
+        if (!s.empty()) s += separator;
+        s += BIToString(x);
     }
     return s;
+}
+
+// One row per line: "{{a, b}" first, then "{c, d}" on each next line, and
+// "}" after the last row; nothing for no rows.
+template <class Rows, class RowOf>
+void AppendRowList(std::string& tx, const Rows& rows, int n, RowOf rowOf) {
+    for (int k = 0; k < n; ++k) {
+        tx += k == 0 ? "{{" : std::string(CRLF) + "{";
+        tx += Joined(rowOf(rows, k), ", ") + "}";
+    }
+    if (n > 0) tx += "}";
 }
 
 } // namespace
@@ -33,8 +44,8 @@ template <int N> std::string EditorText(const ConeResult<N>& result, InputType i
             VectBIN<N> negated;
             for (int k = 0; k < N; ++k)
                 mpz_neg(negated[k].mpz(), result.basis[i][k].mpz());
-            tx += "{" + Joined<N>(result.basis[i], ",") + "}," + CRLF;
-            tx += "{" + Joined<N>(negated, ",") + "}";
+            tx += "{" + Joined(result.basis[i], ",") + "}," + CRLF;
+            tx += "{" + Joined(negated, ",") + "}";
         }
         tx += "}";
         tx += CRLF;
@@ -43,12 +54,17 @@ template <int N> std::string EditorText(const ConeResult<N>& result, InputType i
         tx += CRLF;
     }
     const ElementArrayN<N>& list = iType == InputType::Parametric ? result.rays : result.ineqs;
-    const int n = LiveCount<N>(list);
-    for (int k = 0; k < n; ++k) {
-        tx += k == 0 ? "{{" : std::string(CRLF) + "{";
-        tx += Joined<N>(list.ee[k].comps, ", ") + "}";
-    }
-    if (n > 0) tx += "}";
+    AppendRowList(
+        tx, list, LiveCount<N>(list),
+        [](const ElementArrayN<N>& l, int k) -> const auto& { return l.ee[k].comps; });
+    return tx;
+}
+
+std::string RowListText(const std::vector<std::vector<BigInt>>& rows) {
+    std::string tx;
+    AppendRowList(
+        tx, rows, static_cast<int>(rows.size()),
+        [](const std::vector<std::vector<BigInt>>& r, int k) -> const auto& { return r[k]; });
     return tx;
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -57,6 +58,10 @@ struct TFormDocument {
 template <int N> std::string EditorText(const ConeResult<N>& result, InputType iType);
 extern template std::string EditorText<4>(const ConeResult03&, InputType);
 extern template std::string EditorText<3>(const ConeResult02&, InputType);
+
+// Rows of integers as the editor's input, in the layout of EditorText's list:
+// one row per line, CR LF line ends; empty for no rows.
+std::string RowListText(const std::vector<std::vector<BigInt>>& rows);
 
 // A pointed cone spanning R^4 with at most 50 facets and 50 rays: its edges
 // graph is worth drawing.

@@ -172,6 +172,9 @@ class TestMainWindow : public QObject {
     void highlightGoesWithTheImage_data();
     void highlightGoesWithTheImage();
     void printingCommands();
+    void importCddFiles_data();
+    void importCddFiles();
+    void commandLineFile();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -1395,6 +1398,121 @@ void TestMainWindow::printingCommands() {
     f.LoadData->removeEventFilter(&spy);
     QCOMPARE(dialogs, 2);
     QVERIFY(QFileInfo(dir.filePath("page2.pdf")).size() > 0);
+}
+
+// ---- cdd files, the command line, keys, HiDPI, the Data Window's memo
+// -------------------------------------------------------------------------------------
+
+// A cdd file becomes the input of the mode and dimension it describes; what
+// is no cone of R^3 or R^4, or no cdd file, leaves the window as it was.
+void TestMainWindow::importCddFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // "" for the file of examples/ of that name
+    QTest::addColumn<int>("mode");         // the mode afterwards; -1: refused, R^3 Rays stays
+    QTest::addColumn<QString>("editor");   // the editor afterwards, or a piece of the status
+    QTest::addColumn<int>("facets");       // after Draw, in the report; -1: not drawn
+
+    // A polytope of R^3 is homogenised, with x0 >= 0, and drawn cut by x0 = 1.
+    QTest::newRow("cube.ine: R^4 Hyperplanes")
+        << "cube.ine" << QByteArray() << 0
+        << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, "
+           "-1}\n{1, 0, 0, 0}}"
+        << 6;
+    QTest::newRow("octahedron.ext, rationals: R^4 Rays")
+        << "octahedron.ext" << QByteArray() << 4
+        << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 1, 0}\n{1, 0, -1, 0}\n{1, 0, 0, 1}\n{1, 0, 0, "
+           "-1}\n{2, 1, 1, 0}\n{2, 0, 0, 2}}"
+        << 8;
+    QTest::newRow("orthant-cone.ine, a cone in cddlib's way: R^4 Hyperplanes")
+        << "orthant-cone.ine" << QByteArray() << 0
+        << "{{1, 0, 0, 0}\n{0, 1, 0, 0}\n{0, 0, 1, 0}\n{0, 0, 0, 1}\n{1, 1, 0, 0}\n{1, 1, 1, 1}}"
+        << 4;
+    QTest::newRow("triangle-with-ray.ext: R^3 Rays")
+        << "triangle-with-ray.ext" << QByteArray() << 5
+        << "{{1, 0, 0}\n{1, 2, 0}\n{1, 0, 2}\n{0, 1, 1}}" << -1;
+    QTest::newRow("linearity, upper-case name: R^3 Hyperplanes, a pair of opposite 1-forms")
+        << "SLAB.INE"
+        << QByteArray("H-representation\nlinearity 1 1\nbegin\n 2 4 integer\n 0 1 1 0\n 0 0 0 "
+                      "1\nend\n")
+        << 2 << "{{1, 1, 0}\n{-1, -1, 0}\n{0, 0, 1}}" << -1;
+    QTest::newRow("a polytope of R^4: 5 columns, refused")
+        << "simplex4.ext"
+        << QByteArray("V-representation\nbegin\n 2 5 integer\n 1 0 0 0 0\n 1 1 0 0 0\nend\n") << -1
+        << "5 columns" << -1;
+    QTest::newRow("a malformed file: the line and the reason")
+        << "bad.ine" << QByteArray("H-representation\nbegin\n 1 4 integer\n 1 x 0 0\nend\n") << -1
+        << "'x'" << -1;
+    QTest::newRow("no such file") << "gone.ext" << QByteArray("<none>") << -1
+                                  << "No such file or directory" << -1;
+}
+
+void TestMainWindow::importCddFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mode);
+    QFETCH(QString, editor);
+    QFETCH(int, facets);
+    QTemporaryDir dir;
+    QString path = kExamples + name;
+    if (!bytes.isEmpty()) {
+        path = dir.filePath(name);
+        if (bytes != "<none>") WriteAll(path, bytes);
+    }
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    ModeItem(f, 5)->trigger(); // R^3 rays
+    w->Type("{{1, 2, 3}}");
+    w->openName = path;
+    f.Open1->trigger();
+
+    const bool loaded = mode >= 0;
+    QCOMPARE(f.doc.iType, kModes[loaded ? mode : 5].iType);
+    QCOMPARE(f.doc.dim, kModes[loaded ? mode : 5].dim);
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(ModeItem(f, k)->isChecked(), k == (loaded ? mode : 5));
+    QCOMPARE(f.windowTitle(), loaded ? path : QString("Polyhedron in R^3"));
+    // Not a document: Save asks for a name instead of writing over the file.
+    QVERIFY(f.doc.pathAndName.empty());
+    if (!loaded) {
+        QCOMPARE(w->Editor(), QString("{{1, 2, 3}}"));
+        QVERIFY2(w->Status().contains(editor) && w->Status().contains(name),
+                 qPrintable(w->Status()));
+        QVERIFY(!f.doc.saved);
+        return;
+    }
+    QCOMPARE(w->Editor(), editor);
+    QCOMPARE(w->Status(), QString());
+    QVERIFY(f.doc.saved); // the input is in the file: closing asks nothing
+    w->Draw();
+    QCOMPARE(w->Status(), QString());
+    QCOMPARE(f.doc.alreadyDrawn, facets >= 0);
+    if (facets >= 0) QCOMPARE(f.doc.res03.ineqs.last + 1, facets);
+}
+
+// polycone FILE: the file is opened as Open opens it; two files are a usage error.
+void TestMainWindow::commandLineFile() {
+    {
+        auto w = NewWindow();
+        QVERIFY(OpenCommandLineFile(w->form, {"polycone", kExamples + "triangle-with-ray.ext"}));
+        QCOMPARE(w->form.doc.iType, InputType::Parametric);
+        QCOMPARE(w->form.doc.dim, 2);
+        QCOMPARE(w->Editor(), QString("{{1, 0, 0}\n{1, 2, 0}\n{1, 0, 2}\n{0, 1, 1}}"));
+    }
+    {
+        auto w = NewWindow();
+        QVERIFY(OpenCommandLineFile(w->form, {"polycone", kExamples + "square-cone-r3.t!k"}));
+        QCOMPARE(w->form.windowTitle(), kExamples + "square-cone-r3.t!k");
+        QCOMPARE(w->form.doc.pathAndName, (kExamples + "square-cone-r3.t!k").toStdString());
+        QCOMPARE(w->form.doc.dim, 2);
+    }
+    {
+        auto w = NewWindow();
+        QVERIFY(OpenCommandLineFile(w->form, {"polycone"}));
+        QVERIFY(!OpenCommandLineFile(
+            w->form, {"polycone", kExamples + "cube.ine", kExamples + "octahedron.ext"}));
+        QCOMPARE(w->Editor(), QString());
+        QCOMPARE(w->form.windowTitle(), QString("Polyhedron in R^3"));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
