@@ -80,6 +80,12 @@ QString EditorLinesOf(const std::string& crlfText) {
     return FromAnsi(WithLfLineEnds(crlfText));
 }
 
+// The cube item's captions ("Draw in Cube", "Hide Cube", "Show in Cube") keep
+// their mnemonic on "Cube".
+QString CubeCaption(const std::string& caption) {
+    return QString::fromStdString(caption).replace("Cube", "&Cube");
+}
+
 int Right(const QWidget* w) {
     return w->x() + w->width();
 }
@@ -179,10 +185,10 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("File");
+    QMenu* file = menuBar()->addMenu("&File");
     // Qt would hide the separator that closes the menu after "Quit".
     file->setSeparatorsCollapsible(false);
-    Manual1 = file->addAction("Manual...", this, &TMainForm::OnManual);
+    Manual1 = file->addAction("&Manual...", this, &TMainForm::OnManual);
     file->addSeparator();
     auto mode = [&](const char* caption) {
         QAction* item = file->addAction(caption);
@@ -190,39 +196,47 @@ void TMainForm::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, item] { OnInputClass(item); });
         return item;
     };
-    Hyperplanes4 = mode("4-dim Polyhedral Cone,  Hyperplanes");
-    Dirichlet4 = mode("4-dim Polyhedral Cone,  Dirichlet");
-    Hyperplanes3 = mode("3-dim Polyhedral Cone,  Hyperplanes");
-    Dirichlet3 = mode("3-dim Polyhedral Cone, Dirichlet");
-    Rays4 = mode("4-dim Polyhedral Cone,  Rays");
-    Rays3 = mode("3-dim Polyhedral Cone,  Rays");
+    // Mnemonics: one letter per item of the menu, none shared.
+    Hyperplanes4 = mode("4-dim Polyhedral Cone,  &Hyperplanes");
+    Dirichlet4 = mode("4-dim Polyhedral Cone,  &Dirichlet");
+    Hyperplanes3 = mode("3-dim Polyhedral Cone,  Hyp&erplanes");
+    Dirichlet3 = mode("3-dim Polyhedral Cone, Dir&ichlet");
+    Rays4 = mode("4-dim Polyhedral Cone,  &Rays");
+    Rays3 = mode("3-dim Polyhedral Cone,  Ra&ys");
     Hyperplanes4->setChecked(true);
     file->addSeparator();
-    Open1 = file->addAction("Open...", this, &TMainForm::OnOpenFile);
-    Save1 = file->addAction("Save", this, &TMainForm::OnSaveFile);
-    SaveAs1 = file->addAction("Save As...", this, &TMainForm::OnSaveAs);
+    // The usual keys of these commands; none is taken by the window's own
+    // keys (Ctrl+R, the edit keys) or by the editors.
+    Open1 = file->addAction("&Open...", this, &TMainForm::OnOpenFile);
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Save1 = file->addAction("&Save", this, &TMainForm::OnSaveFile);
+    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAs1 = file->addAction("Save &As...", this, &TMainForm::OnSaveAs);
+    SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
-    PrintPolyhedron1 = file->addAction("Print polyhedron...", this, &TMainForm::OnPrintPolyhedron);
+    PrintPolyhedron1 = file->addAction("&Print polyhedron...", this, &TMainForm::OnPrintPolyhedron);
+    PrintPolyhedron1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     PrintPolyhedronGraph1 =
-        file->addAction("Print Polyhedron Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
+        file->addAction("Print Polyhedron &Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
     file->addSeparator();
-    Quit1 = file->addAction("Quit", this, &TMainForm::Quit1Click);
+    Quit1 = file->addAction("&Quit", this, &TMainForm::Quit1Click);
+    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     file->addSeparator();
 
-    QMenu* viewMenu = menuBar()->addMenu("View");
-    FacetsDataItem1 = viewMenu->addAction("Data Window");
+    QMenu* viewMenu = menuBar()->addMenu("&View");
+    FacetsDataItem1 = viewMenu->addAction("&Data Window");
     FacetsDataItem1->setData(0);
-    EdgesGraph1 = viewMenu->addAction("Edges Graph");
+    EdgesGraph1 = viewMenu->addAction("&Edges Graph");
     EdgesGraph1->setData(1);
     connect(viewMenu, &QMenu::triggered, this, &TMainForm::OnView);
 
-    QMenu* preferences = menuBar()->addMenu("Preferences");
-    SortBefore1 = preferences->addAction("Sort before computation");
+    QMenu* preferences = menuBar()->addMenu("&Preferences");
+    SortBefore1 = preferences->addAction("Sort &before computation");
     SortBefore1->setCheckable(true);
-    sortAfter1 = preferences->addAction("Sort after computation");
+    sortAfter1 = preferences->addAction("Sort &after computation");
     sortAfter1->setCheckable(true);
-    DrawInCube1 = preferences->addAction("Draw in Cube");
-    EachOrbitPoint1 = preferences->addAction("Each Orbit Point Once");
+    DrawInCube1 = preferences->addAction(CubeCaption("Draw in Cube"));
+    EachOrbitPoint1 = preferences->addAction("Each &Orbit Point Once");
     EachOrbitPoint1->setCheckable(true);
     connect(preferences, &QMenu::triggered, this, &TMainForm::OnPreferences);
 
@@ -347,15 +361,29 @@ void TMainForm::BuildControls() {
     P2 = changer("+", 5);
     M3 = changer("-", 3);
     P3 = changer("+", 6);
+    QPushButton* const minus[] = {M1, M2, M3};
+    QPushButton* const plus[] = {P1, P2, P3};
+    for (int k = 0; k < 3; ++k) {
+        minus[k]->setToolTip(QString("Hold to turn the cut form towards coordinate %1").arg(k + 1));
+        plus[k]->setToolTip(
+            QString("Hold to turn the cut form away from coordinate %1").arg(k + 1));
+    }
     SpeedCursor = new TCursorBox(*this, 0, central);
+    SpeedCursor->setToolTip("Speed of the cut form changers: drag the mark");
     xScMeter = new TCursorBox(*this, 1, central);
     yScMeter = new TCursorBox(*this, 2, central);
     zScMeter = new TCursorBox(*this, 3, central);
+    const char* axes[] = {"x", "y", "z"};
+    for (TCursorBox* c : {xScMeter, yScMeter, zScMeter})
+        c->setToolTip(QString("Stretch the drawing along its %1 axis, 0.05 to 20 times: drag the "
+                              "mark")
+                          .arg(axes[c->tag - 1]));
 
     LoadData = new QPushButton("Draw", central);
     LoadData->setObjectName("LoadData");
     LoadData->resize(75, 25);
     LoadData->setFocusPolicy(Qt::NoFocus);
+    LoadData->setToolTip("Compute the cone of the input and draw it; stops a running computation");
     SetDrawCaption(false);
     connect(LoadData, &QPushButton::clicked, this, &TMainForm::ComputeAndDraw);
     waitMeterBox = new TMeterBox(*this, central);
@@ -870,7 +898,7 @@ void TMainForm::OnPreferences(QAction* item) {
             rst,           bm,    rc,      doc.res03, doc.poly, doc.alreadyDrawn, doc.busy,
             doc.mustGraph, doc.d, doc.pDim};
         const ViewOutcome out = OnDrawInCube(c);
-        DrawInCube1->setText(QString::fromStdString(out.cubeCaption));
+        DrawInCube1->setText(CubeCaption(out.cubeCaption));
         if (out.copyToPane) CopyImageToPane();
         if (!out.message.empty()) Inform(out.message, out.beep);
     }
@@ -1206,7 +1234,7 @@ void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
         if (p.setStatus) Inform(p.status, false);
     }
     if (o.repaintCursor && cursor) cursor->update();
-    if (!o.cubeCaption.empty()) DrawInCube1->setText(QString::fromStdString(o.cubeCaption));
+    if (!o.cubeCaption.empty()) DrawInCube1->setText(CubeCaption(o.cubeCaption));
     if (!o.message.empty()) Inform(o.message, o.beep);
     if (o.startTimer) Timer1->start(50);
     if (o.stopTimer) Timer1->stop();

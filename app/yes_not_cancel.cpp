@@ -52,6 +52,9 @@ void TYesNotCancel::OnCreateYesNotCancelDialog() {
     YesButton->setDefault(true);
     NoButton->setText("No");
     CancelButton->setText("Cancel");
+    YesButton->setToolTip("Save the input, then close");
+    NoButton->setToolTip("Close without saving");
+    CancelButton->setToolTip("Keep the window open");
 }
 
 TAnswer TYesNotCancel::Answer() const {

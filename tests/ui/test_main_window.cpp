@@ -107,6 +107,11 @@ const TMode kModes[] = {
     {InputType::Parametric, 2, 6, "Rays Data"},
 };
 
+// A menu item's caption as shown, without its mnemonic mark.
+QString Caption(const QAction* item) {
+    return QString(item->text()).remove('&');
+}
+
 const char* ModeItemName(int mode) {
     const char* names[] = {"Hyperplanes4", "Dirichlet4", "Hyperplanes3",
                            "Dirichlet3",   "Rays4",      "Rays3"};
@@ -175,6 +180,7 @@ class TestMainWindow : public QObject {
     void importCddFiles_data();
     void importCddFiles();
     void commandLineFile();
+    void shortcutsMnemonicsTooltips();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -597,14 +603,14 @@ void TestMainWindow::modesAndPreferences() {
     QVERIFY(f.Hyperplanes4->isChecked());
     QVERIFY(f.DirichDataPanel->isHidden());
     QCOMPARE(f.wrdLenEdit->text(), QString("2"));
-    QCOMPARE(f.Dirichlet3->text(), QString("3-dim Polyhedral Cone, Dirichlet"));
+    QCOMPARE(Caption(f.Dirichlet3), QString("3-dim Polyhedral Cone, Dirichlet"));
     // The File menu ends with a separator after "Quit", and it is drawn.
     QMenu* file = f.menuBar()->actions().first()->menu();
     const QList<QAction*> items = file->actions();
     QCOMPARE(items.at(items.size() - 2), f.Quit1);
     QVERIFY(items.last()->isSeparator());
     QVERIFY(!file->actionGeometry(items.last()).isEmpty());
-    QCOMPARE(f.EachOrbitPoint1->text(), QString("Each Orbit Point Once"));
+    QCOMPARE(Caption(f.EachOrbitPoint1), QString("Each Orbit Point Once"));
     QVERIFY(f.EachOrbitPoint1->isCheckable() && !f.EachOrbitPoint1->isChecked());
 
     for (int order : {4, 3, 0, 5, 1, 2, 2}) { // the last one clicks the current mode again
@@ -627,11 +633,11 @@ void TestMainWindow::modesAndPreferences() {
     f.SortBefore1->trigger();
     QVERIFY(!f.doc.sortBefore && f.doc.sortAfter);
     f.DrawInCube1->trigger();
-    QCOMPARE(f.DrawInCube1->text(), QString("Hide Cube"));
+    QCOMPARE(Caption(f.DrawInCube1), QString("Hide Cube"));
     QVERIFY(!f.DrawInCube1->isChecked());
     QVERIFY(f.rst.drawAlsoCube);
     f.DrawInCube1->trigger();
-    QCOMPARE(f.DrawInCube1->text(), QString("Show in Cube"));
+    QCOMPARE(Caption(f.DrawInCube1), QString("Show in Cube"));
     QVERIFY(!f.rst.drawAlsoCube);
 
     // The edit keys act on the focused editor.
@@ -1513,6 +1519,53 @@ void TestMainWindow::commandLineFile() {
         QCOMPARE(w->Editor(), QString());
         QCOMPARE(w->form.windowTitle(), QString("Polyhedron in R^3"));
     }
+}
+
+// The standard keys do their commands, also from an editor, and collide with
+// no other key of the window; every menu and item has a mnemonic, every
+// button and cursor a tooltip.
+void TestMainWindow::shortcutsMnemonicsTooltips() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const QList<QPair<QAction*, QKeySequence>> keys = {{f.Open1, QKeySequence("Ctrl+O")},
+                                                       {f.Save1, QKeySequence("Ctrl+S")},
+                                                       {f.SaveAs1, QKeySequence("Ctrl+Shift+S")},
+                                                       {f.PrintPolyhedron1, QKeySequence("Ctrl+P")},
+                                                       {f.Quit1, QKeySequence("Ctrl+Q")}};
+    for (const auto& k : keys)
+        QCOMPARE(k.first->shortcut(), k.second);
+    QSet<QString> taken{"Ctrl+R"};
+    for (QAction* a : f.findChildren<QAction*>()) {
+        for (const QKeySequence& k : a->shortcuts())
+            QVERIFY2(!taken.contains(k.toString()), qPrintable(k.toString()));
+        for (const QKeySequence& k : a->shortcuts())
+            taken.insert(k.toString());
+    }
+
+    for (QAction* menu : f.menuBar()->actions()) {
+        QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
+        QSet<QChar> letters;
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            const int amp = item->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(item->text()));
+            const QChar letter = item->text().at(amp + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(item->text()));
+            letters.insert(letter);
+        }
+    }
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->text()));
+    for (TCursorBox* c : {f.SpeedCursor, f.xScMeter, f.yScMeter, f.zScMeter})
+        QVERIFY2(!c->toolTip().isEmpty(), qPrintable(QString::number(c->tag)));
+
+    // Ctrl+O from inside the editor reaches the window's Open.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.ConstraintsEditor1->setFocus();
+    QTest::keyClick(f.ConstraintsEditor1, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->openDialogs, 1);
+    QCOMPARE(w->Editor(), QString());
 }
 
 QTEST_MAIN(TestMainWindow)
