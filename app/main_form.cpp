@@ -436,8 +436,12 @@ void TMainForm::ResizeMainForm(int h) {
     const int smallest = std::max(rowWidth, columnHeight - 2 - paneToSpeedBottom);
     const int side = std::max({8, h / 8 * 8, (smallest + 7) / 8 * 8});
     thePaintBox->setGeometry(2, 2, side, side);
-    rc = {0, 0, side, side};
-    bm.SetSize(side, side);
+    // The renderer draws at the screen's device resolution: on a screen of
+    // device pixel ratio 2 the image has twice the pane's side, shown 1:1.
+    paneRatio = thePaintBox->devicePixelRatioF();
+    const int device = qRound(side * paneRatio);
+    rc = {0, 0, device, device};
+    bm.SetSize(device, device);
 
     cutFormLabel->move(2, Bottom(thePaintBox) + 4);
     const int buttonsTop = Bottom(cutFormLabel) + 2;
@@ -479,6 +483,28 @@ void TMainForm::ResizeMainForm(int h) {
     const int height = std::max(Bottom(SpeedCursor), Bottom(zScMeter)) + 4;
     centralWidget()->setFixedSize(width, height);
     setFixedSize(width, menuBar()->sizeHint().height() + height + InfoBar->sizeHint().height());
+}
+
+void TMainForm::FollowPixelRatio() {
+    const qreal ratio = thePaintBox->devicePixelRatioF();
+    if (ratio == paneRatio) return;
+    paneRatio = ratio;
+    const int device = qRound(thePaintBox->width() * paneRatio);
+    rc = {0, 0, device, device};
+    bm.SetSize(device, device);
+    paneHighlight = PaneHighlight{};
+    if (doc.alreadyDrawn && !doc.busy) {
+        // The renderer scales its view to the new rectangle, as for printing.
+        if (!rst.ChangeOutputRect(rc).empty()) {
+            ClearPane();
+            return;
+        }
+        if (doc.mustGraph)
+            PolyGraph->DrawGraph(rst, rc, doc.poly.fData, doc.poly.vData, doc.poly.lastEdge,
+                                 doc.poly.edgesListI, doc.poly.edgesListR, doc.res03.ineqs,
+                                 doc.res03.rays);
+    }
+    thePaintBox->update();
 }
 
 // ---- messages and the busy state ----------------------------------------------------------
@@ -1167,10 +1193,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::PaintBox(QPainter& p) {
     const QRect pane = thePaintBox->rect();
     if (doc.alreadyDrawn && !doc.busy && bm.width >= rc.right && bm.height >= rc.bottom) {
-        // The renderer's pixels, wrapped, not copied.
-        const QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
-                           bm.BytesPerLine(), QImage::Format_RGB32);
-        p.drawImage(QPoint(0, 0), image, QRect(0, 0, rc.right, rc.bottom));
+        // The renderer's pixels, wrapped, not copied, one to one on the
+        // device's pixels.
+        QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
+                     bm.BytesPerLine(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(paneRatio);
+        p.drawImage(QPointF(0, 0), image, QRectF(0, 0, rc.right, rc.bottom));
         PaintHighlight(p);
     } else {
         p.fillRect(pane, thePaintBox->palette().window());
@@ -1227,7 +1255,8 @@ void TMainForm::Apply(const ViewOutcome& o, QWidget* cursor) {
     if (o.redrawGraph) PolyGraph->DrawAll();
     if (o.clearStatus) InfoBar->clearMessage();
     if (o.pick) {
-        const PickOutcome p = HighlightPickedObject(view, rst, doc.res03, doc.poly, view.curPt);
+        const PickOutcome p = HighlightPickedObject(view, rst, doc.res03, doc.poly, view.curPt,
+                                                    kPickRadius * paneRatio);
         if (p.removeHighlight) paneHighlight = PaneHighlight{};
         if (p.highlight.kind != PaneHighlight::None) paneHighlight = p.highlight;
         thePaintBox->update();
@@ -1251,19 +1280,23 @@ void TMainForm::PaintHighlight(QPainter& p) {
     if (paneHighlight.kind == PaneHighlight::None || !doc.alreadyDrawn || doc.busy) return;
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::NoBrush);
+    // The highlight's places are the renderer's device pixels; the circle
+    // keeps its size in the pane's pixels.
+    auto onPane = [this](double x, double y) { return QPointF(x / paneRatio, y / paneRatio); };
     if (paneHighlight.kind == PaneHighlight::Circle) {
         const IntRect& b = paneHighlight.box;
-        p.drawEllipse(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top));
+        p.drawEllipse(onPane((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0),
+                      (b.right - b.left) / 2.0, (b.bottom - b.top) / 2.0);
     } else {
-        p.drawLine(paneHighlight.from.x, paneHighlight.from.y, paneHighlight.to.x,
-                   paneHighlight.to.y);
+        p.drawLine(onPane(paneHighlight.from.x, paneHighlight.from.y),
+                   onPane(paneHighlight.to.x, paneHighlight.to.y));
     }
 }
 
 namespace {
 
-IntPoint PointOf(const QMouseEvent* e) {
-    const QPoint q = e->position().toPoint();
+IntPoint PointOf(const QMouseEvent* e, qreal ratio = 1) {
+    const QPoint q = (e->position() * ratio).toPoint();
     return {q.x(), q.y()};
 }
 
@@ -1276,14 +1309,14 @@ MouseButtons ButtonsOf(const QMouseEvent* e, bool pressed) {
 
 void TMainForm::MouseDownInBox(QMouseEvent* e) {
     ViewContext c = Ctx();
-    Apply(pc::MouseDownInBox(view, c, PointOf(e), ButtonsOf(e, true)));
+    Apply(pc::MouseDownInBox(view, c, PointOf(e, paneRatio), ButtonsOf(e, true)));
 }
 
 void TMainForm::MouseMoveInBox(QMouseEvent* e) {
     ViewContext c = Ctx();
     const MoveKeys keys{(e->modifiers() & Qt::ShiftModifier) != 0,
                         (e->modifiers() & Qt::ControlModifier) != 0};
-    Apply(pc::MouseMoveInBox(view, c, PointOf(e), ButtonsOf(e, false), keys));
+    Apply(pc::MouseMoveInBox(view, c, PointOf(e, paneRatio), ButtonsOf(e, false), keys));
 }
 
 void TMainForm::MouseUpInBox(QMouseEvent*) {

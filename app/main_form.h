@@ -119,6 +119,9 @@ class TMainForm : public QMainWindow {
     void AdjustWindow();
     bool MainFormCloseQuery();
     void ResizeMainForm(int h);
+    // The pane moved to a screen of another device pixel ratio: the image
+    // follows at the new resolution, the view kept.
+    void FollowPixelRatio();
 
     // ---- painting and mouse of the paint boxes (app/paint_box.h) ---------------------
     void PaintBox(QPainter& p);
@@ -150,8 +153,9 @@ class TMainForm : public QMainWindow {
     DirichletData03 dir03; // DirM03, QForm03, QPoint03, ConjMap03, Adjoint03, det, ...
     DirichletData02 dir02;
     TRenderSurface rst;
-    Bitmap32 bm; // the pane's image, black
-    IntRect rc;  // (0, 0, pane width, pane height)
+    Bitmap32 bm;         // the pane's image, black, in device pixels
+    IntRect rc;          // (0, 0, pane width, pane height) in device pixels
+    qreal paneRatio = 1; // device pixels per pixel of the pane
 
     // ---- controls, by their designer names ----------------------------------------------
     QAction* Manual1 = nullptr;

@@ -12,6 +12,13 @@ TPaintBox::TPaintBox(TMainForm& form0, QWidget* parent) : QWidget(parent), form(
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool TPaintBox::event(QEvent* event) {
+    // Qt's notice of a move to another screen, which may have another
+    // device pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal) form.FollowPixelRatio();
+    return QWidget::event(event);
+}
+
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     form.PaintBox(p);

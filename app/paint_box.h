@@ -15,6 +15,7 @@ class TPaintBox : public QWidget {
     TPaintBox(TMainForm& form, QWidget* parent);
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

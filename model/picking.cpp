@@ -86,8 +86,8 @@ void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& resu
 }
 
 PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst,
-                                  const ConeResult03& result, const PolytopeData& poly,
-                                  IntPoint pt) {
+                                  const ConeResult03& result, const PolytopeData& poly, IntPoint pt,
+                                  double radius) {
     PickOutcome out;
     double depth = 0;
     const int32_t f = rst.PickedPt(pt, depth);
@@ -110,13 +110,13 @@ PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst,
         ok[m] = ValidRay(result, poly.vData, k) && rst.ProjectRay(poly.vData.vv[k], P[m]);
     }
     auto nearVertex = [&](int m) {
-        return ok[m] && std::hypot(P[m][0] - mouse[0], P[m][1] - mouse[1]) < kPickRadius;
+        return ok[m] && std::hypot(P[m][0] - mouse[0], P[m][1] - mouse[1]) < radius;
     };
     auto nearEdge = [&](int a, int b) {
         if (!ok[a] || !ok[b]) return false;
         double dist = 0;
         const bool inside = DistanceToLine(dist, 1, mouse, P[a].data(), P[b].data());
-        return inside && dist < kPickRadius;
+        return inside && dist < radius;
     };
 
     if (nearVertex(n)) {

@@ -58,9 +58,11 @@ void InfoEdge(TViewState& s, const TRenderSurface& rst, const ConeResult03& resu
 // and edges, in the order of its cyclic ray list k_0..k_n: k_n, then k_0, then
 // the closing edge (k_n, k_0), then for m = 1..n the vertex k_m and the edge
 // (k_(m-1), k_m); the first one within 4 pixels wins (an edge only where the
-// foot of the perpendicular lies strictly inside it).
+// foot of the perpendicular lies strictly inside it). pt and radius are in
+// the renderer's pixels: on a screen of device pixel ratio r the window
+// renders at device resolution and asks for the radius of 4 of its pixels, 4r.
 PickOutcome HighlightPickedObject(TViewState& s, const TRenderSurface& rst,
-                                  const ConeResult03& result, const PolytopeData& poly,
-                                  IntPoint pt);
+                                  const ConeResult03& result, const PolytopeData& poly, IntPoint pt,
+                                  double radius = kPickRadius);
 
 } // namespace pc

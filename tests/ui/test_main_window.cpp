@@ -181,6 +181,7 @@ class TestMainWindow : public QObject {
     void importCddFiles();
     void commandLineFile();
     void shortcutsMnemonicsTooltips();
+    void paneAtDeviceResolution();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -1566,6 +1567,48 @@ void TestMainWindow::shortcutsMnemonicsTooltips() {
     QTest::keyClick(f.ConstraintsEditor1, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(w->openDialogs, 1);
     QCOMPARE(w->Editor(), QString());
+}
+
+// The pane shows the renderer's image pixel for pixel on the device: at a
+// device pixel ratio of 2 (the test runs once more with QT_SCALE_FACTOR=2)
+// the image has twice the pane's side and its edges step by single device
+// pixels, not by blocks of 2 x 2.
+void TestMainWindow::paneAtDeviceResolution() {
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const qreal ratio = f.thePaintBox->devicePixelRatioF();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2") QCOMPARE(ratio, 2.0);
+    QCOMPARE(f.paneRatio, ratio);
+    QCOMPARE(f.rc.right, qRound(f.thePaintBox->width() * ratio));
+    w->Type(kCube);
+    w->Draw();
+    QVERIFY(f.doc.alreadyDrawn);
+
+    const QImage shown = f.thePaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.width(), f.rc.right);
+    // Below the lines of text in the top left corner, every pixel is the renderer's.
+    int differing = 0;
+    for (int y = shown.height() / 4; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if ((shown.pixel(x, y) | 0xFF000000u) != (f.bm.Pixel(x, y) | 0xFF000000u)) ++differing;
+    QCOMPARE(differing, 0);
+    if (ratio == 2) {
+        int mixedBlocks = 0;
+        for (int y = 0; y + 1 < shown.height(); y += 2)
+            for (int x = 0; x + 1 < shown.width(); x += 2) {
+                const QRgb c = shown.pixel(x, y);
+                if (shown.pixel(x + 1, y) != c || shown.pixel(x, y + 1) != c ||
+                    shown.pixel(x + 1, y + 1) != c)
+                    ++mixedBlocks;
+            }
+        QVERIFY2(mixedBlocks > 100, qPrintable(QString::number(mixedBlocks)));
+    }
+
+    // The mouse speaks in the pane's pixels: the facet in the middle is found.
+    const QPoint centre = f.thePaintBox->rect().center();
+    QMouseEvent hover = MouseEvent(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+    f.MouseMoveInBox(&hover);
+    QVERIFY2(w->Status().startsWith("Facet["), qPrintable(w->Status()));
 }
 
 QTEST_MAIN(TestMainWindow)
