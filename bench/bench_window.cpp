@@ -7,14 +7,16 @@
 // facet), are pasted into the constraints editor of a main window on the
 // offscreen platform. Then Draw is clicked and the clock runs until the
 // window has handled everything the run left behind (editor, report, pane,
-// graph notice), that is until its event loop is idle again. Once with the
-// Data Window hidden, as it is after a drawn polytope, once with it open. The
+// graph notice), that is until its event loop is idle again and an open Data
+// Window's memo holds the report. Once with the Data Window hidden, as it is
+// after a drawn polytope, once with it open. The
 // same text, saved as a document, goes to polycone-cli --format report with
 // its output to /dev/null.
 //
 // Prints the medians of REPEATS runs: wall time and processor time of each,
-// the longest stretch without event handling after the engine's last call
-// (the freeze a user sees), and the ratios window / polycone-cli.
+// the stretch without event handling after the engine's last call until the
+// window answers again (the freeze a user sees), and the ratios window /
+// polycone-cli.
 
 #include "app/main_form.h"
 #include "report/data_window.h"
@@ -100,10 +102,16 @@ bool RunWindow(const QString& text, int planes, bool dataWindowShown, Times& t) 
     const Clock::time_point start = Clock::now();
     form.LoadData->click();
     Settle();
+    const Clock::time_point answering = Clock::now();
+    // An open Data Window lays a large report into its memo on a worker
+    // while the window answers: the run ends when the memo holds it.
+    while (data.Composing())
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+    Settle();
     const Clock::time_point end = Clock::now();
     t.cpu.push_back(ProcessorSeconds(RUSAGE_SELF) - cpu0);
     t.wall.push_back(Seconds(end - start));
-    t.freeze.push_back(Seconds(end - lastCall));
+    t.freeze.push_back(Seconds(answering - lastCall));
     link.processMessages = pump;
     if (form.doc.res03.ineqs.last < planes / 2 || !form.doc.alreadyDrawn) {
         std::fprintf(stderr, "bench_window: %d facets, drawn %d\n", form.doc.res03.ineqs.last + 1,

@@ -7,19 +7,28 @@
 //
 // A report can run to tens of megabytes, which the memo takes seconds to
 // take in: while the window is hidden the text waits and goes into the memo,
-// in one piece, when the window is shown.
+// in one piece, when the window is shown. A large text is laid into a text
+// document of its own on a worker thread, which the memo takes over when it
+// is complete, so the window goes on answering meanwhile; a newer text
+// cancels it.
 
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace pc {
 
 class TDataWindow : public QWidget {
   public:
     explicit TDataWindow(QWidget* parent = nullptr);
+    ~TDataWindow() override;
 
     // Rewrites the whole text with a report (report/after_computing.h
     // composes it), CR LF line ends.
@@ -28,8 +37,12 @@ class TDataWindow : public QWidget {
     // The text after a failed computation: "THE POLYHEDRAL CONE IS {0}".
     void ShowFailure();
 
-    // The report, also while it waits for the window to be shown.
+    // The report, also while it waits for the window to be shown or for the
+    // memo to take it.
     QString Text() const;
+
+    // A worker is laying the report into the memo's next document.
+    bool Composing() const { return composing != nullptr; }
 
     QPlainTextEdit* Data1 = nullptr;
 
@@ -39,9 +52,17 @@ class TDataWindow : public QWidget {
   private:
     void SetText(const std::string& crlfText);
     void ShowPending();
+    void StopComposer();
+    void TakeComposedDocument();
 
     std::string pending; // LF line ends; the memo's text once it is shown
     bool hasPending = false;
+
+    std::shared_ptr<const std::string> composing; // the text the worker lays out
+    std::thread composer;
+    std::atomic<bool> cancelComposer{false};
+    std::mutex composedLock;
+    std::unique_ptr<QTextDocument> composed; // the worker's finished document, under composedLock
 };
 
 } // namespace pc

@@ -182,6 +182,7 @@ class TestMainWindow : public QObject {
     void commandLineFile();
     void shortcutsMnemonicsTooltips();
     void paneAtDeviceResolution();
+    void largeReportLaidOutAside();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -1609,6 +1610,31 @@ void TestMainWindow::paneAtDeviceResolution() {
     QMouseEvent hover = MouseEvent(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
     f.MouseMoveInBox(&hover);
     QVERIFY2(w->Status().startsWith("Facet["), qPrintable(w->Status()));
+}
+
+// An open Data Window lays a large report out aside: the text is there at
+// once for Text(), the memo holds it when the worker is done, and a newer
+// report replaces one still being laid out.
+void TestMainWindow::largeReportLaidOutAside() {
+    auto w = NewWindow();
+    w->data.show();
+    w->Type(SphereForms(3000));
+    w->Draw();
+    const QString first = w->Report();
+    QVERIFY(first.size() > (1 << 20));
+    QVERIFY(first.contains("2. NUMBERED LIST OF FACETS:"));
+
+    w->Type(kCube); // a small report: at once, cancelling the large one
+    w->Draw();
+    QVERIFY(!w->data.Composing());
+    const QString cube = w->Report();
+    QCOMPARE(w->data.Data1->toPlainText(), cube);
+
+    w->Type(SphereForms(3000));
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->data.Composing(), 120000);
+    QCOMPARE(w->data.Data1->toPlainText(), first);
+    QCOMPARE(w->Report(), first);
 }
 
 QTEST_MAIN(TestMainWindow)
