@@ -97,6 +97,24 @@ FILES
 File > Open, Save and Save As read and write the input of the current
 mode (never the results) in documents with the extension .t!k. Closing the
 program with input that was never saved or opened asks whether to save it.
+
+Open also reads cdd's files: an H-representation (.ine) becomes the input
+of the Hyperplanes mode, a V-representation (.ext) that of the Rays mode,
+in R^4 or R^3 as the file's columns say (a polytope of R^3 is read as its
+cone in R^4, with x0 >= 0). A file that is no cone of R^4 or R^3 is refused,
+and the status bar says why. Such a file is no document: Save then asks for
+a name. "polycone FILE" opens a document or a cdd file at start.
+
+
+KEYS
+
+  Ctrl+O          Open...
+  Ctrl+S          Save
+  Ctrl+Shift+S    Save As...
+  Ctrl+P          Print polyhedron...
+  Ctrl+Q          Quit
+  Ctrl+R          clear the drawing (outside the editors)
+  Alt + the underlined letter of a menu or of its item
 )";
 
 } // namespace
