@@ -1086,7 +1086,14 @@ void TMainForm::ImportCddFile(const QString& name) {
                                                              : InputType::Parametric;
     doc.dim = cone.n == 4 ? 3 : 2;
     SetConstraintsText(EditorLinesOf(RowListText(cone.vectors)));
-    InformText(QString(), false);
+    // The window computes the cone, not the file's linear program: say so
+    // rather than pass it over.
+    InformText(cone.objective.present
+                   ? QString("%1: the %2 option is not solved in the window; polycone-cli "
+                             "solves it")
+                         .arg(name, cone.objective.maximize ? "maximize" : "minimize")
+                   : QString(),
+               cone.objective.present);
     ShowOpenedInput(name);
 }
 

@@ -102,8 +102,10 @@ Open also reads cdd's files: an H-representation (.ine) becomes the input
 of the Hyperplanes mode, a V-representation (.ext) that of the Rays mode,
 in R^4 or R^3 as the file's columns say (a polytope of R^3 is read as its
 cone in R^4, with x0 >= 0). A file that is no cone of R^4 or R^3 is refused,
-and the status bar says why. Such a file is no document: Save then asks for
-a name. "polycone FILE" opens a document or a cdd file at start.
+and the status bar says why. A maximize or minimize option of the file is
+not solved here (the status bar says so); polycone-cli solves it. Such a
+file is no document: Save then asks for a name. "polycone FILE" opens a
+document or a cdd file at start.
 
 
 KEYS

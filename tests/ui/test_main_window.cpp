@@ -1443,6 +1443,11 @@ void TestMainWindow::importCddFiles_data() {
         << QByteArray("H-representation\nlinearity 1 1\nbegin\n 2 4 integer\n 0 1 1 0\n 0 0 0 "
                       "1\nend\n")
         << 2 << "{{1, 1, 0}\n{-1, -1, 0}\n{0, 0, 1}}" << -1;
+    QTest::newRow("an objective: imported, and said to be left to polycone-cli")
+        << "lp.ine"
+        << QByteArray("H-representation\nbegin\n 2 4 integer\n 1 1 0 0\n 1 -1 0 0\nend\n"
+                      "maximize\n 0 1 1 0\n")
+        << 0 << "{{1, 1, 0, 0}\n{1, -1, 0, 0}\n{1, 0, 0, 0}}" << -1;
     QTest::newRow("a polytope of R^4: 5 columns, refused")
         << "simplex4.ext"
         << QByteArray("V-representation\nbegin\n 2 5 integer\n 1 0 0 0 0\n 1 1 0 0 0\nend\n") << -1
@@ -1489,7 +1494,7 @@ void TestMainWindow::importCddFiles() {
         return;
     }
     QCOMPARE(w->Editor(), editor);
-    QCOMPARE(w->Status(), QString());
+    QCOMPARE(w->Status().contains("maximize option is not solved"), name == "lp.ine");
     QVERIFY(f.doc.saved); // the input is in the file: closing asks nothing
     w->Draw();
     QCOMPARE(w->Status(), QString());
