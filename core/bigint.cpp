@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace pc {
@@ -135,7 +136,10 @@ mpz_ptr BigInt::AcquireMpz(mpz_srcptr value) {
 void BigInt::StoreAndRelease(mpz_ptr z) {
     Store(z);
     Pool& pool = ThreadPool();
-    if (z >= pool.spare[0] && z < pool.spare[0] + Pool::kSize) {
+    // Each spare is an array of one: no pointer arithmetic across them, and
+    // std::less orders pointers that need not point into one object.
+    const std::less<mpz_srcptr> before;
+    if (!before(z, pool.spare[0]) && !before(pool.spare[Pool::kSize - 1], z)) {
         pool.free[pool.freeCount++] = z;
         return;
     }
