@@ -21,9 +21,19 @@ test: build
 # Any sanitizer finding fails its test; LeakSanitizer passes over the leaks
 # of Open MPI listed, with the reason, in tools/lsan-suppressions.txt. mpirun
 # hands its processes the LSAN_OPTIONS of OMPI_MCA_mca_base_env_list.
+#
+# intercept_tls_get_addr=0: clang 14's runtime takes a thread-local block
+# that glibc (2.25 and later) allocated with malloc at an address 16 past a
+# page boundary for one with the header of glibc 2.19, and records the two
+# words before it (the allocator's own chunk header) as the block's place
+# and size. LeakSanitizer's tracer then scans that made-up range at exit and
+# dies ("Tracer caught signal 11", about one run of test_ui in 20: its Qt
+# plugins have thread-local blocks; google/sanitizers#1322). Without the
+# interception those blocks are still scanned, as heap blocks that the
+# thread's table points to.
 LSAN_SUPPRESSIONS = suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0
 SANITIZE_ENV = \
-	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=$(LSAN_SUPPRESSIONS) \
 	OMPI_MCA_mca_base_env_list=LSAN_OPTIONS=$(LSAN_SUPPRESSIONS):fast_unwind_on_malloc=0
