@@ -638,7 +638,9 @@ TEST(AfterComputing, FirstFailureOfTheExtraction) {
         AfterComputingOutput out;
         out.extracted = c.extracted;
         out.extraction = {c.placed, c.facetsOfEdges};
-        EXPECT_EQ(out.FirstFailure(c.drawing, c.edgesNeeded), c.failure)
+        // The texts, not their addresses: copies of a string literal need not
+        // share one (clang's AddressSanitizer build keeps them apart).
+        EXPECT_STREQ(out.FirstFailure(c.drawing, c.edgesNeeded), c.failure)
             << c.extracted << c.placed << c.facetsOfEdges << c.drawing << c.edgesNeeded;
     }
 }
