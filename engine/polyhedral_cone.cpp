@@ -621,7 +621,7 @@ template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
         if (k == 1) continue;
         sh[f] = -1;
         if (k == m && !cycleTaken) {
-            std::copy(ker, ker + m + 1, contiguousList.begin());
+            std::copy_n(ker, m + 1, contiguousList.begin()); // ker is null when empty
             cycleTaken = true;
         }
     }

@@ -47,7 +47,7 @@ template <int N> std::vector<Longs> Comps(const ElementArrayN<N>& a) {
 template <int N> std::vector<std::vector<int>> Kers(const ElementArrayN<N>& a) {
     std::vector<std::vector<int>> out;
     for (int i = 0; i <= a.last; ++i)
-        out.emplace_back(a.ee[i].ker.begin(), a.ee[i].ker.begin() + a.ee[i].last + 1);
+        out.emplace_back(a.ee[i].ker.begin(), a.ee[i].ker.begin() + (a.ee[i].last + 1));
     return out;
 }
 
