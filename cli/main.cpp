@@ -391,9 +391,9 @@ template <int N> struct TComputed {
 template <int N>
 std::string CddOutput(const ConeResult<N>& r, const std::string& format,
                       TCddConvention convention) {
-    if (format == "cdd") return WriteCddText(DescribeCone<N>(r), convention);
-    if (format == "ine") return WriteIneText(DescribeCone<N>(r), convention);
-    if (format == "ext") return WriteExtText(DescribeCone<N>(r), convention);
+    if (format == "cdd") return WriteCddText<N>(r, convention);
+    if (format == "ine") return WriteIneText<N>(r, convention);
+    if (format == "ext") return WriteExtText<N>(r, convention);
     return "";
 }
 

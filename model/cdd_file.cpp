@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
+#include <charconv>
 #include <sstream>
+#include <string_view>
 
 namespace pc {
 
@@ -228,22 +229,141 @@ template <int N> std::vector<TIntRow> RowsOf(const ElementArrayN<N>& a) {
     return rows;
 }
 
-void WriteRows(std::ostringstream& out, const char* kind, const std::vector<TIntRow>& rows,
-               int linearityRows, int columns) {
-    out << kind << "\n";
+// The cdd text is measured first and then written into a string reserved
+// once: at a million rows the text is never held twice nor grown by doubling,
+// and the rows are made in turn instead of as a list of their own.
+struct TTextSink {
+    std::string* out = nullptr; // null while measuring
+    std::size_t size = 0;
+
+    void Put(std::string_view s) {
+        if (out)
+            out->append(s);
+        else
+            size += s.size();
+    }
+    void Put(const BigInt& x) {
+        if (!x.IsSmall()) return Put(std::string_view(x.ToString()));
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, x.Small()).ptr;
+        Put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+    }
+};
+
+void MakePrimitive(BigInt* row, std::size_t n) {
+    BigInt g;
+    for (std::size_t k = 0; k < n; ++k)
+        Gcd(g, g, row[k]);
+    if (g.IsZero() || g == 1) return;
+    for (std::size_t k = 0; k < n; ++k)
+        DivExact(row[k], row[k], g);
+}
+
+// A row in the file's columns: a cone's vector gets its leading 0.
+void PutRow(TTextSink& s, const BigInt* row, std::size_t n, bool cone) {
+    if (cone) s.Put(" 0");
+    for (std::size_t k = 0; k < n; ++k) {
+        s.Put(" ");
+        s.Put(row[k]);
+    }
+    s.Put("\n");
+}
+
+// Rows already primitive (a description's), or records made primitive here.
+std::size_t RowCount(const std::vector<TIntRow>& rows) {
+    return rows.size();
+}
+template <int N> std::size_t RowCount(const ElementArrayN<N>& a) {
+    return static_cast<std::size_t>(LiveRecords<N>(a));
+}
+
+void PutRows(TTextSink& s, const std::vector<TIntRow>& rows, bool cone) {
+    for (auto& row : rows)
+        PutRow(s, row.data(), row.size(), cone);
+}
+template <int N> void PutRows(TTextSink& s, const ElementArrayN<N>& a, bool cone) {
+    VectBIN<N> row;
+    for (int i = 0; i < LiveRecords<N>(a); ++i) {
+        row = a.ee[i].comps;
+        MakePrimitive(row.data(), N);
+        PutRow(s, row.data(), N, cone);
+    }
+}
+
+bool AnyFirstNonzero(const std::vector<TIntRow>& rows) {
+    for (auto& row : rows)
+        if (!row[0].IsZero()) return true;
+    return false;
+}
+template <int N> bool AnyFirstNonzero(const ElementArrayN<N>& a) {
+    for (int i = 0; i < LiveRecords<N>(a); ++i)
+        if (!a.ee[i].comps[0].IsZero()) return true;
+    return false;
+}
+
+void PutHeader(TTextSink& s, const char* kind, std::size_t linearityRows, std::size_t rows,
+               int columns) {
+    s.Put(kind);
+    s.Put("\n");
     if (linearityRows > 0) {
-        out << "linearity " << linearityRows;
-        for (int i = 1; i <= linearityRows; ++i)
-            out << ' ' << i;
-        out << "\n";
+        s.Put("linearity " + std::to_string(linearityRows));
+        for (std::size_t i = 1; i <= linearityRows; ++i)
+            s.Put(" " + std::to_string(i));
+        s.Put("\n");
     }
-    out << "begin\n " << rows.size() << ' ' << columns << " integer\n";
-    for (auto& row : rows) {
-        for (auto& x : row)
-            out << ' ' << x.ToString();
-        out << "\n";
+    s.Put("begin\n " + std::to_string(rows) + ' ' + std::to_string(columns) + " integer\n");
+}
+
+// `spanned` holds the equations and the lines; the facets and the rays come
+// from `facets` and `rays`.
+// Both representations, or one of them as a file of its own.
+enum class TCddParts { Both, H, V };
+
+template <class Facets, class Rays>
+void PutCdd(TTextSink& s, const TConeDescription& spanned, const Facets& facets, const Rays& rays,
+            TCddConvention convention, TCddParts parts) {
+    const bool homogenised = convention == TCddConvention::Homogenised;
+    const bool cone = !homogenised;
+    const int columns = homogenised ? spanned.n : spanned.n + 1;
+
+    if (parts != TCddParts::V) {
+        PutHeader(s, "H-representation", spanned.equations.size(),
+                  spanned.equations.size() + RowCount(facets), columns);
+        PutRows(s, spanned.equations, cone);
+        PutRows(s, facets, cone);
+        s.Put("end\n");
     }
-    out << "end\n";
+    if (parts == TCddParts::H) return;
+
+    // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
+    const bool empty = homogenised && !AnyFirstNonzero(rays) && !AnyFirstNonzero(spanned.lines);
+    if (empty) {
+        PutHeader(s, "V-representation", 0, 0, columns);
+    } else {
+        PutHeader(s, "V-representation", spanned.lines.size(),
+                  spanned.lines.size() + (cone ? 1 : 0) + RowCount(rays), columns);
+        PutRows(s, spanned.lines, cone);
+        if (cone) {
+            s.Put(" 1");
+            for (int k = 0; k < spanned.n; ++k)
+                s.Put(" 0");
+            s.Put("\n");
+        }
+        PutRows(s, rays, cone);
+    }
+    s.Put("end\n");
+}
+
+template <class Facets, class Rays>
+std::string ComposeCdd(const TConeDescription& spanned, const Facets& facets, const Rays& rays,
+                       TCddConvention convention, TCddParts parts) {
+    TTextSink measure;
+    PutCdd(measure, spanned, facets, rays, convention, parts);
+    std::string text;
+    text.reserve(measure.size);
+    TTextSink write{&text};
+    PutCdd(write, spanned, facets, rays, convention, parts);
+    return text;
 }
 
 } // namespace
@@ -454,15 +574,14 @@ TIntRow InCddColumns(const TIntRow& v, TCddConvention convention) {
 }
 
 void MakePrimitive(TIntRow& row) {
-    BigInt g;
-    for (auto& x : row)
-        Gcd(g, g, x);
-    if (g.IsZero() || g == 1) return;
-    for (auto& x : row)
-        DivExact(x, x, g);
+    MakePrimitive(row.data(), row.size());
 }
 
-template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
+namespace {
+
+// The description without its facets and rays: the linearity space and the
+// span's equations, both small.
+template <int N> TConeDescription DescribeSpan(const ConeResult<N>& r) {
     const bool dual = r.iType == InputType::Parametric;
     // The engine's linearity space: co-basis rows of the inactive coordinates.
     // The equations of its span: basis rows of active coordinates that got no
@@ -477,11 +596,21 @@ template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
     }
     TConeDescription c;
     c.n = N;
-    c.facets = RowsOf<N>(r.ineqs);
-    c.rays = RowsOf<N>(r.rays);
     c.lines = dual ? std::move(equations) : std::move(linearity);
     c.equations = dual ? std::move(linearity) : std::move(equations);
-    for (auto* list : {&c.facets, &c.rays, &c.lines, &c.equations})
+    for (auto* list : {&c.lines, &c.equations})
+        for (auto& row : *list)
+            MakePrimitive(row);
+    return c;
+}
+
+} // namespace
+
+template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
+    TConeDescription c = DescribeSpan<N>(r);
+    c.facets = RowsOf<N>(r.ineqs);
+    c.rays = RowsOf<N>(r.rays);
+    for (auto* list : {&c.facets, &c.rays})
         for (auto& row : *list)
             MakePrimitive(row);
     return c;
@@ -493,56 +622,40 @@ template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& e) {
     return DescribeCone<N>(r);
 }
 
+std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
+    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::Both);
+}
+
 std::string WriteIneText(const TConeDescription& cone, TCddConvention convention) {
-    const int columns = convention == TCddConvention::Homogenised ? cone.n : cone.n + 1;
-    std::ostringstream out;
-    std::vector<TIntRow> h;
-    for (auto& e : cone.equations)
-        h.push_back(InCddColumns(e, convention));
-    for (auto& f : cone.facets)
-        h.push_back(InCddColumns(f, convention));
-    WriteRows(out, "H-representation", h, static_cast<int>(cone.equations.size()), columns);
-    // A string stream that cannot grow sets badbit and keeps what it had:
-    // half a number must not pass for the representation.
-    if (!out) throw std::bad_alloc();
-    return out.str();
+    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::H);
 }
 
 std::string WriteExtText(const TConeDescription& cone, TCddConvention convention) {
-    const bool homogenised = convention == TCddConvention::Homogenised;
-    const int columns = homogenised ? cone.n : cone.n + 1;
-    std::ostringstream out;
-    // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
-    bool empty = homogenised;
-    for (auto* list : {&cone.rays, &cone.lines})
-        for (auto& row : *list)
-            if (!row[0].IsZero()) empty = false;
-    std::vector<TIntRow> v;
-    int lineRows = 0;
-    if (!empty) {
-        for (auto& l : cone.lines)
-            v.push_back(InCddColumns(l, convention));
-        lineRows = static_cast<int>(v.size());
-        if (!homogenised) {
-            TIntRow origin(columns);
-            origin[0] = 1;
-            v.push_back(std::move(origin));
-        }
-        for (auto& r : cone.rays)
-            v.push_back(InCddColumns(r, convention));
-    }
-    WriteRows(out, "V-representation", v, lineRows, columns);
-    if (!out) throw std::bad_alloc();
-    return out.str();
+    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::V);
 }
 
-std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
-    return WriteIneText(cone, convention) + WriteExtText(cone, convention);
+template <int N> std::string WriteCddText(const ConeResult<N>& result, TCddConvention convention) {
+    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention,
+                      TCddParts::Both);
+}
+
+template <int N> std::string WriteIneText(const ConeResult<N>& result, TCddConvention convention) {
+    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention, TCddParts::H);
+}
+
+template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConvention convention) {
+    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention, TCddParts::V);
 }
 
 template TConeDescription DescribeCone<4>(const ConeResult<4>&);
 template TConeDescription DescribeCone<3>(const ConeResult<3>&);
 template TConeDescription DescribeCone<4>(const PolyhedralCone<4>&);
 template TConeDescription DescribeCone<3>(const PolyhedralCone<3>&);
+template std::string WriteCddText<4>(const ConeResult<4>&, TCddConvention);
+template std::string WriteCddText<3>(const ConeResult<3>&, TCddConvention);
+template std::string WriteIneText<4>(const ConeResult<4>&, TCddConvention);
+template std::string WriteIneText<3>(const ConeResult<3>&, TCddConvention);
+template std::string WriteExtText<4>(const ConeResult<4>&, TCddConvention);
+template std::string WriteExtText<3>(const ConeResult<3>&, TCddConvention);
 
 } // namespace pc

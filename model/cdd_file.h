@@ -112,6 +112,12 @@ std::string WriteCddText(const TConeDescription& cone, TCddConvention convention
 std::string WriteIneText(const TConeDescription& cone, TCddConvention convention);
 std::string WriteExtText(const TConeDescription& cone, TCddConvention convention);
 
+// The same texts straight from a result's records, without a description's
+// copy of every row: a million rows are written with one string of their own.
+template <int N> std::string WriteCddText(const ConeResult<N>& result, TCddConvention convention);
+template <int N> std::string WriteIneText(const ConeResult<N>& result, TCddConvention convention);
+template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConvention convention);
+
 // A vector of the cone as a row of the file: a cone's vector gets its leading
 // 0, a homogenised cone's vector stands as it is.
 TIntRow InCddColumns(const TIntRow& v, TCddConvention convention);

@@ -432,6 +432,25 @@ TEST(CddWriter, DescriptionFromEngineResultsInBothDirections) {
     TConeDescription full = DescribeCone<3>(r);
     EXPECT_TRUE(full.equations.empty());
     EXPECT_TRUE(full.lines.empty());
+
+    // The text written straight from the records is the description's, with
+    // rows made primitive on the way, numbers beyond a machine word, and the
+    // empty polyhedron of a homogenised cone inside x0 = 0.
+    ConeResult<3> wide = r;
+    wide.rays.last = 1;
+    ASSERT_TRUE(wide.rays.ee[1].comps[2].Assign("-295147905179352825856"));
+    wide.rays.ee[1].comps[1] = BigInt(-7);
+    ConeResult<3> inside = dualResult;
+    inside.rays.ee[0].comps = {BigInt(0), BigInt(-6), BigInt(9)};
+    for (const ConeResult<3>* result : {&r, &dualResult, &wide, &inside})
+        for (TCddConvention convention : {TCddConvention::Cone, TCddConvention::Homogenised}) {
+            const TConeDescription described = DescribeCone<3>(*result);
+            EXPECT_EQ(WriteCddText<3>(*result, convention), WriteCddText(described, convention));
+            EXPECT_EQ(WriteIneText<3>(*result, convention), WriteIneText(described, convention));
+            EXPECT_EQ(WriteExtText<3>(*result, convention), WriteExtText(described, convention));
+        }
+    EXPECT_NE(WriteCddText<3>(inside, TCddConvention::Homogenised).find(" 0 3 integer\nend\n"),
+              std::string::npos);
 }
 
 // The same cone given by its 1-forms and by its rays and lines (Rays mode)
