@@ -403,8 +403,7 @@ bool ShowProgress(const TOptions& o) {
 }
 
 template <int N>
-void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& path,
-                        TComputed<N>& out) {
+void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, TComputed<N>& out) {
     VectArrayBIN<N> cc;
     int lastC = -1;
     if (in.document) {
@@ -418,9 +417,13 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
         cc.resize(in.rows.size());
         for (std::size_t i = 0; i < in.rows.size(); ++i)
             for (int k = 0; k < N; ++k)
-                cc[i][k] = in.rows[i][k];
+                cc[i][k] = std::move(in.rows[i][k]);
         lastC = static_cast<int>(in.rows.size()) - 1;
     }
+    // Only the engine's copy of the input is kept, and only while it computes:
+    // at a million rows each copy is as large as a tenth of the output.
+    std::vector<TIntRow>().swap(in.rows);
+    std::string().swap(in.text);
 
     PolyhedralCone<N> engine;
     engine.link.sortBefore = o.sortBefore;
@@ -435,6 +438,7 @@ void ComputeFromVectors(const TInput& in, const TOptions& o, const std::string& 
     progress.Erase();
     if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
+    VectArrayBIN<N>().swap(cc);
     out.result.TakeFrom(engine, in.mode);
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     if (in.objective.present) {
@@ -602,7 +606,7 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
 }
 
 template <int N>
-TOutputs Compute(const TInput& in, const TOptions& o, const std::string& path,
+TOutputs Compute(TInput& in, const TOptions& o, const std::string& path,
                  std::vector<std::string>& notes) {
     TComputed<N> c;
     if (in.mode == InputType::Dirichlet)
@@ -681,7 +685,7 @@ int Run(int argc, char** argv) {
     std::vector<std::string> notes; // status lines of the result, shown once it is complete
     try {
         TestPause("reading");
-        const TInput in = ReadInput(o, name);
+        TInput in = ReadInput(o, name);
         TakePart(in.mode == InputType::Dirichlet);
         CheckPoint(name);
         const TOutputs out =
