@@ -43,11 +43,42 @@ struct ByteSet {
 // blocks (grown by whole blocks, see ClearBigSet), but stores only the blocks
 // that hold a member, in increasing block order: incidence sets of large
 // polytopes are sparse, and dense storage would grow with the product of the
-// numbers of rays and facets.
+// numbers of rays and facets. The stored blocks and their numbers share one
+// allocation: a result of a million rays holds millions of sets of a few
+// members, where two lists of their own cost twice the members' size.
 struct BigSet {
     int32_t blockCount = 0;
-    std::vector<int32_t> blockIndex; // increasing; blockIndex[i] is the number of blocks[i]
-    std::vector<ByteSet> blocks;     // only blocks with at least one member
+
+    BigSet() = default;
+    BigSet(const BigSet& o);
+    BigSet(BigSet&& o) noexcept : blockCount(o.blockCount), store_(o.store_) { o.store_ = nullptr; }
+    BigSet& operator=(const BigSet& o);
+    BigSet& operator=(BigSet&& o) noexcept;
+    ~BigSet();
+
+    // Stored block i has the number BlockNumber(i), increasing with i.
+    int32_t Stored() const { return store_ ? store_->size : 0; }
+    int32_t BlockNumber(int32_t i) const { return Numbers()[i]; }
+    const ByteSet& Block(int32_t i) const { return Blocks()[i]; }
+    ByteSet& Block(int32_t i) { return Blocks()[i]; }
+
+    void Reserve(int32_t blocks); // room for that many stored blocks, never less than now
+    void InsertBlock(int32_t i, int32_t number); // an empty block before stored block i
+    void DropBlocks() {                          // no stored block; the room stays
+        if (store_) store_->size = 0;
+    }
+
+  private:
+    // Followed by `capacity` blocks, then `capacity` block numbers.
+    struct Store {
+        int32_t size;
+        int32_t capacity;
+    };
+    Store* store_ = nullptr;
+
+    ByteSet* Blocks() const { return reinterpret_cast<ByteSet*>(store_ + 1); }
+    int32_t* Numbers() const { return reinterpret_cast<int32_t*>(Blocks() + store_->capacity); }
+    void Reallocate(int32_t capacity);
 };
 
 // ---- element records ----------------------------------------------------------

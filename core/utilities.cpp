@@ -94,27 +94,89 @@ std::string BIToString(const BigInt& x) {
     return x.ToString();
 }
 
+BigSet::BigSet(const BigSet& o) : blockCount(o.blockCount) {
+    if (o.Stored() == 0) return;
+    Reallocate(o.Stored());
+    store_->size = o.Stored();
+    std::copy(o.Blocks(), o.Blocks() + o.Stored(), Blocks());
+    std::copy(o.Numbers(), o.Numbers() + o.Stored(), Numbers());
+}
+
+BigSet& BigSet::operator=(const BigSet& o) {
+    if (this != &o) *this = BigSet(o);
+    return *this;
+}
+
+BigSet& BigSet::operator=(BigSet&& o) noexcept {
+    std::swap(blockCount, o.blockCount);
+    std::swap(store_, o.store_);
+    return *this;
+}
+
+BigSet::~BigSet() {
+    ::operator delete(store_);
+}
+
+void BigSet::Reallocate(int32_t capacity) {
+    const std::size_t bytes =
+        sizeof(Store) + static_cast<std::size_t>(capacity) * (sizeof(ByteSet) + sizeof(int32_t));
+    Store* fresh = static_cast<Store*>(::operator new(bytes));
+    fresh->size = Stored();
+    fresh->capacity = capacity;
+    if (store_) {
+        // The blocks start at the same place; the numbers follow the room.
+        std::copy(Blocks(), Blocks() + store_->size, reinterpret_cast<ByteSet*>(fresh + 1));
+        std::copy(Numbers(), Numbers() + store_->size,
+                  reinterpret_cast<int32_t*>(reinterpret_cast<ByteSet*>(fresh + 1) + capacity));
+        ::operator delete(store_);
+    }
+    store_ = fresh;
+}
+
+void BigSet::Reserve(int32_t blocks) {
+    if (blocks > (store_ ? store_->capacity : 0)) Reallocate(blocks);
+}
+
+void BigSet::InsertBlock(int32_t i, int32_t number) {
+    const int32_t size = Stored();
+    if (!store_ || size == store_->capacity) Reallocate(size > 0 ? 2 * size : 1);
+    std::copy_backward(Blocks() + i, Blocks() + size, Blocks() + size + 1);
+    std::copy_backward(Numbers() + i, Numbers() + size, Numbers() + size + 1);
+    Blocks()[i] = ByteSet{};
+    Numbers()[i] = number;
+    store_->size = size + 1;
+}
+
 void ClearBigSet(BigSet& s, int32_t n) {
     s.blockCount = n / 256 + 1;
-    s.blockIndex.clear();
-    s.blocks.clear();
+    s.DropBlocks();
 }
+
+namespace {
+
+// The first stored block whose number is not below `block`.
+int32_t LowerBlock(const BigSet& s, int32_t block) {
+    int32_t lo = 0, hi = s.Stored();
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (s.BlockNumber(mid) < block)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
 
 void IncludeInBigSet(int32_t n, BigSet& s) {
     const int32_t block = n / 256;
     if (block >= s.blockCount) s.blockCount = block + 1;
     // Members usually arrive in increasing order: look at the end first.
-    auto it = s.blockIndex.end();
-    if (s.blockIndex.empty() || s.blockIndex.back() < block)
-        it = s.blockIndex.end();
-    else
-        it = std::lower_bound(s.blockIndex.begin(), s.blockIndex.end(), block);
-    const std::size_t i = static_cast<std::size_t>(it - s.blockIndex.begin());
-    if (it == s.blockIndex.end() || *it != block) {
-        s.blockIndex.insert(it, block);
-        s.blocks.insert(s.blocks.begin() + static_cast<std::ptrdiff_t>(i), ByteSet{});
-    }
-    s.blocks[i].w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
+    const int32_t size = s.Stored();
+    const int32_t i = size == 0 || s.BlockNumber(size - 1) < block ? size : LowerBlock(s, block);
+    if (i == size || s.BlockNumber(i) != block) s.InsertBlock(i, block);
+    s.Block(i).w[(n % 256) / 64] |= uint64_t{1} << (n % 64);
 }
 
 void AssignBigSet(BigSet& s, int32_t n, const int32_t* list, int count) {
@@ -125,8 +187,7 @@ void AssignBigSet(BigSet& s, int32_t n, const int32_t* list, int count) {
         blocks.push_back(list[i] / 256);
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    s.blockIndex.reserve(blocks.size());
-    s.blocks.reserve(blocks.size());
+    s.Reserve(static_cast<int32_t>(blocks.size()));
     for (int i = 0; i < count; ++i)
         IncludeInBigSet(list[i], s);
 }
@@ -134,31 +195,31 @@ void AssignBigSet(BigSet& s, int32_t n, const int32_t* list, int count) {
 bool InBigSet(int32_t n, const BigSet& s) {
     if (n < 0) return false;
     const int32_t block = n / 256;
-    const auto it = std::lower_bound(s.blockIndex.begin(), s.blockIndex.end(), block);
-    if (it == s.blockIndex.end() || *it != block) return false;
-    const ByteSet& b = s.blocks[static_cast<std::size_t>(it - s.blockIndex.begin())];
+    const int32_t i = LowerBlock(s, block);
+    if (i == s.Stored() || s.BlockNumber(i) != block) return false;
+    const ByteSet& b = s.Block(i);
     return (b.w[(n % 256) / 64] >> (n % 64)) & 1u;
 }
 
 BigSet IntersectBigSets(const BigSet& a, const BigSet& b) {
     BigSet r;
     r.blockCount = std::min(a.blockCount, b.blockCount);
-    std::size_t i = 0, k = 0;
-    while (i < a.blocks.size() && k < b.blocks.size()) {
-        if (a.blockIndex[i] < b.blockIndex[k]) {
+    int32_t i = 0, k = 0;
+    while (i < a.Stored() && k < b.Stored()) {
+        if (a.BlockNumber(i) < b.BlockNumber(k)) {
             ++i;
-        } else if (b.blockIndex[k] < a.blockIndex[i]) {
+        } else if (b.BlockNumber(k) < a.BlockNumber(i)) {
             ++k;
         } else {
             ByteSet x;
             bool any = false;
             for (int w = 0; w < 4; ++w) {
-                x.w[w] = a.blocks[i].w[w] & b.blocks[k].w[w];
+                x.w[w] = a.Block(i).w[w] & b.Block(k).w[w];
                 any |= x.w[w] != 0;
             }
             if (any) {
-                r.blockIndex.push_back(a.blockIndex[i]);
-                r.blocks.push_back(x);
+                r.InsertBlock(r.Stored(), a.BlockNumber(i));
+                r.Block(r.Stored() - 1) = x;
             }
             ++i;
             ++k;

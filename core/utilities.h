@@ -189,10 +189,10 @@ BigSet IntersectBigSets(const BigSet& a, const BigSet& b); // as many blocks as 
 
 // Calls f(n) for every member n of s in increasing order; f returns false to stop.
 template <class F> void ForEachInBigSet(const BigSet& s, F f) {
-    for (std::size_t i = 0; i < s.blocks.size(); ++i)
+    for (int32_t i = 0; i < s.Stored(); ++i)
         for (int w = 0; w < 4; ++w) {
-            uint64_t bits = s.blocks[i].w[w];
-            const int32_t base = s.blockIndex[i] * 256 + w * 64;
+            uint64_t bits = s.Block(i).w[w];
+            const int32_t base = s.BlockNumber(i) * 256 + w * 64;
             while (bits) {
                 if (!f(base + __builtin_ctzll(bits))) return;
                 bits &= bits - 1;

@@ -161,16 +161,36 @@ TEST(IncidenceSets, BlockStructure) {
     });
     EXPECT_EQ(members, (std::vector<int32_t>{1, 255, 600}));
 
+    // Copies and moves own their blocks: a later member of one is not in the other.
+    const auto membersOf = [](const BigSet& set) {
+        std::vector<int32_t> out;
+        ForEachInBigSet(set, [&](int32_t n) {
+            out.push_back(n);
+            return true;
+        });
+        return out;
+    };
+    BigSet copy = s;
+    BigSet moved = BigSet(s);
+    IncludeInBigSet(70000, copy);
+    copy = copy;
+    EXPECT_EQ(membersOf(copy), (std::vector<int32_t>{1, 255, 600, 70000}));
+    EXPECT_EQ(membersOf(s), members);
+    moved = std::move(copy);
+    EXPECT_TRUE(InBigSet(70000, moved));
+    EXPECT_EQ(moved.blockCount, 274);
+
     // Assigned at once, out of order and with repeats, over a set that held
     // other members: the same blocks as one member at a time.
     const int32_t list[] = {600, 1, 255, 600};
     BigSet assigned = one;
     AssignBigSet(assigned, 100, list, 4);
     EXPECT_EQ(assigned.blockCount, 3);
-    EXPECT_EQ(assigned.blockIndex, s.blockIndex);
-    ASSERT_EQ(assigned.blocks.size(), s.blocks.size());
-    for (std::size_t i = 0; i < s.blocks.size(); ++i)
-        EXPECT_EQ(assigned.blocks[i].w, s.blocks[i].w);
+    ASSERT_EQ(assigned.Stored(), s.Stored());
+    for (int32_t i = 0; i < s.Stored(); ++i) {
+        EXPECT_EQ(assigned.BlockNumber(i), s.BlockNumber(i));
+        EXPECT_EQ(assigned.Block(i).w, s.Block(i).w);
+    }
 }
 
 TEST(FloatingPoint, DistanceToLine) {
