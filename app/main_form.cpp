@@ -1040,10 +1040,8 @@ void TMainForm::OnOpenFile() {
 
 void TMainForm::OpenFileNamed(const QString& name) {
     if (doc.busy) return;
-    const QString suffix = QFileInfo(name).suffix();
-    const bool cdd = suffix.compare("ine", Qt::CaseInsensitive) == 0 ||
-                     suffix.compare("ext", Qt::CaseInsensitive) == 0;
-    if (!cdd && suffix.compare("t!k", Qt::CaseInsensitive) != 0) {
+    const bool cdd = HasCddName(PathOf(name));
+    if (!cdd && QFileInfo(name).suffix().compare("t!k", Qt::CaseInsensitive) != 0) {
         Inform("Bad file type", false);
         return;
     }

@@ -548,11 +548,24 @@ TCddCone CddCone(const TCddMatrix& m) {
     return out;
 }
 
-TCddRepresentation RepresentationByName(const std::string& path) {
+namespace {
+
+std::string LowerCaseTail(const std::string& path) {
     std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".ext" ? TCddRepresentation::V : TCddRepresentation::H;
+    return tail;
+}
+
+} // namespace
+
+TCddRepresentation RepresentationByName(const std::string& path) {
+    return LowerCaseTail(path) == ".ext" ? TCddRepresentation::V : TCddRepresentation::H;
+}
+
+bool HasCddName(const std::string& path) {
+    const std::string tail = LowerCaseTail(path);
+    return tail == ".ine" || tail == ".ext";
 }
 
 TCddCone ReadCddFile(const std::string& path) {

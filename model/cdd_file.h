@@ -79,6 +79,8 @@ TCddCone ReadCddFile(const std::string& path);
 
 // The representation a file's name suggests: V for ".ext" in any case, else H.
 TCddRepresentation RepresentationByName(const std::string& path);
+// Whether the name ends in .ine or .ext, in any case.
+bool HasCddName(const std::string& path);
 
 // A double description in the user's terms, independent of the direction in
 // which the engine computed it. Rows are primitive integer vectors of R^n.

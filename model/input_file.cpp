@@ -12,17 +12,6 @@
 
 namespace pc {
 
-namespace {
-
-bool EndsWithCddName(const std::string& name) {
-    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : "";
-    for (char& c : tail)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return tail == ".ine" || tail == ".ext";
-}
-
-} // namespace
-
 TInputFormat DetectInputFormat(const std::string& bytes, const std::string& name) {
     const TInputFormat cdd = RepresentationByName(name) == TCddRepresentation::V
                                  ? TInputFormat::CddV
@@ -44,7 +33,7 @@ TInputFormat DetectInputFormat(const std::string& bytes, const std::string& name
         if (word == "begin" || word == "H-representation" || word == "V-representation") return cdd;
         start = end + 1;
     }
-    return EndsWithCddName(name) ? cdd : TInputFormat::Document;
+    return HasCddName(name) ? cdd : TInputFormat::Document;
 }
 
 std::string ReadStreamBytes(int fd, const std::function<void()>& check) {
