@@ -423,11 +423,15 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     const std::string declared =
         (counted ? std::to_string(rowCount) + " rows" : std::string("rows")) + " of " +
         std::to_string(m.columns) + " entries";
-    std::vector<std::string> entries(m.columns);
-    std::vector<std::size_t> where(m.columns);
+    // Sized by the entries met, not by the header: a header may declare far
+    // more columns than the text holds.
+    std::vector<std::string> entries;
+    std::vector<std::size_t> where;
     std::string tok;
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
+        entries.clear();
+        where.clear();
         for (int k = 0; k < m.columns; ++k) {
             if (!stream.Next(tok))
                 throw TPolyError("the file ends after " + std::to_string(r) +
@@ -443,8 +447,8 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
                                     (k > 0 ? " and " + std::to_string(k) + " entries" : "") +
                                     "; the file declares " + declared +
                                     (k > 0 ? " (a short row?)" : ""));
-            entries[k] = tok;
-            where[k] = stream.Line();
+            entries.push_back(tok);
+            where.push_back(stream.Line());
         }
         if (ended) break;
         m.rows.push_back(ParseRow(entries, where));

@@ -256,6 +256,10 @@ TEST(CddReader, MalformedFiles) {
         {"row too long", head + "1 4 integer\n1 0 0 0 0\nend\n",
          "line 4: expected 'end' after 1 rows of 4 entries, found '0' (a long row, or more rows "
          "than declared?)"},
+        // Nothing is set aside for the declared columns before they are read.
+        {"far more columns declared than the file holds", head + "1 88888888 integer\n1 0\nend\n",
+         "line 5: 'end' after 0 rows and 2 entries; the file declares 1 rows of 88888888 entries "
+         "(a short row?)"},
         {"a short row when lrs did not count them", head + "***** 4 rational\n1 0 0 0\n1 0\nend\n",
          "line 6: 'end' after 1 rows and 2 entries; the file declares rows of 4 entries (a short "
          "row?)"},
