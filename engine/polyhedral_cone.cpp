@@ -45,6 +45,11 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 // many as were live at the last compaction) have been appended: the cost of
 // compacting stays proportional to what was appended.
 constexpr int kCompactionSlack = 500;
+// Conflicts of the constraints still to come are first looked up by testing
+// each against every ray, so only while the polytope has at most this many.
+constexpr int kConflictSeedRays = 64;
+constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
+constexpr int kUnknown = -2;   // not looked up: its ray is searched for
 
 } // namespace
 
@@ -82,10 +87,24 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         if (link.sortBefore) SortConstraints();
         InitState();
         if (link.updateMeter) link.updateMeter(0);
+        bool conflictsTried = false;
         for (int i = 0; i <= lastC; ++i) {
             ProcessInterface(i);
-            if (i == 0 || ConstraintsDiffer(i, i - 1)) AddInequation(ccs[constrInd[i]]);
+            if (i > 0 && !ConstraintsDiffer(i, i - 1)) continue;
+            conflictPos = i;
+            knownNegative = -1;
+            if (conflictsOn) {
+                if (conflictRay[i] == kRedundant) continue;
+                knownNegative = conflictRay[i];
+            }
+            AddInequation(ccs[constrInd[i]]);
+            if (N == 4 && pDim == N - 1 && !conflictsTried) {
+                conflictsTried = true;
+                StartConflicts(i + 1);
+            }
         }
+        StopConflicts();
+        knownNegative = -1;
         Compact();
         ReleaseWorkingLists();
         BuildIncidenceSets();
@@ -101,6 +120,8 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
     } catch (const std::exception& e) {
         result = e.what();
     }
+    StopConflicts();
+    knownNegative = -1;
     busy = false;
     return result;
 }
@@ -232,6 +253,10 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     }
     rayStore.last = r;
     rayStore.Clear(r);
+    if (conflictsOn) {
+        if (conflictHead.size() < rayStore.Slots()) conflictHead.resize(rayStore.Slots(), -1);
+        conflictHead[r] = -1;
+    }
     return r;
 }
 
@@ -302,8 +327,7 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
     return a;
 }
 
-template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
-    const Approx& x = approx[r];
+template <int N> int PolyhedralCone<N>::RoughSign(const Approx& x, const Approx& h) {
     double sum = 0, magnitude = 0;
     for (int i = 0; i < N; ++i) {
         const double t = x[i] * h[i];
@@ -314,7 +338,12 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
     // the products and sums add a few roundings more; underflow adds at most
     // a few times 2^-1074. The bound covers both with a wide margin.
     if (std::fabs(sum) > magnitude * 1e-13 + 1e-290) return sum > 0 ? 1 : -1;
-    return Val(r).Sign();
+    return 2;
+}
+
+template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
+    const int s = RoughSign(approx[r], h);
+    return s != 2 ? s : Val(r).Sign();
 }
 
 template <int N> int PolyhedralCone<N>::Sign(int r) {
@@ -366,12 +395,13 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
         }
         return vh / vc;
     };
+    int cur = knownNegative;
+    double curValue = 0;
+    if (cur >= 0 && Sign(cur) >= 0) Fail("conflict", 1700, 1700);
     const int live = lastr + 1;
     const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
     const int stride = std::max(1, live / samples);
-    int cur = -1;
-    double curValue = 0;
-    for (int r = 0; r <= lastr; r += stride) {
+    for (int r = 0; knownNegative < 0 && r <= lastr; r += stride) {
         if (sr[r] < 0) continue;
         const double v = value(r);
         if (cur < 0 || v < curValue) {
@@ -382,7 +412,7 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     for (int r = 0; cur < 0 && r <= lastr; ++r)
         if (sr[r] >= 0) cur = r, curValue = value(r);
     if (cur < 0) return;
-    for (bool moved = true; moved;) {
+    for (bool moved = knownNegative < 0; moved;) {
         moved = false;
         int best = cur;
         double bestValue = curValue;
@@ -503,10 +533,13 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
                 }
             }
         }
-        if (anyNegative && anyPositive)
+        if (anyNegative && anyPositive) {
             AddInequationThirdCase(h);
-        else if (anyNegative)
+            if (conflictsOn) ReassignConflicts(ineqStore.last);
+        } else if (anyNegative) {
+            StopConflicts(); // the cone shrank to a face: no polytope any more
             AddInequationSecondCase();
+        }
     }
     if (ConeTraits<N>::compactDuringRun) {
         const int ineqLimit = std::max(kCompactionSlack, ineqsAtCompaction);
@@ -878,6 +911,70 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
     F = -1;
 }
 
+// ---- conflicts of the constraints still to come -----------------------------------
+
+template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
+    VectInt& live = scratchList;
+    live.clear();
+    for (int r = 0; r <= rayStore.last; ++r)
+        if (sr[r] >= 0) live.push_back(r);
+    if (from > lastC || live.size() > static_cast<std::size_t>(kConflictSeedRays)) return;
+    conflictsOn = true;
+    conflictRay.assign(lastC + 1, kUnknown);
+    conflictNext.assign(lastC + 1, -1);
+    conflictHead.assign(rayStore.Slots(), -1);
+    for (int q = from; q <= lastC; ++q)
+        FindConflict(q, live.data(), static_cast<int>(live.size()));
+}
+
+// Gives the constraint at position q the first of rays[0..n-1] on which it is
+// negative, or marks it redundant.
+template <int N> void PolyhedralCone<N>::FindConflict(int q, const int32_t* rays, int n) {
+    const Vect& h = (*vv)[constrInd[q]];
+    const Approx a = ApproxOf(h);
+    int found = kRedundant;
+    for (int k = 0; k < n && found < 0; ++k) {
+        int s = RoughSign(approx[rays[k]], a);
+        if (s == 2) {
+            ScalarProdBI<N>(rayStore.Comps(rays[k]), h, aux4);
+            s = aux4.Sign();
+        }
+        if (s < 0) found = rays[k];
+    }
+    conflictRay[q] = found;
+    if (found >= 0) {
+        conflictNext[q] = conflictHead[found];
+        conflictHead[found] = q;
+    }
+}
+
+// The rays cut off by the constraint just added take their constraints'
+// conflicts with them. Such a constraint q is negative on a cut ray u; if it
+// is negative anywhere on the new cone, say on v, then it is negative at the
+// point of the segment u–v on the new facet H, since h(u) < 0 <= h(v). So it
+// is negative on a ray of H, or nowhere.
+template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
+    const int32_t* face = ineqStore.Ker(H);
+    const int n = ineqStore.Last(H) + 1;
+    for (const int r : negatives) {
+        for (int q = conflictHead[r]; q >= 0;) {
+            const int next = conflictNext[q];
+            if (q > conflictPos) FindConflict(q, face, n);
+            q = next;
+        }
+        conflictHead[r] = -1;
+    }
+}
+
+template <int N> void PolyhedralCone<N>::StopConflicts() {
+    if (!conflictsOn) return;
+    conflictsOn = false;
+    auto release = [](VectInt& v) { VectInt().swap(v); };
+    release(conflictRay);
+    release(conflictNext);
+    release(conflictHead);
+}
+
 template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
     int32_t* ker = rayStore.Ker(r);
     int k = -1;
@@ -926,6 +1023,13 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
         for (int i = 0; i <= lstCL; ++i)
             if (newRay[contiguousList[i]] >= 0) contiguousList[++k] = newRay[contiguousList[i]];
         lstCL = k;
+    }
+    if (conflictsOn) {
+        for (int r = 0; r <= rayStore.last; ++r)
+            if (newRay[r] >= 0) conflictHead[newRay[r]] = conflictHead[r];
+        std::fill(conflictHead.begin() + liveRays, conflictHead.end(), -1);
+        for (int q = conflictPos + 1; q <= lastC; ++q)
+            if (conflictRay[q] >= 0) conflictRay[q] = newRay[conflictRay[q]];
     }
     ineqStore.Compact(newIneq, newRay, ConeTraits<N>::compactedIneqRoom - 1);
     rayStore.Compact(newRay, newIneq, 2);

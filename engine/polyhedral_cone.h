@@ -106,6 +106,10 @@ template <int N> class PolyhedralCone {
     Pair FindFirstPair(int F);
     void UpdateFacet(int F, Pair& pair);
     void MoveToNextFacet(int& F, Pair pair, int H);
+    void StartConflicts(int from);
+    void FindConflict(int q, const int32_t* rays, int n);
+    void ReassignConflicts(int H);
+    void StopConflicts();
     void PurgeRayIncidences(int r);
     void PurgeIncidences();
     int AppendRaySlot();
@@ -123,6 +127,7 @@ template <int N> class PolyhedralCone {
     // scaled to doubles of magnitude below 1.
     using Approx = std::array<double, N>;
     static Approx ApproxOf(const Vect& v);
+    static int RoughSign(const Approx& x, const Approx& h); // 2: too close to call
     int SignOfValue(int r, const Approx& h);
     int Sign(int r); // sign of h·r in the current step, computed on demand
     template <class F> void ForEachNeighbour(int r, F f);
@@ -136,6 +141,18 @@ template <int N> class PolyhedralCone {
     VectInt negatives; // rays found negative in the current step
     int step = 0;
     const Vect* currentH = nullptr;
+
+    // Once the section is a polytope, each constraint still to come that is
+    // negative somewhere on the cone knows one ray where it is (its
+    // conflict), so it needs no search, and one that is nowhere negative is
+    // known to change nothing. The constraints of a ray form a list through
+    // conflictNext, by position in constrInd.
+    bool conflictsOn = false;
+    int conflictPos = -1;   // position being added; earlier ones are done
+    int knownNegative = -1; // conflict of the constraint being added, if known
+    VectInt conflictRay;    // per position: its ray, kRedundant or kUnknown
+    VectInt conflictNext;
+    VectInt conflictHead; // per ray: first position of its list, -1
 
     VectInt scratchList; // reused between steps so the walk allocates nothing
     VectInt scratchCandidates;

@@ -145,6 +145,33 @@ Rows AroundPoint(Rng& rng, int n, const Rows& normals, int through, int others) 
     return rows;
 }
 
+// Lattice points of the cube or ball of this radius, shuffled: highly
+// degenerate as rays and as 1-forms.
+Rows LatticeRows(Rng& rng, int n, long radius, bool ball) {
+    Rows rows;
+    std::vector<long> a(n - 1, -radius);
+    for (;;) {
+        long norm = 0;
+        for (long x : a)
+            norm += x * x;
+        if (!ball || norm <= radius * radius) {
+            Row r(n);
+            r[0] = radius;
+            for (int i = 1; i < n; ++i)
+                r[i] = a[i - 1];
+            rows.push_back(r);
+        }
+        int k = 0;
+        while (k < n - 1 && a[k] == radius)
+            a[k++] = -radius;
+        if (k == n - 1) break;
+        ++a[k];
+    }
+    for (size_t i = rows.size(); i > 1; --i)
+        std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+    return rows;
+}
+
 struct Case {
     std::string name;
     int n = 4;
@@ -197,28 +224,7 @@ const std::vector<std::pair<std::string, Family>>& Families() {
         {"lattice",
          [](Rng& rng, int n) {
              const long radius = rng.Int(1, 2);
-             const bool ball = rng.Percent(50);
-             Rows rows;
-             std::vector<long> a(n - 1, -radius);
-             for (;;) {
-                 long norm = 0;
-                 for (long x : a)
-                     norm += x * x;
-                 if (!ball || norm <= radius * radius) {
-                     Row r(n);
-                     r[0] = radius;
-                     for (int i = 1; i < n; ++i)
-                         r[i] = a[i - 1];
-                     rows.push_back(r);
-                 }
-                 int k = 0;
-                 while (k < n - 1 && a[k] == radius)
-                     a[k++] = -radius;
-                 if (k == n - 1) break;
-                 ++a[k];
-             }
-             for (size_t i = rows.size(); i > 1; --i)
-                 std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+             Rows rows = LatticeRows(rng, n, radius, rng.Percent(50));
              AddRedundancy(rng, rows, 4);
              return rows;
          }},
@@ -706,5 +712,25 @@ TEST(EngineAgainstCdd, R3Rays) {
     std::vector<Case> cases;
     for (auto& c : Cases())
         if (c.n == 3 && !c.implicit) cases.push_back(c);
+    ExpectAgreement(cases);
+}
+
+// Hundreds of rows, most of them redundant or on a facet of others, so the
+// working lists are compacted while later rows wait for their turn.
+TEST(EngineAgainstCdd, LatticeHundreds) {
+    std::vector<Case> cases;
+    for (const auto& [radius, ball] : {std::pair{6L, true}, std::pair{4L, false}})
+        for (bool implicit : {true, false})
+            for (bool sortBefore : {false, true}) {
+                Rng rng{uint64_t(radius) * 31 + implicit * 7 + sortBefore};
+                Case c;
+                c.name = std::string(ball ? "ball" : "cube") + " of radius " +
+                         std::to_string(radius) + (implicit ? " 1-forms" : " rays");
+                c.implicit = implicit;
+                c.sortBefore = sortBefore;
+                c.rows = LatticeRows(rng, 4, radius, ball);
+                AddRedundancy(rng, c.rows, 4);
+                cases.push_back(std::move(c));
+            }
     ExpectAgreement(cases);
 }
