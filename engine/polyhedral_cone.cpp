@@ -313,9 +313,23 @@ template <int N> void PolyhedralCone<N>::ContiguousAppend(int r) {
 // ---- signs -------------------------------------------------------------------------------
 
 template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(const Vect& v) {
+    Approx a{};
+    if (AllInline<N>(v)) {
+        // Machine words convert with one rounding; one power of two then
+        // brings the largest below 1, exactly.
+        uint64_t top = 0;
+        for (int i = 0; i < N; ++i) {
+            const int64_t x = v[i].Small();
+            top |= x < 0 ? uint64_t(0) - uint64_t(x) : uint64_t(x);
+        }
+        if (top == 0) return a;
+        const double scale = std::ldexp(1.0, __builtin_clzll(top) - 64);
+        for (int i = 0; i < N; ++i)
+            a[i] = static_cast<double>(v[i].Small()) * scale;
+        return a;
+    }
     // Each component as mantissa and exponent, then all scaled by the largest
     // exponent, so that huge integers neither overflow nor lose their ratios.
-    Approx a{};
     std::array<long, N> e{};
     long top = LONG_MIN;
     for (int i = 0; i < N; ++i) {
