@@ -520,14 +520,6 @@ std::string DimensionsText(int n, int d, int pDim) {
            " and a linear span of dimension " + std::to_string(pDim + 1);
 }
 
-// The report as a text file: LF line ends, the last line ended too (the
-// window's text stops right after its last character).
-std::string ReportOutput(const std::string& text) {
-    std::string out = WithLfLineEnds(text);
-    if (!out.empty() && out.back() != '\n') out += '\n';
-    return out;
-}
-
 template <int N>
 TJsonExtras JsonExtras(const TComputed<N>& c, const PolytopeData* poly, const VectBI* energies) {
     TJsonExtras x;
@@ -576,9 +568,13 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
     PolytopeData poly;
     AfterComputingOutput after;
     try {
-        after =
-            AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
-                              {.polytope = png || json || mesh, .report = report, .editor = false});
+        after = AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
+                                  {.polytope = png || json || mesh,
+                                   .report = report,
+                                   .editor = false,
+                                   // A text file: LF line ends, the last line ended too (the
+                                   // window's text stops right after its last character).
+                                   .reportLayout = {.lf = true, .lastLineEnded = true}});
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }
@@ -598,7 +594,7 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
-        out.text = ReportOutput(after.report.text);
+        out.text = std::move(after.report.text);
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);

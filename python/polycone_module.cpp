@@ -192,10 +192,11 @@ struct TPythonCone {
     }
     std::string Report() const {
         const VectBI* e = energies ? &*energies : nullptr;
-        const ReportText t = result.index() == 0
-                                 ? ComposeReport(std::get<0>(result), edges, lastEdge, e)
-                                 : ComposeReport(std::get<1>(result), e);
-        return WithLfLineEnds(t.text);
+        const ReportLayout lf{.lf = true};
+        ReportText t = result.index() == 0
+                           ? ComposeReport(std::get<0>(result), edges, lastEdge, e, lf)
+                           : ComposeReport(std::get<1>(result), e, lf);
+        return std::move(t.text);
     }
     std::string Repr() const {
         return Visit([this](const auto& r) {

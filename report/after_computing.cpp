@@ -33,9 +33,9 @@ AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
         }
         if constexpr (N == 4)
             out.report = ComposeReport(result, poly.edgesListI, out.extracted ? poly.lastEdge : -1,
-                                       withEnergies);
+                                       withEnergies, parts.reportLayout);
         else
-            out.report = ComposeReport(result, withEnergies);
+            out.report = ComposeReport(result, withEnergies, parts.reportLayout);
     }
     if (parts.editor) out.editorText = EditorText<N>(result, result.iType);
     return out;

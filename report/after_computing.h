@@ -25,6 +25,7 @@ struct AfterComputingParts {
     bool polytope = true; // the edges and drawing data, even without the report
     bool report = true;
     bool editor = true; // the constraints editor's text
+    ReportLayout reportLayout{};
 };
 
 struct AfterComputingOutput {

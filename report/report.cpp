@@ -2,25 +2,82 @@
 
 #include "core/utilities.h"
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 namespace pc {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
+struct Dec {
+    int64_t v; // written in decimal
+};
+struct Blanks {
+    std::size_t n;
+};
+struct LineEnd {};
+constexpr LineEnd EOL{};
 
 // 1-based number of an index.
-std::string Num(int32_t index) {
-    return std::to_string(static_cast<long long>(index) + 1);
+Dec Num(int32_t index) {
+    return {static_cast<int64_t>(index) + 1};
 }
 
-template <int N> std::string Components(const VectBIN<N>& v) {
-    std::string s = BIToString(v[0]);
-    for (int i = 1; i < N; ++i)
-        s += ", " + BIToString(v[i]);
-    return s;
+std::size_t Width(Dec d) {
+    char buf[24];
+    return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, d.v).ptr - buf);
 }
+
+// Where the report goes: nowhere but a count of its characters while it is
+// measured, then into a string reserved to that size. At 10^5 rays the text is
+// tens of megabytes; a string grown by doubling holds up to three times that
+// while it moves, and a copy for other line ends twice. Both passes format
+// every number the same way, so the count is exact.
+class TReportSink {
+  public:
+    TReportSink(std::string* out, bool lf) : out_(out), lf_(lf) {}
+
+    void Put(std::string_view s) {
+        if (s.empty()) return;
+        back_ = s.back();
+        if (out_)
+            out_->append(s);
+        else
+            size_ += s.size();
+    }
+    void Put(char c) { Put(std::string_view(&c, 1)); }
+    void Put(LineEnd) { Put(lf_ ? std::string_view("\n") : std::string_view("\r\n")); }
+    void Put(Blanks b) {
+        if (b.n == 0) return;
+        back_ = ' ';
+        if (out_)
+            out_->append(b.n, ' ');
+        else
+            size_ += b.n;
+    }
+    void Put(Dec d) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, d.v).ptr;
+        Put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+    }
+    void Put(const BigInt& x) {
+        if (x.IsSmall())
+            Put(Dec{x.Small()});
+        else
+            Put(std::string_view(x.ToString()));
+    }
+
+    std::size_t Size() const { return out_ ? out_->size() : size_; }
+    char Back() const { return back_; } // '\0' before anything is put
+
+  private:
+    std::string* out_; // null while measuring
+    bool lf_;
+    std::size_t size_ = 0;
+    char back_ = '\0';
+};
 
 // Composes the text of one result; R^4 (N = 4) and R^3 (N = 3) differ in
 // wording, blank lines and line lengths as the members below spell out.
@@ -32,22 +89,15 @@ template <int N> class ReportWriter {
         : r_(r), shape_(ShapeOf<N>(r)), energies_(energies), nFacets_(LiveCount<N>(r.ineqs)),
           nRays_(LiveCount<N>(r.rays)) {}
 
-    ReportText Compose(const PairArray* edges, int lastEdge) {
-        Header();
-        if (R4)
-            Statement03();
-        else
-            Statement02();
-        tx_ += CRLF;
-        tx_ += CRLF;
-        ArrayOfFacets();
-        NumberedFacets();
-        ArrayOfRays();
-        NumberedRays();
-        RaysOfFacets();
-        FacetsOfRays();
-        if (R4 && r_.d == 3 && r_.pDim == 3) Edges(*edges, lastEdge);
-        return {std::move(tx_), std::move(status_)};
+    ReportText Compose(const PairArray* edges, int lastEdge, ReportLayout layout) {
+        TReportSink measure(nullptr, layout.lf);
+        Body(measure, edges, lastEdge, layout);
+        ReportText out;
+        out.text.reserve(measure.Size());
+        TReportSink write(&out.text, layout.lf);
+        Body(write, edges, lastEdge, layout);
+        out.status = std::move(status_);
+        return out;
     }
 
   private:
@@ -56,38 +106,53 @@ template <int N> class ReportWriter {
     const VectBI* energies_;
     const int nFacets_;
     const int nRays_;
-    std::string tx_;
+    TReportSink* s_ = nullptr;
     std::string status_;
 
-    // CR LF, two blanks, then s.
-    void Line(const char* s) {
-        tx_ += CRLF;
-        tx_ += "  ";
-        tx_ += s;
+    void Body(TReportSink& sink, const PairArray* edges, int lastEdge, ReportLayout layout) {
+        s_ = &sink;
+        Header();
+        if (R4)
+            Statement03();
+        else
+            Statement02();
+        Put(EOL, EOL);
+        ArrayOfFacets();
+        NumberedFacets();
+        ArrayOfRays();
+        NumberedRays();
+        RaysOfFacets();
+        FacetsOfRays();
+        if (R4 && r_.d == 3 && r_.pDim == 3) Edges(*edges, lastEdge);
+        if (layout.lastLineEnded && s_->Back() != '\n') Put(EOL);
+        s_ = nullptr;
     }
 
-    // A basis of the linearity space, in the order of the coordinates.
-    std::vector<std::string> GeneratorRows() const {
-        std::vector<std::string> rows;
-        for (const auto& v : shape_.linearity)
-            rows.push_back(Components<N>(v));
-        return rows;
+    template <class... T> void Put(const T&... parts) { (s_->Put(parts), ...); }
+
+    void Components(const VectBIN<N>& v) {
+        Put(v[0]);
+        for (int i = 1; i < N; ++i)
+            Put(", ", v[i]);
     }
-    std::string FirstGeneratorRow() const {
-        auto rows = GeneratorRows();
-        return rows.empty() ? std::string() : rows.front();
+
+    // Line end, two blanks, then s.
+    void Line(const char* s) { Put(EOL, "  ", s); }
+
+    // The first vector of a basis of the linearity space, nothing when none.
+    void FirstGeneratorRow() {
+        if (!shape_.linearity.empty()) Components(shape_.linearity.front());
     }
 
     void Header() {
-        tx_ += R4 ? "Double DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"
-                  : "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT";
-        tx_ += CRLF;
-        tx_ += "  Dimension of the linearity space: " + std::to_string(N - 1 - shape_.d) + CRLF;
+        Put(R4 ? "Double DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"
+               : "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT");
+        Put(EOL, "  Dimension of the linearity space: ", Dec{N - 1 - shape_.d}, EOL);
         // The span is the linearity space plus the pointed part's pDim + 1
         // dimensions; pDim + 1 alone would call a half-space a line.
-        tx_ += "  Dimension of the linear span of the polyhedral cone: " +
-               std::to_string(N - 1 - shape_.d + shape_.pDim + 1);
-        if (R4) tx_ += CRLF;
+        Put("  Dimension of the linear span of the polyhedral cone: ",
+            Dec{N - 1 - shape_.d + shape_.pDim + 1});
+        if (R4) Put(EOL);
     }
 
     void Statement03() {
@@ -99,24 +164,24 @@ template <int N> class ReportWriter {
                 Line("The polyhedral cone consists in only one ray, given below.");
             } else if (p == 1 || p == 2) {
                 Line("The polyhedral cone is pointed and lies in the subspace generated");
-                tx_ += CRLF;
-                tx_ += "by its extreme rays, that are listed below.";
+                Put(EOL, "by its extreme rays, that are listed below.");
             }
         } else if (d == 2) {
             if (p == -1) {
                 Line("The polyhedron is empty");
             } else if (p == 0) {
                 Line("The linearity space is generated by the vectors ");
-                tx_ += CRLF;
-                tx_ += "{" + FirstGeneratorRow() + "}";
+                Put(EOL, "{");
+                FirstGeneratorRow();
+                Put("}");
                 Line("The polyhedral cone has no extreme rays. The extremal face");
-                tx_ += CRLF;
-                tx_ += "of minimal dimension is obtained adding to the  unique ray the linearity "
-                       "space";
+                Put(EOL, "of minimal dimension is obtained adding to the  unique ray the linearity "
+                         "space");
             } else if (p == 1 || p == 2) {
                 Line("The linearity space is generated by the vector ");
-                tx_ += CRLF;
-                tx_ += "    {" + FirstGeneratorRow() + "}";
+                Put(EOL, "    {");
+                FirstGeneratorRow();
+                Put("}");
                 NoExtremeRays();
             }
         } else if (d == 1) {
@@ -124,15 +189,13 @@ template <int N> class ReportWriter {
                 Line("The polyhedral cone is empty");
             } else if (p == 0 || p == 1) {
                 Line("The linearity space is generated by the vectors ");
-                for (const auto& row : GeneratorRows())
-                    Line(("{" + row + "} ").c_str());
+                GeneratorLines();
                 NoExtremeRays();
             }
         } else if (d == 0) {
             if (p == 0) {
                 HalfSpace();
-                for (const auto& row : GeneratorRows())
-                    Line(("{" + row + "} ").c_str());
+                GeneratorLines();
             } else if (p < 0) {
                 Line("The polyhedral cone is empty");
             }
@@ -141,46 +204,60 @@ template <int N> class ReportWriter {
         }
     }
 
+    // R^4: every vector of the basis on a line of its own.
+    void GeneratorLines() {
+        for (const auto& v : shape_.linearity) {
+            Put(EOL, "  {");
+            Components(v);
+            Put("} ");
+        }
+    }
+
+    // R^3: a vector of the basis, indented, on the current line.
+    void GeneratorRow02(const VectBIN<N>* v) {
+        Put("    {");
+        if (v) Components(*v);
+        Put("}");
+    }
+    const VectBIN<N>* FirstGenerator() const {
+        return shape_.linearity.empty() ? nullptr : &shape_.linearity.front();
+    }
+
     void Statement02() {
         const int d = shape_.d, p = shape_.pDim;
-        auto row = [](const std::string& r) { return "    {" + r + "}"; };
         if (d == 2) {
             if (p == -1) {
                 Line("The polyhedron is empty");
             } else if (p == 0) {
                 Line("The polyhedral cone consists of only one ray, given below.");
-                tx_ += CRLF;
+                Put(EOL);
             } else if (p == 1) {
                 Line("The polyhedral cone is pointed and lies in the subspace generated");
-                tx_ += CRLF;
-                tx_ += "by its extreme rays, that are listed below.";
-                tx_ += CRLF;
+                Put(EOL, "by its extreme rays, that are listed below.", EOL);
             }
         } else if (d == 1) {
             if (p == -1) {
                 Line("The polyhedron is empty");
             } else if (p == 0) {
                 Line("The linearity space is generated by the vectors ");
-                tx_ += row(FirstGeneratorRow());
+                GeneratorRow02(FirstGenerator());
                 Line("The polyhedral cone has no extreme rays. The extremal face");
-                tx_ += CRLF;
-                tx_ += "of minimal dimension is obtained adding to the ray goven below the "
-                       "linearity space";
+                Put(EOL, "of minimal dimension is obtained adding to the ray goven below the "
+                         "linearity space");
             } else if (p == 1 || p == 2) {
                 Line("The linearity space is generated by the vector ");
-                tx_ += CRLF;
-                tx_ += row(FirstGeneratorRow());
-                tx_ += CRLF;
+                Put(EOL);
+                GeneratorRow02(FirstGenerator());
+                Put(EOL);
                 Line("The polyhedral cone has no extreme rays. The extremal faces");
-                tx_ += CRLF;
-                tx_ += "of minimal dimension are obtained adding to the rays given below the "
-                       "linearity space";
+                Put(EOL, "of minimal dimension are obtained adding to the rays given below the "
+                         "linearity space");
             }
         } else if (d == 0) {
             if (p == 0) {
                 HalfSpace();
-                for (const auto& r : GeneratorRows())
-                    tx_ += row(r);
+                for (const auto& v : shape_.linearity)
+                    GeneratorRow02(&v);
             } else if (p < 0) {
                 Line("The polyhedral cone is empty");
             }
@@ -191,14 +268,12 @@ template <int N> class ReportWriter {
 
     void NoExtremeRays() {
         Line("The polyhedral cone has no extreme rays. The extremal faces");
-        tx_ += CRLF;
-        tx_ += "of minimal dimension are obtained adding to the rays the linearity space";
+        Put(EOL, "of minimal dimension are obtained adding to the rays the linearity space");
     }
 
     void HalfSpace() {
         Line("The polyhedral cone is a half space determined by the inequation written below.");
-        tx_ += CRLF;
-        tx_ += "Equivalently is the ray given below with the addition of the linearity space";
+        Put(EOL, "Equivalently is the ray given below with the addition of the linearity space");
         Line("The linearity space is generated by the vectors ");
     }
 
@@ -207,70 +282,68 @@ template <int N> class ReportWriter {
     void VectorArray(const ElementArrayN<N>& list, int count, int perLine) {
         for (int k = 1; k <= count; ++k) {
             if (k == 1)
-                tx_ += "{{";
+                Put("{{");
             else if (k % perLine == 0)
-                tx_ += std::string(",") + CRLF + "  {";
+                Put(",", EOL, "  {");
             else
-                tx_ += ", {";
-            tx_ += Components<N>(list.ee[k - 1].comps) + "}";
+                Put(", {");
+            Components(list.ee[k - 1].comps);
+            Put("}");
         }
     }
 
     void ArrayOfFacets() {
-        if (R4) tx_ += CRLF;
-        tx_ += "1. ARRAY OF FACETS:";
+        if (R4) Put(EOL);
+        Put("1. ARRAY OF FACETS:");
         if (nFacets_ == 0) {
             if (R4) Line("There are no facets");
             return;
         }
-        tx_ += CRLF;
-        tx_ += "  ";
+        Put(EOL, "  ");
         VectorArray(r_.ineqs, nFacets_, R4 ? 3 : 4);
-        tx_ += "}";
+        Put("}");
     }
 
     void NumberedFacets() {
-        tx_ += CRLF;
-        tx_ += CRLF;
-        tx_ += "2. NUMBERED LIST OF FACETS:";
-        tx_ += CRLF;
+        Put(EOL, EOL, "2. NUMBERED LIST OF FACETS:", EOL);
         if (nFacets_ == 0) {
             if (R4) {
                 Line("There are no facets");
-                tx_ += CRLF;
+                Put(EOL);
             }
             return;
         }
-        for (int i = 0; i < nFacets_; ++i)
-            tx_ += "  " + Num(i) + ". {" + Components<N>(r_.ineqs.ee[i].comps) + "}" + CRLF;
-        if (!R4) tx_ += CRLF;
+        for (int i = 0; i < nFacets_; ++i) {
+            Put("  ", Num(i), ". {");
+            Components(r_.ineqs.ee[i].comps);
+            Put("}", EOL);
+        }
+        if (!R4) Put(EOL);
     }
 
     void ArrayOfRays() {
-        if (R4) tx_ += CRLF;
-        tx_ += "3. ARRAY OF RAYS";
-        tx_ += CRLF;
+        if (R4) Put(EOL);
+        Put("3. ARRAY OF RAYS", EOL);
         if (nRays_ == 0) {
             if (R4) {
                 Line("There are no rays");
-                tx_ += CRLF;
+                Put(EOL);
             }
             return;
         }
-        tx_ += "  ";
+        Put("  ");
         VectorArray(r_.rays, nRays_, R4 ? 3 : 4);
-        if (R4 || tx_.back() == '}') tx_ += "}";
+        if (R4 || s_->Back() == '}') Put("}");
     }
 
     void NumberedRays() {
         const bool withEnergy = r_.iType == InputType::Dirichlet && r_.pDim >= N - 1;
-        tx_ += CRLF;
-        tx_ += CRLF;
+        Put(EOL, EOL);
         if (withEnergy) {
-            tx_ += "4. NUMBERED LIST OF RAYS AND THEIR ENERGY.";
+            Put("4. NUMBERED LIST OF RAYS AND THEIR ENERGY.");
             if (nRays_ == 0) {
                 Line("There are no rays");
-                tx_ += CRLF;
+                Put(EOL);
                 return;
             }
             if (energies_ == nullptr || static_cast<int>(energies_->size()) < nRays_)
@@ -279,27 +352,31 @@ template <int N> class ReportWriter {
             int positive = 0;
             for (int r = 0; r < nRays_; ++r)
                 if ((*energies_)[r].Sign() > 0) ++positive;
-            tx_ += " Number of positive energies: " + std::to_string(positive) + CRLF;
-            for (int r = 0; r < nRays_; ++r)
-                tx_ += "  " + Num(r) + ". {" + Components<N>(r_.rays.ee[r].comps) +
-                       "}.   E  = " + BIToString((*energies_)[r]) + CRLF;
+            Put(" Number of positive energies: ", Dec{positive}, EOL);
+            for (int r = 0; r < nRays_; ++r) {
+                Put("  ", Num(r), ". {");
+                Components(r_.rays.ee[r].comps);
+                Put("}.   E  = ", (*energies_)[r], EOL);
+            }
             status_ = positive == 0 ? "All rays have non-positive energy"
                                     : std::to_string(positive) + " rays have positive energy";
             return;
         }
-        tx_ += "4. NUMBERED LIST OF RAYS";
-        tx_ += CRLF;
+        Put("4. NUMBERED LIST OF RAYS", EOL);
         if (nRays_ == 0) {
             if (R4) {
                 Line("There are no rays");
-                tx_ += CRLF;
+                Put(EOL);
             } else {
-                tx_ += "There are no rays";
+                Put("There are no rays");
             }
             return;
         }
-        for (int r = 0; r < nRays_; ++r)
-            tx_ += "  " + Num(r) + ". {" + Components<N>(r_.rays.ee[r].comps) + "}" + CRLF;
+        for (int r = 0; r < nRays_; ++r) {
+            Put("  ", Num(r), ". {");
+            Components(r_.rays.ee[r].comps);
+            Put("}", EOL);
+        }
     }
 
     // One line per element i: its incidences in parentheses, 14 numbers a
@@ -309,24 +386,23 @@ template <int N> class ReportWriter {
         bool anyNumber = false;
         for (int i = 0; i < count; ++i) {
             const ElementN<N>& e = list.ee[i];
-            const std::string head = Num(i) + ". ";
-            tx_ += CRLF;
-            tx_ += "  " + head;
+            Put(EOL, "  ", Num(i), ". ");
+            // Under the first number: past "  ", the head "i. " and the parenthesis.
+            const Blanks indent{2 + Width(Num(i)) + 2 + 1};
             const int n = KerCount<N>(e);
             for (int t = 0, onLine = 0; t < n; ++t, ++onLine) {
                 if (t == 0) {
-                    tx_ += "(";
+                    Put("(");
                 } else if (onLine == 14) {
-                    tx_ += CRLF;
-                    tx_ += std::string(2 + head.size() + 1, ' ');
+                    Put(EOL, indent);
                     onLine = 0;
                 } else {
-                    tx_ += ", ";
+                    Put(", ");
                 }
-                tx_ += Num(e.ker[t]);
+                Put(Num(e.ker[t]));
                 anyNumber = true;
             }
-            if (closeOnlyNonEmpty ? n > 0 : anyNumber) tx_ += ")";
+            if (closeOnlyNonEmpty ? n > 0 : anyNumber) Put(")");
         }
     }
 
@@ -334,43 +410,39 @@ template <int N> class ReportWriter {
     // than `maxPerLine` numbers stand on it. Elements without incidences are
     // passed over, and only the last element closes the array.
     void IncidenceArray(const ElementArrayN<N>& list, int count, int maxPerLine) {
-        tx_ += CRLF;
-        tx_ += CRLF;
-        tx_ += "  {";
+        Put(EOL, EOL, "  {");
         int written = 0;
         for (int i = 0; i < count; ++i) {
             const ElementN<N>& e = list.ee[i];
             const int n = KerCount<N>(e);
             if (n == 0) continue;
-            tx_ += "{";
+            Put("{");
             for (int t = 0; t < n; ++t)
-                tx_ += Num(e.ker[t]) + (t == n - 1 ? "}" : ", ");
+                Put(Num(e.ker[t]), t == n - 1 ? "}" : ", ");
             written += n;
             if (i == count - 1) {
-                tx_ += "}";
+                Put("}");
             } else if (written > maxPerLine) {
-                tx_ += std::string(",") + CRLF + "  ";
+                Put(",", EOL, "  ");
                 written = 0;
             } else {
-                tx_ += ", ";
+                Put(", ");
             }
         }
     }
 
     void RaysOfFacets() {
-        tx_ += CRLF;
-        tx_ += CRLF;
-        tx_ += "5. IN EACH LINE i, THE RAYS CONTAINED IN THE FACET i, WHERE";
-        tx_ += CRLF;
-        tx_ +=
-            R4 ? "INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES REFER TO LIST 4"
-               : "INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES\r\nREFER TO LIST 4";
-        tx_ += CRLF;
-        tx_ += "BELOW THIS, THE SAME LIST NON-NUMBERED";
+        Put(EOL, EOL, "5. IN EACH LINE i, THE RAYS CONTAINED IN THE FACET i, WHERE", EOL);
+        if (R4)
+            Put("INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES REFER TO LIST 4");
+        else
+            Put("INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES", EOL,
+                "REFER TO LIST 4");
+        Put(EOL, "BELOW THIS, THE SAME LIST NON-NUMBERED");
         if (nFacets_ == 0) {
             if (R4) {
                 Line("There are no inequations");
-                tx_ += CRLF;
+                Put(EOL);
                 IncidenceArray(r_.ineqs, nFacets_, 12);
             }
             return;
@@ -380,18 +452,16 @@ template <int N> class ReportWriter {
     }
 
     void FacetsOfRays() {
-        tx_ += CRLF;
-        tx_ += CRLF;
-        tx_ += "6. IN EACH LINE i, THE FACETS CONTAINING THE RAY i, WHERE INDEX i";
-        tx_ += CRLF;
-        tx_ += R4 ? "REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES REFER TO LIST 2"
-                  : "REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES\r\nREFER TO LIST 2";
-        tx_ += CRLF;
-        tx_ += "BELOW THIS, THE SAME LIST NON-NUMBERED";
+        Put(EOL, EOL, "6. IN EACH LINE i, THE FACETS CONTAINING THE RAY i, WHERE INDEX i", EOL);
+        if (R4)
+            Put("REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES REFER TO LIST 2");
+        else
+            Put("REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES", EOL, "REFER TO LIST 2");
+        Put(EOL, "BELOW THIS, THE SAME LIST NON-NUMBERED");
         if (nRays_ == 0) {
             if (R4) {
                 Line("There are no inequations");
-                tx_ += CRLF;
+                Put(EOL);
             }
             return;
         }
@@ -401,41 +471,35 @@ template <int N> class ReportWriter {
 
     // Seven edges a line; every edge as the numbers of its two facets.
     void Edges(const PairArray& pa, int lastEdge) {
-        tx_ += CRLF;
-        tx_ += CRLF;
-        tx_ += "7. ARRAY OF EDGES  (number of edges: " + std::to_string(lastEdge + 1) +
-               "), WHERE EACH EDGE";
-        tx_ += CRLF;
-        tx_ += "IS DESCRIBED BY THE TWO INCIDENT FACETS, AS NUMBERED IN LIST 2 ";
-        tx_ += CRLF;
-        tx_ += "  ";
+        Put(EOL, EOL, "7. ARRAY OF EDGES  (number of edges: ", Dec{int64_t{lastEdge} + 1},
+            "), WHERE EACH EDGE", EOL);
+        Put("IS DESCRIBED BY THE TWO INCIDENT FACETS, AS NUMBERED IN LIST 2 ", EOL, "  ");
         // Only the entries the list holds are printed, whatever lastEdge claims.
         const int last = std::min(lastEdge, static_cast<int>(pa.size()) - 1);
         if (last < 0) return;
-        tx_ += "{";
+        Put("{");
         for (int e = 0, onLine = 0; e <= last; ++e) {
-            tx_ += "{" + Num(pa[e][0]) + ", " + Num(pa[e][1]) + "}";
+            Put("{", Num(pa[e][0]), ", ", Num(pa[e][1]), "}");
             if (e == last) break;
-            tx_ += ", ";
+            Put(", ");
             if (++onLine == 7) {
-                tx_ += CRLF;
-                tx_ += "  ";
+                Put(EOL, "  ");
                 onLine = 0;
             }
         }
-        tx_ += "}";
+        Put("}");
     }
 };
 
 } // namespace
 
 ReportText ComposeReport(const ConeResult03& result, const PairArray& edgesListI, int lastEdge,
-                         const VectBI* energies) {
-    return ReportWriter<4>(result, energies).Compose(&edgesListI, lastEdge);
+                         const VectBI* energies, ReportLayout layout) {
+    return ReportWriter<4>(result, energies).Compose(&edgesListI, lastEdge, layout);
 }
 
-ReportText ComposeReport(const ConeResult02& result, const VectBI* energies) {
-    return ReportWriter<3>(result, energies).Compose(nullptr, -1);
+ReportText ComposeReport(const ConeResult02& result, const VectBI* energies, ReportLayout layout) {
+    return ReportWriter<3>(result, energies).Compose(nullptr, -1, layout);
 }
 
 template <int N> VectBI RayEnergies(const ElementArrayN<N>& rays, const MatrixBIN<N>& qForm) {

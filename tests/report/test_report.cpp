@@ -5,7 +5,8 @@
 // the after-computing step that every front end calls.
 //
 // The expected files hold LF line ends so that they read and diff as plain
-// text; the report itself must use CR LF throughout, which is checked apart.
+// text; the report itself must use CR LF throughout, which is checked apart,
+// and its LF layouts must say the same.
 // POLYCONE_WRITE_EXPECTED=1 rewrites the files from the current output (to be
 // reviewed by eye before they are committed).
 
@@ -30,6 +31,30 @@ namespace {
 
 const std::string kDataDir = std::string(POLYCONE_SOURCE_DIR) + "/tests/report/data/";
 
+// The report in every layout: the LF texts of the command line and the Python
+// module are composed on their own, and must be the window's CR LF text
+// converted, a text file's with its last line ended. Returns the window's.
+template <class Compose> ReportText InEveryLayout(const Compose& compose) {
+    const ReportText crlf = compose(ReportLayout{});
+    const ReportText lf = compose(ReportLayout{.lf = true});
+    const ReportText file = compose(ReportLayout{.lf = true, .lastLineEnded = true});
+    const std::string converted = WithLfLineEnds(crlf.text);
+    EXPECT_EQ(lf.text, converted);
+    EXPECT_EQ(file.text, converted.ends_with('\n') ? converted : converted + '\n');
+    EXPECT_EQ(lf.status, crlf.status);
+    return crlf;
+}
+
+ReportText Composed(const ConeResult03& r, const PairArray& edgesListI, int lastEdge,
+                    const VectBI* energies = nullptr) {
+    return InEveryLayout(
+        [&](ReportLayout l) { return ComposeReport(r, edgesListI, lastEdge, energies, l); });
+}
+
+ReportText Composed(const ConeResult02& r, const VectBI* energies = nullptr) {
+    return InEveryLayout([&](ReportLayout l) { return ComposeReport(r, energies, l); });
+}
+
 // What the window does after a computation: extract the polytope of a pointed
 // cone spanning R^4, then compose the report.
 ReportText Report03(ConeResult03 r, const VectBI* energies = nullptr) {
@@ -38,7 +63,7 @@ ReportText Report03(ConeResult03 r, const VectBI* energies = nullptr) {
         std::mt19937 rng(1);
         ExtractPolytope(r, p, rng);
     }
-    return ComposeReport(r, p.edgesListI, p.lastEdge, energies);
+    return Composed(r, p.edgesListI, p.lastEdge, energies);
 }
 
 void ExpectCrLfOnly(const std::string& text) {
@@ -133,7 +158,7 @@ TEST(Report, WholeReportsOfSmallPolytopes) {
         ExpectSameAsFile(r.text, c.file);
     }
     // A cone of R^3: three facets on the first line of list 1, no list 7.
-    const ReportText r3 = ComposeReport(
+    const ReportText r3 = Composed(
         Compute<3>({{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1}, {1, 0, 2}, {1, 3, 3}},
                    InputType::Parametric));
     ExpectSameAsFile(r3.text, "cone_r3.txt");
@@ -253,8 +278,7 @@ TEST(Report, StatementOfEveryDimensionInR3) {
         ConeResult02 r = Compute<3>(c.forms, InputType::Hyperplanes);
         ASSERT_EQ(r.d, c.d);
         ASSERT_EQ(r.pDim, c.pDim);
-        EXPECT_EQ(Opening(ComposeReport(r).text),
-                  Header<3>(c.d, c.pDim) + c.statement + "\r\n\r\n");
+        EXPECT_EQ(Opening(Composed(r).text), Header<3>(c.d, c.pDim) + c.statement + "\r\n\r\n");
     }
 }
 
@@ -311,7 +335,7 @@ std::string OpeningOf(const ConeResult03& r) {
     return Opening(Report03(r).text);
 }
 std::string OpeningOf(const ConeResult02& r) {
-    return Opening(ComposeReport(r).text);
+    return Opening(Composed(r).text);
 }
 
 // The statement of a cone given by rays reads as that of the Hyperplanes mode
@@ -438,7 +462,7 @@ TEST(Report, EmptyListsAndEmptyIncidences) {
     none.d = 3;
     none.pDim = 3;
     EXPECT_EQ(
-        ComposeReport(none, PairArray{}, -1).text,
+        Composed(none, PairArray{}, -1).text,
         Header<4>(3, 3) +
             "\r\n\r\n"
             "\r\n1. ARRAY OF FACETS:\r\n  There are no facets"
@@ -459,7 +483,7 @@ TEST(Report, EmptyListsAndEmptyIncidences) {
     none3.d = 2;
     none3.pDim = 2;
     EXPECT_EQ(
-        ComposeReport(none3).text,
+        Composed(none3).text,
         Header<3>(2, 2) +
             "\r\n\r\n1. ARRAY OF FACETS:"
             "\r\n\r\n2. NUMBERED LIST OF FACETS:\r\n"
@@ -536,14 +560,14 @@ TEST(Report, EnergiesOfDirichletResults) {
     Matrix0202BI q3;
     q3[0][0] = 1;
     const VectBI e3 = RayEnergies<3>(cone3.rays, q3);
-    const ReportText rep3 = ComposeReport(cone3, &e3);
+    const ReportText rep3 = Composed(cone3, &e3);
     EXPECT_EQ(rep3.status, "1 rays have positive energy");
     EXPECT_NE(rep3.text.find(
                   "4. NUMBERED LIST OF RAYS AND THEIR ENERGY. Number of positive energies: 1\r\n"),
               std::string::npos);
 }
 
-TEST(Report, LineEndsForTheCommandLine) {
+TEST(Report, LineEndsForEditors) {
     EXPECT_EQ(WithLfLineEnds("a\r\nb\r\n\r\nc\r"), "a\nb\n\nc\r");
     EXPECT_STREQ(kFailedReportText, "THE POLYHEDRAL CONE IS {0}");
 }
