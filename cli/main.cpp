@@ -570,6 +570,7 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
     try {
         after = AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
                                   {.polytope = png || json || mesh,
+                                   .drawing = png,
                                    .report = report,
                                    .editor = false,
                                    // A text file: LF line ends, the last line ended too (the

@@ -330,6 +330,13 @@ ExtractionOutcome ExtractPolytope(ConeResult03& result, PolytopeData& poly, std:
     return out;
 }
 
+ExtractionOutcome ExtractEdges(ConeResult03& result, PolytopeData& poly) {
+    if (!GatherEdgesAndOrderRaysInFacets(result, poly)) throw TPolyError(kFailedComputationOfEdges);
+    ExtractionOutcome out;
+    out.facetsOfEdges = ComputeEdgesI(result, poly);
+    return out;
+}
+
 ExtractionOutcome ExtractPolytope(ConeResult03& result, PolytopeData& poly) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));

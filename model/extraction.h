@@ -96,4 +96,11 @@ struct ExtractionOutcome {
 ExtractionOutcome ExtractPolytope(ConeResult03& result, PolytopeData& poly, std::mt19937& rng);
 ExtractionOutcome ExtractPolytope(ConeResult03& result, PolytopeData& poly);
 
+// Only the exact steps, for a caller that draws nothing (the report, the
+// lists of polycone-cli and of the Python module): edges and cycles (throws
+// as above), then the facets of every edge, the same as ExtractPolytope's.
+// The drawing data stay empty and placed false; at 10^5 rays they would take
+// a fifth of the memory of the exact result.
+ExtractionOutcome ExtractEdges(ConeResult03& result, PolytopeData& poly);
+
 } // namespace pc

@@ -29,7 +29,6 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -217,13 +216,11 @@ struct TPythonCone {
 
 // The after-computing work without the report (composed when asked for):
 // the polytope of a pointed cone spanning R^4 orders every facet's rays along
-// its boundary and gives the edges. Its colours are not used; a fixed seed
-// keeps runs alike.
+// its boundary and gives the edges. Nothing is drawn.
 template <int N> void Finish(ConeResult<N>& r, TPythonCone& cone) {
     PolytopeData poly;
-    std::mt19937 rng(0);
     const AfterComputingOutput after = AfterComputing<N>(
-        r, poly, nullptr, {.polytope = true, .report = false, .editor = false}, &rng);
+        r, poly, nullptr, {.polytope = true, .drawing = false, .report = false, .editor = false});
     if (const char* failure = after.FirstFailure(false, true)) throw TPolyError(failure);
     if (!after.extracted) return;
     cone.edges = std::move(poly.edgesListI);

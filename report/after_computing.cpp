@@ -18,8 +18,9 @@ AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
     AfterComputingOutput out;
     if constexpr (N == 4) {
         if (result.PointedFullDimensional() && (parts.polytope || parts.report)) {
-            out.extraction =
-                rng ? ExtractPolytope(result, poly, *rng) : ExtractPolytope(result, poly);
+            out.extraction = !parts.drawing ? ExtractEdges(result, poly)
+                             : rng          ? ExtractPolytope(result, poly, *rng)
+                                            : ExtractPolytope(result, poly);
             out.extracted = true;
         }
     }

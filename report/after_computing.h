@@ -23,6 +23,7 @@ namespace pc {
 // report and the polytope both need.
 struct AfterComputingParts {
     bool polytope = true; // the edges and drawing data, even without the report
+    bool drawing = true;  // false: only the edges and cycles, for a caller that draws nothing
     bool report = true;
     bool editor = true; // the constraints editor's text
     ReportLayout reportLayout{};

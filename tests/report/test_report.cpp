@@ -602,6 +602,20 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         ExpectSameAsFile(out.report.text, c.file);
         EXPECT_EQ(out.editorText, EditorText<4>(r, c.mode));
 
+        // Without the drawing: the same exact lists and report, nothing to draw.
+        ConeResult03 exact = computed;
+        PolytopeData edgesOnly;
+        const AfterComputingOutput lists =
+            AfterComputing<4>(exact, edgesOnly, nullptr, {.drawing = false, .editor = false});
+        EXPECT_TRUE(lists.extracted && lists.extraction.facetsOfEdges);
+        EXPECT_EQ(lists.FirstFailure(false, true), nullptr);
+        EXPECT_EQ(lists.report.text, out.report.text);
+        EXPECT_EQ(edgesOnly.lastEdge, poly.lastEdge);
+        EXPECT_EQ(edgesOnly.edgesListR, poly.edgesListR);
+        EXPECT_EQ(edgesOnly.edgesListI, poly.edgesListI);
+        EXPECT_TRUE(edgesOnly.vData.vv.empty() && edgesOnly.fData.ff.empty());
+        EXPECT_EQ(edgesOnly.trData.last, -1);
+
         // Neither report nor polytope: the facets' rays stay as computed.
         ConeResult03 untouched = computed;
         PolytopeData none;
