@@ -575,7 +575,8 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
                                    .editor = false,
                                    // A text file: LF line ends, the last line ended too (the
                                    // window's text stops right after its last character).
-                                   .reportLayout = {.lf = true, .lastLineEnded = true}});
+                                   .reportLayout = {.lf = true, .lastLineEnded = true},
+                                   .keepIncidenceSets = !report});
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }

@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pc {
 
 namespace {
@@ -104,6 +108,12 @@ bool RearmMemoryReserve() {
     }
     exhausted.store(false);
     return true;
+}
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void SetMemoryLastWords(MemoryLastWords handler) {

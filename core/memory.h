@@ -45,6 +45,13 @@ void ThrowIfMemoryExhausted();
 // while the memory is still short. Call it only when no computation runs.
 bool RearmMemoryReserve();
 
+// Hands the pages of freed heap memory back to the system. A computation
+// leaves hundreds of thousands of freed blocks in malloc's heap, where they
+// count against the process until small allocations reuse them; a large one
+// (a report's text) is mapped apart and never does. Nothing where the C
+// library offers no way.
+void ReturnFreeMemory();
+
 // Called on the last-resort exit, before the process ends: it must be
 // async-signal-safe (write, unlink) and may replace the default message.
 using MemoryLastWords = void (*)();

@@ -1,5 +1,6 @@
 #include "report/after_computing.h"
 
+#include "core/memory.h"
 #include "model/form_document.h"
 
 namespace pc {
@@ -10,6 +11,15 @@ const char* AfterComputingOutput::FirstFailure(bool drawing, bool edgesNeeded) c
     if (edgesNeeded && !extraction.facetsOfEdges) return kFailedEnumerationOfEdges;
     return nullptr;
 }
+
+namespace {
+
+template <int N> void ReleaseIncidenceSets(ElementArrayN<N>& list) {
+    for (ElementN<N>& e : list.ee)
+        e.Z = BigSet();
+}
+
+} // namespace
 
 template <int N>
 AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
@@ -23,6 +33,11 @@ AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
                                             : ExtractPolytope(result, poly);
             out.extracted = true;
         }
+    }
+    if (!parts.keepIncidenceSets) {
+        ReleaseIncidenceSets<N>(result.ineqs);
+        ReleaseIncidenceSets<N>(result.rays);
+        ReturnFreeMemory();
     }
     if (parts.report) {
         // The report reads the energies only here; they cost a product per ray.

@@ -27,6 +27,12 @@ struct AfterComputingParts {
     bool report = true;
     bool editor = true; // the constraints editor's text
     ReportLayout reportLayout{};
+    // false: the result's incidence sets (Z) are released once the polytope
+    // is extracted and the free memory is handed back to the system, before
+    // the report is composed; for a caller that reads nothing of the sets
+    // afterwards (the lists, ker, stay). At 10^5 rays the sets and the
+    // engine's freed blocks are as large as the report's text.
+    bool keepIncidenceSets = true;
 };
 
 struct AfterComputingOutput {

@@ -602,11 +602,14 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         ExpectSameAsFile(out.report.text, c.file);
         EXPECT_EQ(out.editorText, EditorText<4>(r, c.mode));
 
-        // Without the drawing: the same exact lists and report, nothing to draw.
+        // As polycone-cli asks for the report: the same exact lists and
+        // report, nothing to draw, and the incidence sets gone before the
+        // report is composed.
         ConeResult03 exact = computed;
         PolytopeData edgesOnly;
         const AfterComputingOutput lists =
-            AfterComputing<4>(exact, edgesOnly, nullptr, {.drawing = false, .editor = false});
+            AfterComputing<4>(exact, edgesOnly, nullptr,
+                              {.drawing = false, .editor = false, .keepIncidenceSets = false});
         EXPECT_TRUE(lists.extracted && lists.extraction.facetsOfEdges);
         EXPECT_EQ(lists.FirstFailure(false, true), nullptr);
         EXPECT_EQ(lists.report.text, out.report.text);
@@ -615,6 +618,9 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         EXPECT_EQ(edgesOnly.edgesListI, poly.edgesListI);
         EXPECT_TRUE(edgesOnly.vData.vv.empty() && edgesOnly.fData.ff.empty());
         EXPECT_EQ(edgesOnly.trData.last, -1);
+        for (const auto* list : {&exact.ineqs, &exact.rays})
+            for (const auto& e : list->ee)
+                EXPECT_EQ(e.Z.Stored(), 0);
 
         // Neither report nor polytope: the facets' rays stay as computed.
         ConeResult03 untouched = computed;
