@@ -32,9 +32,9 @@ std::size_t Width(Dec d) {
 
 // Where the report goes: nowhere but a count of its characters while it is
 // measured, then into a string reserved to that size. At 10^5 rays the text is
-// tens of megabytes; a string grown by doubling holds up to three times that
-// while it moves, and a copy for other line ends twice. Both passes format
-// every number the same way, so the count is exact.
+// tens of megabytes; a string grown by doubling holds its old and its new
+// block while it moves, and a copy for other line ends would stand beside the
+// text. Both passes format every number the same way, so the count is exact.
 class TReportSink {
   public:
     TReportSink(std::string* out, bool lf) : out_(out), lf_(lf) {}
@@ -47,7 +47,6 @@ class TReportSink {
         else
             size_ += s.size();
     }
-    void Put(char c) { Put(std::string_view(&c, 1)); }
     void Put(LineEnd) { Put(lf_ ? std::string_view("\n") : std::string_view("\r\n")); }
     void Put(Blanks b) {
         if (b.n == 0) return;
@@ -139,9 +138,12 @@ template <int N> class ReportWriter {
     // Line end, two blanks, then s.
     void Line(const char* s) { Put(EOL, "  ", s); }
 
-    // The first vector of a basis of the linearity space, nothing when none.
+    // The first vector of a basis of the linearity space, nullptr when none.
+    const VectBIN<N>* FirstGenerator() const {
+        return shape_.linearity.empty() ? nullptr : &shape_.linearity.front();
+    }
     void FirstGeneratorRow() {
-        if (!shape_.linearity.empty()) Components(shape_.linearity.front());
+        if (const VectBIN<N>* v = FirstGenerator()) Components(*v);
     }
 
     void Header() {
@@ -213,14 +215,11 @@ template <int N> class ReportWriter {
         }
     }
 
-    // R^3: a vector of the basis, indented, on the current line.
+    // R^3: a vector of the basis (none: empty braces), indented, on the current line.
     void GeneratorRow02(const VectBIN<N>* v) {
         Put("    {");
         if (v) Components(*v);
         Put("}");
-    }
-    const VectBIN<N>* FirstGenerator() const {
-        return shape_.linearity.empty() ? nullptr : &shape_.linearity.front();
     }
 
     void Statement02() {
