@@ -45,11 +45,7 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 // many as were live at the last compaction) have been appended: the cost of
 // compacting stays proportional to what was appended.
 constexpr int kCompactionSlack = 500;
-// Conflicts of the constraints still to come are first looked up by testing
-// each against every ray, so only while the polytope has at most this many.
-constexpr int kConflictSeedRays = 64;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
-constexpr int kUnknown = -2;   // not looked up: its ray is searched for
 
 } // namespace
 
@@ -87,21 +83,18 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         if (link.sortBefore) SortConstraints();
         InitState();
         if (link.updateMeter) link.updateMeter(0);
-        bool conflictsTried = false;
         for (int i = 0; i <= lastC; ++i) {
             ProcessInterface(i);
             if (i > 0 && !ConstraintsDiffer(i, i - 1)) continue;
             conflictPos = i;
             knownNegative = -1;
             if (conflictsOn) {
-                if (conflictRay[i] == kRedundant) continue;
-                knownNegative = conflictRay[i];
+                if (pending[i].ray == kRedundant) continue;
+                knownNegative = pending[i].ray;
             }
             AddInequation(ccs[constrInd[i]]);
-            if (N == 4 && pDim == N - 1 && !conflictsTried) {
-                conflictsTried = true;
+            if (N == 4 && !conflictsOn && pDim == N - 1 && rayStore.last >= conflictRays)
                 StartConflicts(i + 1);
-            }
         }
         StopConflicts();
         knownNegative = -1;
@@ -393,70 +386,15 @@ template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int
 // the signs of the other rays are never needed, except where a facet through a
 // non-positive ray asks for them (Sign computes them on demand).
 template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bool& anyPositive) {
-    // Values are compared on the section by a 1-form positive on the cone:
-    // the sum of the pivot constraints, all non-negative on it.
-    Vect c;
-    for (int i = 0; i < N; ++i)
-        for (int k = 0; k < N; ++k)
-            c[k] += basis[i][k];
-    const Approx cApprox = ApproxOf(c);
-    auto value = [&](int r) {
-        const Approx& x = approx[r];
-        double vh = 0, vc = 0;
-        for (int i = 0; i < N; ++i) {
-            vh += x[i] * hApprox[i];
-            vc += x[i] * cApprox[i];
-        }
-        return vh / vc;
-    };
     int cur = knownNegative;
-    double curValue = 0;
-    if (cur >= 0 && Sign(cur) >= 0) Fail("conflict", 1700, 1700);
-    const int live = lastr + 1;
-    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
-    const int stride = std::max(1, live / samples);
-    for (int r = 0; knownNegative < 0 && r <= lastr; r += stride) {
-        if (sr[r] < 0) continue;
-        const double v = value(r);
-        if (cur < 0 || v < curValue) {
-            cur = r;
-            curValue = v;
-        }
+    if (cur < 0) {
+        SetSlope();
+        cur = SampledStart(hApprox, lastr);
+        if (cur < 0) return;
+        cur = Descend(cur, *currentH, hApprox);
+        if (cur == kRedundant) return; // a least value, not negative: nothing is cut
     }
-    for (int r = 0; cur < 0 && r <= lastr; ++r)
-        if (sr[r] >= 0) cur = r, curValue = value(r);
-    if (cur < 0) return;
-    for (bool moved = knownNegative < 0; moved;) {
-        moved = false;
-        int best = cur;
-        double bestValue = curValue;
-        ForEachNeighbour(cur, [&](int u) {
-            const double v = value(u);
-            if (v < bestValue) best = u, bestValue = v;
-        });
-        if (best != cur) {
-            cur = best;
-            curValue = bestValue;
-            moved = true;
-        }
-    }
-    // Rounding may stop the walk early: finish it exactly, comparing
-    // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products.
-    BigInt cu, ccur, left, right;
-    while (Sign(cur) >= 0) {
-        ScalarProdBI<N>(rayStore.Comps(cur), c, ccur);
-        const BigInt hcur = Val(cur);
-        int lower = -1;
-        ForEachNeighbour(cur, [&](int u) {
-            if (lower >= 0) return;
-            ScalarProdBI<N>(rayStore.Comps(u), c, cu);
-            Mul(left, Val(u), ccur);
-            Mul(right, hcur, cu);
-            if (Compare(left, right) < 0) lower = u;
-        });
-        if (lower < 0) return; // a least value, not negative: nothing is cut
-        cur = lower;
-    }
+    if (Sign(cur) >= 0) Fail("conflict", 1700, 1700);
     anyNegative = true;
     VectInt& queue = nonPositive;
     queue.push_back(cur);
@@ -471,6 +409,88 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
             visitStep[u] = step;
             queue.push_back(u);
         });
+}
+
+// Values on the section are compared through a 1-form positive on the cone:
+// the sum of the pivot constraints, all non-negative on it.
+template <int N> void PolyhedralCone<N>::SetSlope() {
+    for (int k = 0; k < N; ++k) {
+        slope[k] = 0;
+        for (int i = 0; i < N; ++i)
+            slope[k] += basis[i][k];
+    }
+    slopeApprox = ApproxOf(slope);
+}
+
+template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) const {
+    const Approx& x = approx[r];
+    double vh = 0, vc = 0;
+    for (int i = 0; i < N; ++i) {
+        vh += x[i] * h[i];
+        vc += x[i] * slopeApprox[i];
+    }
+    return vh / vc;
+}
+
+// The live ray of least value of h (approximately) among a few spread over
+// rays 0..lastRay; -1 when none is live.
+template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRay) {
+    const int live = lastRay + 1;
+    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    const int stride = std::max(1, live / samples);
+    int cur = -1;
+    double curValue = 0;
+    for (int r = 0; r <= lastRay; r += stride) {
+        if (sr[r] < 0) continue;
+        const double v = SectionValue(r, h);
+        if (cur < 0 || v < curValue) {
+            cur = r;
+            curValue = v;
+        }
+    }
+    for (int r = 0; cur < 0 && r <= lastRay; ++r)
+        if (sr[r] >= 0) cur = r;
+    return cur;
+}
+
+// From the live ray cur, walks downhill on the section for h, first in
+// floating point, then exactly. Returns a ray where h is negative, or
+// kRedundant when the least value of h on the cone is not negative.
+template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Approx& a) {
+    double curValue = SectionValue(cur, a);
+    for (bool moved = true; moved;) {
+        moved = false;
+        int best = cur;
+        double bestValue = curValue;
+        ForEachNeighbour(cur, [&](int u) {
+            const double v = SectionValue(u, a);
+            if (v < bestValue) best = u, bestValue = v;
+        });
+        if (best != cur) {
+            cur = best;
+            curValue = bestValue;
+            moved = true;
+        }
+    }
+    // Rounding may stop the walk early: finish it exactly, comparing
+    // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products.
+    BigInt hcur, ccur, hu, cu, left, right;
+    for (;;) {
+        ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
+        if (hcur.Sign() < 0) return cur;
+        ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
+        int lower = -1;
+        ForEachNeighbour(cur, [&](int u) {
+            if (lower >= 0) return;
+            ScalarProdBI<N>(rayStore.Comps(u), h, hu);
+            ScalarProdBI<N>(rayStore.Comps(u), slope, cu);
+            Mul(left, hu, ccur);
+            Mul(right, hcur, cu);
+            if (Compare(left, right) < 0) lower = u;
+        });
+        if (lower < 0) return kRedundant;
+        cur = lower;
+    }
 }
 
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
@@ -928,38 +948,39 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
 // ---- conflicts of the constraints still to come -----------------------------------
 
 template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
-    VectInt& live = scratchList;
-    live.clear();
-    for (int r = 0; r <= rayStore.last; ++r)
-        if (sr[r] >= 0) live.push_back(r);
-    if (from > lastC || live.size() > static_cast<std::size_t>(kConflictSeedRays)) return;
+    if (from > lastC) return;
     conflictsOn = true;
-    conflictRay.assign(lastC + 1, kUnknown);
-    conflictNext.assign(lastC + 1, -1);
+    pending.assign(lastC + 1, Pending{});
     conflictHead.assign(rayStore.Slots(), -1);
-    for (int q = from; q <= lastC; ++q)
-        FindConflict(q, live.data(), static_cast<int>(live.size()));
+    SetSlope();
+    for (int q = from; q <= lastC; ++q) {
+        Pending& p = pending[q];
+        p.approx = ApproxOf((*vv)[constrInd[q]]);
+        Attach(q, Descend(SampledStart(p.approx, rayStore.last), (*vv)[constrInd[q]], p.approx));
+    }
 }
 
-// Gives the constraint at position q the first of rays[0..n-1] on which it is
-// negative, or marks it redundant.
-template <int N> void PolyhedralCone<N>::FindConflict(int q, const int32_t* rays, int n) {
-    const Vect& h = (*vv)[constrInd[q]];
-    const Approx a = ApproxOf(h);
+// The first of rays[0..n-1] on which the constraint at position q is
+// negative, or kRedundant.
+template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays, int n) {
+    const Pending& p = pending[q];
     int found = kRedundant;
     for (int k = 0; k < n && found < 0; ++k) {
-        int s = RoughSign(approx[rays[k]], a);
+        int s = RoughSign(approx[rays[k]], p.approx);
         if (s == 2) {
-            ScalarProdBI<N>(rayStore.Comps(rays[k]), h, aux4);
+            ScalarProdBI<N>(rayStore.Comps(rays[k]), (*vv)[constrInd[q]], aux4);
             s = aux4.Sign();
         }
         if (s < 0) found = rays[k];
     }
-    conflictRay[q] = found;
-    if (found >= 0) {
-        conflictNext[q] = conflictHead[found];
-        conflictHead[found] = q;
-    }
+    return found;
+}
+
+template <int N> void PolyhedralCone<N>::Attach(int q, int ray) {
+    pending[q].ray = ray;
+    if (ray < 0) return;
+    pending[q].next = conflictHead[ray];
+    conflictHead[ray] = q;
 }
 
 // The rays cut off by the constraint just added take their constraints'
@@ -972,8 +993,8 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
     const int n = ineqStore.Last(H) + 1;
     for (const int r : negatives) {
         for (int q = conflictHead[r]; q >= 0;) {
-            const int next = conflictNext[q];
-            if (q > conflictPos) FindConflict(q, face, n);
+            const int next = pending[q].next;
+            if (q > conflictPos) Attach(q, FirstNegative(q, face, n));
             q = next;
         }
         conflictHead[r] = -1;
@@ -983,10 +1004,8 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
 template <int N> void PolyhedralCone<N>::StopConflicts() {
     if (!conflictsOn) return;
     conflictsOn = false;
-    auto release = [](VectInt& v) { VectInt().swap(v); };
-    release(conflictRay);
-    release(conflictNext);
-    release(conflictHead);
+    std::vector<Pending>().swap(pending);
+    VectInt().swap(conflictHead);
 }
 
 template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
@@ -1043,7 +1062,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
             if (newRay[r] >= 0) conflictHead[newRay[r]] = conflictHead[r];
         std::fill(conflictHead.begin() + liveRays, conflictHead.end(), -1);
         for (int q = conflictPos + 1; q <= lastC; ++q)
-            if (conflictRay[q] >= 0) conflictRay[q] = newRay[conflictRay[q]];
+            if (pending[q].ray >= 0) pending[q].ray = newRay[pending[q].ray];
     }
     ineqStore.Compact(newIneq, newRay, ConeTraits<N>::compactedIneqRoom - 1);
     rayStore.Compact(newRay, newIneq, 2);

@@ -51,6 +51,14 @@ template <int N> class PolyhedralCone {
 
     TEngineLink link;
 
+    // Rays of the polytope from which the constraints still to come keep
+    // their conflicts (see below). On a smaller polytope a walk from a few
+    // sampled rays stays in the processor's cache and costs less than
+    // following the conflicts of constraints that are mostly redundant (10^6
+    // lattice points of a cube: 1.5 s with 4096, 2.8 s with 0; points near a
+    // sphere: 19 s either way). Tests lower it to reach that path early.
+    int conflictRays = 4096;
+
     // ---- results, valid after a successful computation -----------------------------
     int d = -1; // d + 1 = rank of the constraints; the linearity space has dimension N-1-d
     int pDim =
@@ -107,7 +115,8 @@ template <int N> class PolyhedralCone {
     void UpdateFacet(int F, Pair& pair);
     void MoveToNextFacet(int& F, Pair pair, int H);
     void StartConflicts(int from);
-    void FindConflict(int q, const int32_t* rays, int n);
+    int FirstNegative(int q, const int32_t* rays, int n);
+    void Attach(int q, int ray);
     void ReassignConflicts(int H);
     void StopConflicts();
     void PurgeRayIncidences(int r);
@@ -131,6 +140,10 @@ template <int N> class PolyhedralCone {
     int SignOfValue(int r, const Approx& h);
     int Sign(int r); // sign of h·r in the current step, computed on demand
     template <class F> void ForEachNeighbour(int r, F f);
+    void SetSlope();
+    double SectionValue(int r, const Approx& h) const;
+    int SampledStart(const Approx& h, int lastRay);
+    int Descend(int cur, const Vect& h, const Approx& a);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     std::vector<Approx> approx;
@@ -138,21 +151,27 @@ template <int N> class PolyhedralCone {
     VectInt signStep; // step in which sr[r] was decided
     VectInt visitStep;
     Approx hApprox{};
+    Vect slope; // see SetSlope
+    Approx slopeApprox{};
     VectInt negatives; // rays found negative in the current step
     int step = 0;
     const Vect* currentH = nullptr;
 
-    // Once the section is a polytope, each constraint still to come that is
+    // Once the polytope is large, each constraint still to come that is
     // negative somewhere on the cone knows one ray where it is (its
     // conflict), so it needs no search, and one that is nowhere negative is
     // known to change nothing. The constraints of a ray form a list through
-    // conflictNext, by position in constrInd.
+    // next, by position in constrInd.
+    struct Pending {
+        int32_t next = -1;
+        int32_t ray = -1; // its conflict, or kRedundant (-1)
+        Approx approx{};  // of the constraint, kept for its many tests
+    };
     bool conflictsOn = false;
-    int conflictPos = -1;   // position being added; earlier ones are done
-    int knownNegative = -1; // conflict of the constraint being added, if known
-    VectInt conflictRay;    // per position: its ray, kRedundant or kUnknown
-    VectInt conflictNext;
-    VectInt conflictHead; // per ray: first position of its list, -1
+    int conflictPos = -1;         // position being added; earlier ones are done
+    int knownNegative = -1;       // conflict of the constraint being added, if known
+    std::vector<Pending> pending; // per position in constrInd
+    VectInt conflictHead;         // per ray: first position of its list, -1
 
     VectInt scratchList; // reused between steps so the walk allocates nothing
     VectInt scratchCandidates;

@@ -178,6 +178,7 @@ struct Case {
     bool implicit = true;
     bool sortBefore = false;
     bool sortAfter = false;
+    bool conflictsEarly = false; // the engine keeps conflicts from its first polytope
     Rows rows;
 };
 
@@ -421,6 +422,7 @@ std::vector<Case> Cases() {
                     c.sortBefore = rng.Percent(30);
                     c.sortAfter = rng.Percent(30);
                     c.rows = make(rng, n);
+                    c.conflictsEarly = rng.Percent(50);
                     cases.push_back(std::move(c));
                 }
     }
@@ -453,6 +455,7 @@ template <int N> EngineRun RunEngine(const Case& c) {
     PolyhedralCone<N> e;
     e.link.sortBefore = c.sortBefore;
     e.link.sortAfter = c.sortAfter;
+    if (c.conflictsEarly) e.conflictRays = 0;
     run.failure = e.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, c.implicit);
     if (!run.failure.empty()) return run;
     run.d = e.d;
@@ -593,7 +596,8 @@ std::string CaseText(const Case& c) {
     rep.n = c.n;
     rep.rows = c.rows;
     return std::string("sortBefore ") + (c.sortBefore ? "on" : "off") + ", sortAfter " +
-           (c.sortAfter ? "on" : "off") + "\n" + FormatCdd(rep);
+           (c.sortAfter ? "on" : "off") + ", conflicts " + (c.conflictsEarly ? "early" : "late") +
+           "\n" + FormatCdd(rep);
 }
 
 // Drops rows, then simplifies entries, as long as the case still fails.
@@ -716,7 +720,7 @@ TEST(EngineAgainstCdd, R3Rays) {
 }
 
 // Hundreds of rows, most of them redundant or on a facet of others, so the
-// working lists are compacted while later rows wait for their turn.
+// working lists are compacted while later rows hold their conflicts.
 TEST(EngineAgainstCdd, LatticeHundreds) {
     std::vector<Case> cases;
     for (const auto& [radius, ball] : {std::pair{6L, true}, std::pair{4L, false}})
@@ -728,6 +732,7 @@ TEST(EngineAgainstCdd, LatticeHundreds) {
                          std::to_string(radius) + (implicit ? " 1-forms" : " rays");
                 c.implicit = implicit;
                 c.sortBefore = sortBefore;
+                c.conflictsEarly = true;
                 c.rows = LatticeRows(rng, 4, radius, ball);
                 AddRedundancy(rng, c.rows, 4);
                 cases.push_back(std::move(c));
