@@ -230,6 +230,7 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     release(negatives);
     release(scratchIneqNumbers);
     release(scratchRayNumbers);
+    release(scratchOrphans);
 }
 
 template <int N> int PolyhedralCone<N>::AppendRaySlot() {
@@ -951,6 +952,7 @@ template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
     if (from > lastC) return;
     conflictsOn = true;
     pending.assign(lastC + 1, Pending{});
+    conflictNext.assign(lastC + 1, -1);
     conflictHead.assign(rayStore.Slots(), -1);
     SetSlope();
     for (int q = from; q <= lastC; ++q) {
@@ -979,7 +981,7 @@ template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays
 template <int N> void PolyhedralCone<N>::Attach(int q, int ray) {
     pending[q].ray = ray;
     if (ray < 0) return;
-    pending[q].next = conflictHead[ray];
+    conflictNext[q] = conflictHead[ray];
     conflictHead[ray] = q;
 }
 
@@ -989,22 +991,30 @@ template <int N> void PolyhedralCone<N>::Attach(int q, int ray) {
 // point of the segment u–v on the new facet H, since h(u) < 0 <= h(v). So it
 // is negative on a ray of H, or nowhere.
 template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
-    const int32_t* face = ineqStore.Ker(H);
-    const int n = ineqStore.Last(H) + 1;
+    // The lists are gathered first, so that the records of their constraints,
+    // scattered over the input's order, are fetched side by side rather than
+    // one after the other.
+    VectInt& orphans = scratchOrphans;
+    orphans.clear();
     for (const int r : negatives) {
-        for (int q = conflictHead[r]; q >= 0;) {
-            const int next = pending[q].next;
-            if (q > conflictPos) Attach(q, FirstNegative(q, face, n));
-            q = next;
-        }
+        for (int q = conflictHead[r]; q >= 0; q = conflictNext[q])
+            if (q > conflictPos) {
+                __builtin_prefetch(&pending[q]);
+                orphans.push_back(q);
+            }
         conflictHead[r] = -1;
     }
+    const int32_t* face = ineqStore.Ker(H);
+    const int n = ineqStore.Last(H) + 1;
+    for (const int q : orphans)
+        Attach(q, FirstNegative(q, face, n));
 }
 
 template <int N> void PolyhedralCone<N>::StopConflicts() {
     if (!conflictsOn) return;
     conflictsOn = false;
     std::vector<Pending>().swap(pending);
+    VectInt().swap(conflictNext);
     VectInt().swap(conflictHead);
 }
 

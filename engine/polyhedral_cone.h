@@ -161,9 +161,8 @@ template <int N> class PolyhedralCone {
     // negative somewhere on the cone knows one ray where it is (its
     // conflict), so it needs no search, and one that is nowhere negative is
     // known to change nothing. The constraints of a ray form a list through
-    // next, by position in constrInd.
+    // conflictNext, by position in constrInd.
     struct Pending {
-        int32_t next = -1;
         int32_t ray = -1; // its conflict, or kRedundant (-1)
         Approx approx{};  // of the constraint, kept for its many tests
     };
@@ -171,10 +170,12 @@ template <int N> class PolyhedralCone {
     int conflictPos = -1;         // position being added; earlier ones are done
     int knownNegative = -1;       // conflict of the constraint being added, if known
     std::vector<Pending> pending; // per position in constrInd
+    VectInt conflictNext;         // per position
     VectInt conflictHead;         // per ray: first position of its list, -1
 
     VectInt scratchList; // reused between steps so the walk allocates nothing
     VectInt scratchCandidates;
+    VectInt scratchOrphans;
     VectInt nonPositive; // rays on or below the hyperplane of the current step
     VectInt candidateStep;
     VectInt scratchIneqNumbers;
