@@ -46,8 +46,10 @@ def ratio(rows, against=PEERS):
     if ours["status"] == "ok":
         if not peers:
             return "only polycone finished" if against == PEERS else "—"
+        if min(peers) == 0:
+            return "— (peer under 10 ms)"  # below the timer's step: no ratio
         return "%.2f" % (float(ours[TIME]) / min(peers))
-    if ours["status"] == "timeout" and peers:
+    if ours["status"] == "timeout" and peers and min(peers) > 0:
         return "> %.1f" % (float(ours[TIME]) / min(peers))
     return "—"
 
