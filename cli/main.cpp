@@ -250,14 +250,14 @@ TInput ReadCddInput(const std::string& bytes, const std::string& name, TInputFor
         format == TInputFormat::CddV ? TCddRepresentation::V : TCddRepresentation::H;
     TCddCone cone;
     try {
-        const TCddMatrix m = ParseCddText(bytes, wanted);
+        TCddMatrix m = ParseCddText(bytes, wanted);
         if (forced && m.representation != wanted)
             throw TPolyError(wanted == TCddRepresentation::H
                                  ? "the file is a V-representation, not an H-representation "
                                    "(--input-format ine)"
                                  : "the file is an H-representation, not a V-representation "
                                    "(--input-format ext)");
-        cone = CddCone(m);
+        cone = CddCone(std::move(m));
     } catch (const TPolyError& e) {
         throw Failure{name + ": " + e.what()};
     }

@@ -7,20 +7,33 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <sstream>
 #include <string_view>
 
 namespace pc {
 
 namespace {
 
-std::vector<std::string> Tokens(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string t;
-    while (in >> t)
-        out.push_back(t);
-    return out;
+// The words of a line, split at white space as a stream reads them. The
+// strings of `out` are reused: a million rows then make no allocation each.
+void Tokens(const std::string& line, std::vector<std::string>& out) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        if (space(line[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < line.size() && !space(line[j]))
+            ++j;
+        if (n < out.size())
+            out[n].assign(line, i, j - i);
+        else
+            out.emplace_back(line, i, j - i);
+        ++n;
+        i = j;
+    }
+    out.resize(n);
 }
 
 TPolyError LineError(std::size_t lineIndex, const std::string& problem) {
@@ -63,6 +76,15 @@ void ParseEntry(const std::string& tok, std::size_t lineIndex, BigInt& num, BigI
 // gets that lcm. lines[k] is the line of toks[k], for the messages.
 TIntRow ParseRow(const std::vector<std::string>& toks, const std::vector<std::size_t>& lines,
                  BigInt* scale = nullptr) {
+    if (std::none_of(toks.begin(), toks.end(),
+                     [](const std::string& t) { return t.find('/') != std::string::npos; })) {
+        TIntRow row(toks.size());
+        BigInt den;
+        for (std::size_t k = 0; k < toks.size(); ++k)
+            ParseEntry(toks[k], lines[k], row[k], den);
+        if (scale) *scale = 1;
+        return row;
+    }
     std::vector<BigInt> nums(toks.size()), dens(toks.size());
     BigInt lcm(1);
     for (std::size_t k = 0; k < toks.size(); ++k) {
@@ -97,7 +119,7 @@ void ParseLinearity(const std::vector<std::string>& toks, std::size_t lineIndex,
 // Comment lines: cddlib's and lrs's files start them with '*' (lrs also
 // with '#').
 bool Skipped(const std::string& line, std::vector<std::string>& toks) {
-    toks = Tokens(line);
+    Tokens(line, toks);
     return toks.empty() || toks[0][0] == '*' || toks[0][0] == '#';
 }
 
@@ -252,7 +274,7 @@ struct TTextSink {
 
 void MakePrimitive(BigInt* row, std::size_t n) {
     BigInt g;
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = 0; k < n && g != 1; ++k)
         Gcd(g, g, row[k]);
     if (g.IsZero() || g == 1) return;
     for (std::size_t k = 0; k < n; ++k)
@@ -427,6 +449,9 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     // more columns than the text holds.
     std::vector<std::string> entries;
     std::vector<std::size_t> where;
+    // Every entry takes a character and a separator: a header that declares
+    // more rows than the text can hold sets aside no more than it can.
+    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, text.size() / (2 * m.columns) + 1));
     std::string tok;
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
@@ -508,7 +533,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     return m;
 }
 
-TCddCone CddCone(const TCddMatrix& m) {
+TCddCone CddCone(TCddMatrix m) {
     std::vector<bool> isLinearity(m.rows.size(), false);
     for (int r : m.linearity)
         isLinearity[r] = true;
@@ -536,10 +561,11 @@ TCddCone CddCone(const TCddMatrix& m) {
                                 "and cones of R^3 and R^4 (4 or 5 columns whose first entries "
                                 "are all 0)");
     }
+    out.vectors.reserve(m.rows.size() + 1);
     for (std::size_t r = 0; r < m.rows.size(); ++r) {
         if (cone && !m.rows[r][0].IsZero()) continue; // the origin point of a cone
-        TIntRow vec = cone ? TIntRow(m.rows[r].begin() + 1, m.rows[r].end()) : m.rows[r];
-        AppendWithOpposite(out.vectors, std::move(vec), isLinearity[r]);
+        if (cone) m.rows[r].erase(m.rows[r].begin());
+        AppendWithOpposite(out.vectors, std::move(m.rows[r]), isLinearity[r]);
     }
     if (!cone && !v) {
         TIntRow x0(out.n);

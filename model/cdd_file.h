@@ -70,7 +70,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback);
 
 // The cone Polycone computes for m. Throws TPolyError for a column count that
 // is no cone of R^3 or R^4.
-TCddCone CddCone(const TCddMatrix& m);
+TCddCone CddCone(TCddMatrix m);
 
 // ParseCddText and CddCone on the file at path; the representation defaults by
 // the extension (".ext" in any case: V, otherwise H). Every message names the
