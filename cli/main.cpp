@@ -47,6 +47,7 @@
 #include "model/cdd_lp.h"
 #include "model/cone_result.h"
 #include "model/document_file.h"
+#include "model/engine_input.h"
 #include "model/extraction.h"
 #include "model/input_file.h"
 #include "render/bitmap32.h"
@@ -414,15 +415,10 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
             throw Failure{path + ": " + e.what()};
         }
     } else {
-        cc.resize(in.rows.size());
-        for (std::size_t i = 0; i < in.rows.size(); ++i)
-            for (int k = 0; k < N; ++k)
-                cc[i][k] = std::move(in.rows[i][k]);
-        lastC = static_cast<int>(in.rows.size()) - 1;
+        cc = TakeEngineInput<N>(in.rows);
+        lastC = static_cast<int>(cc.size()) - 1;
     }
-    // Only the engine's copy of the input is kept, and only while it computes:
-    // at a million rows each copy is as large as a tenth of the output.
-    std::vector<TIntRow>().swap(in.rows);
+    // Only the engine's copy of the input is kept, and only while it computes.
     std::string().swap(in.text);
 
     PolyhedralCone<N> engine;
