@@ -1,13 +1,12 @@
 #include "model/cdd_file.h"
 
 #include "core/failure.h"
+#include "core/text_sink.h"
 #include "engine/polyhedral_cone.h"
 #include "model/document_file.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <string_view>
 
 namespace pc {
 
@@ -251,27 +250,6 @@ template <int N> std::vector<TIntRow> RowsOf(const ElementArrayN<N>& a) {
     return rows;
 }
 
-// The cdd text is measured first and then written into a string reserved
-// once: at a million rows the text is never held twice nor grown by doubling,
-// and the rows are made in turn instead of as a list of their own.
-struct TTextSink {
-    std::string* out = nullptr; // null while measuring
-    std::size_t size = 0;
-
-    void Put(std::string_view s) {
-        if (out)
-            out->append(s);
-        else
-            size += s.size();
-    }
-    void Put(const BigInt& x) {
-        if (!x.IsSmall()) return Put(std::string_view(x.ToString()));
-        char buf[24];
-        const auto end = std::to_chars(buf, buf + sizeof buf, x.Small()).ptr;
-        Put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
-    }
-};
-
 void MakePrimitive(BigInt* row, std::size_t n) {
     BigInt g;
     for (std::size_t k = 0; k < n && g != 1; ++k)
@@ -379,13 +357,10 @@ void PutCdd(TTextSink& s, const TConeDescription& spanned, const Facets& facets,
 template <class Facets, class Rays>
 std::string ComposeCdd(const TConeDescription& spanned, const Facets& facets, const Rays& rays,
                        TCddConvention convention, TCddParts parts) {
-    TTextSink measure;
-    PutCdd(measure, spanned, facets, rays, convention, parts);
-    std::string text;
-    text.reserve(measure.size);
-    TTextSink write{&text};
-    PutCdd(write, spanned, facets, rays, convention, parts);
-    return text;
+    // Measured first, then written into a string of that size: at a million
+    // rows the text is never held twice, and the rows are made in turn
+    // instead of as a list of their own.
+    return ComposeText([&](TTextSink& s) { PutCdd(s, spanned, facets, rays, convention, parts); });
 }
 
 } // namespace

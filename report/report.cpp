@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "core/text_sink.h"
 #include "core/utilities.h"
 
 #include <algorithm>
@@ -30,52 +31,21 @@ std::size_t Width(Dec d) {
     return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, d.v).ptr - buf);
 }
 
-// Where the report goes: nowhere but a count of its characters while it is
-// measured, then into a string reserved to that size. At 10^5 rays the text is
-// tens of megabytes; a string grown by doubling holds its old and its new
-// block while it moves, and a copy for other line ends would stand beside the
-// text. Both passes format every number the same way, so the count is exact.
+// The report's pieces on a text sink, in the line ends its reader wants.
 class TReportSink {
   public:
-    TReportSink(std::string* out, bool lf) : out_(out), lf_(lf) {}
+    TReportSink(TTextSink& text, bool lf) : text_(text), lf_(lf) {}
 
-    void Put(std::string_view s) {
-        if (s.empty()) return;
-        back_ = s.back();
-        if (out_)
-            out_->append(s);
-        else
-            size_ += s.size();
-    }
+    void Put(std::string_view s) { text_.Put(s); }
     void Put(LineEnd) { Put(lf_ ? std::string_view("\n") : std::string_view("\r\n")); }
-    void Put(Blanks b) {
-        if (b.n == 0) return;
-        back_ = ' ';
-        if (out_)
-            out_->append(b.n, ' ');
-        else
-            size_ += b.n;
-    }
-    void Put(Dec d) {
-        char buf[24];
-        const auto end = std::to_chars(buf, buf + sizeof buf, d.v).ptr;
-        Put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
-    }
-    void Put(const BigInt& x) {
-        if (x.IsSmall())
-            Put(Dec{x.Small()});
-        else
-            Put(std::string_view(x.ToString()));
-    }
-
-    std::size_t Size() const { return out_ ? out_->size() : size_; }
-    char Back() const { return back_; } // '\0' before anything is put
+    void Put(Blanks b) { text_.PutBlanks(b.n); }
+    void Put(Dec d) { text_.PutInteger(d.v); }
+    void Put(const BigInt& x) { text_.Put(x); }
+    char Back() const { return text_.Back(); }
 
   private:
-    std::string* out_; // null while measuring
+    TTextSink& text_;
     bool lf_;
-    std::size_t size_ = 0;
-    char back_ = '\0';
 };
 
 // Composes the text of one result; R^4 (N = 4) and R^3 (N = 3) differ in
@@ -89,12 +59,11 @@ template <int N> class ReportWriter {
           nRays_(LiveCount<N>(r.rays)) {}
 
     ReportText Compose(const PairArray* edges, int lastEdge, ReportLayout layout) {
-        TReportSink measure(nullptr, layout.lf);
-        Body(measure, edges, lastEdge, layout);
         ReportText out;
-        out.text.reserve(measure.Size());
-        TReportSink write(&out.text, layout.lf);
-        Body(write, edges, lastEdge, layout);
+        out.text = ComposeText([&](TTextSink& text) {
+            TReportSink sink(text, layout.lf);
+            Body(sink, edges, lastEdge, layout);
+        });
         out.status = std::move(status_);
         return out;
     }
