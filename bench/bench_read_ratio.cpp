@@ -10,9 +10,9 @@
 // ratio = (read + compute+write) / read. Wall-clock times, so run it on a
 // quiet machine.
 #include "core/failure.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
 #include "model/cdd_file.h"
-#include "model/cone_result.h"
 #include "model/document_file.h"
 #include "model/engine_input.h"
 #include "model/input_file.h"

@@ -6,8 +6,8 @@
 //
 //   bench_render [POINTS...]      default: 1000 10000
 #include "bench/sphere_polytope.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
-#include "model/cone_result.h"
 #include "model/extraction.h"
 #include "render/render_surface.h"
 

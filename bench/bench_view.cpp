@@ -9,8 +9,8 @@
 //   bench_view [POINTS...]         default: 1000
 //   bench_graph_view [POINTS...]   default: 1000; the small polytope is fixed
 #include "bench/sphere_polytope.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
-#include "model/cone_result.h"
 #include "model/extraction.h"
 #include "model/view.h"
 #include "render/render_surface.h"

@@ -3,8 +3,8 @@
 // sphere of radius 10^6, computed by the engine from the rays (1, x, y, z) and
 // placed for drawing with fixed facet colours.
 
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
-#include "model/cone_result.h"
 #include "model/extraction.h"
 
 #include <chrono>

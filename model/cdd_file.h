@@ -14,7 +14,7 @@
 // same convention.
 
 #include "core/types.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include <string>
 #include <vector>

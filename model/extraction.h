@@ -13,7 +13,7 @@
 // are those of testing every pair of facets in index order.
 
 #include "core/drawing.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include <random>
 

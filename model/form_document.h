@@ -10,7 +10,7 @@
 // last result, not to the current `dim`.
 
 #include "core/types.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 #include "model/extraction.h"
 
 #include <atomic>

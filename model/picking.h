@@ -11,7 +11,7 @@
 // (PickOutcome) and never touch the image.
 
 #include "core/types.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 #include "model/extraction.h"
 #include "model/view_state.h"
 #include "render/render_surface.h"

@@ -18,7 +18,7 @@
 // that the opposite changer brings the cut back.
 
 #include "core/types.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 #include "model/extraction.h"
 #include "model/view_state.h"
 #include "render/bitmap32.h"

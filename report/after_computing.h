@@ -10,7 +10,7 @@
 // It lives with the report text rather than in model/ because it composes
 // that text, and report/ sits above model/: every arrow still points down.
 
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 #include "model/extraction.h"
 #include "report/report.h"
 

@@ -6,7 +6,7 @@
 // from 0. The README documents the members.
 
 #include "core/types.h"
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 // OFF and OBJ get one polygon per facet, STL (binary) the fan triangles of
 // every facet with their outward normals.
 
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // The wording, the blanks and the line breaks are the system's own and differ
 // on purpose between R^4 and R^3; users' scripts read them.
 
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include <string>
 

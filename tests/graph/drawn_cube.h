@@ -4,8 +4,8 @@
 // optionally seen straight along the z axis.
 
 #include "core/utilities.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
-#include "model/cone_result.h"
 #include "model/extraction.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"

@@ -4,8 +4,8 @@
 // never deliver them.
 
 #include "core/utilities.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
-#include "model/cone_result.h"
 
 #include <gtest/gtest.h>
 

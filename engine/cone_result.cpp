@@ -1,4 +1,4 @@
-#include "model/cone_result.h"
+#include "engine/cone_result.h"
 
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_polyhedron.h"
