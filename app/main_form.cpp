@@ -644,8 +644,8 @@ void TMainForm::FailedComputation(const std::string& message) {
         // The engines keep their lists from one run to the next; after this
         // failure they are at their largest. Give them back, so that the
         // reserve of core/memory.h can be taken again and the document goes on.
-        if (!engines.cone03.busy) ReleaseStorage(engines.cone03);
-        if (!engines.cone02.busy) ReleaseStorage(engines.cone02);
+        if (!engines.cone03.Busy()) ReleaseStorage(engines.cone03);
+        if (!engines.cone02.Busy()) ReleaseStorage(engines.cone02);
         RearmMemoryReserve();
     }
     Inform(message, true);
@@ -694,7 +694,7 @@ template <int N> void TMainForm::ComputePolyhedron(TSpace<N> s, bool implicit) {
     const std::string status = s.cone.ComputePolyhedralCone(doc.lastC, s.input, implicit);
     Inform(status, false);
     if (!status.empty()) throw TPolyError(status);
-    s.result.TakeFrom(s.cone, doc.iType);
+    s.result = s.cone.TakeResult(doc.iType);
     doc.d = s.result.d;
     doc.pDim = s.result.pDim;
     if constexpr (N == 4)
@@ -767,7 +767,7 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     const bool stopped = stoppedDirichlet;
     stoppedDirichlet = false;
     const TSpace<N> s = Space<N>();
-    s.result.CopyFrom(s.driver);
+    s.result = s.driver.TakeResult();
     doc.d = s.result.d;
     doc.pDim = s.result.pDim;
     doc.mustGraph = false;
@@ -801,8 +801,7 @@ template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     paneLines.clear();
     // While a computation runs the Data Window keeps the text it shows.
     const AfterComputingParts parts{.polytope = true, .report = !doc.busy, .editor = true};
-    const auto* qForm = s.result.iType == InputType::Dirichlet ? &s.driver.qForm : nullptr;
-    const AfterComputingOutput after = AfterComputing<N>(s.result, doc.poly, qForm, parts, &rng);
+    const AfterComputingOutput after = AfterComputing<N>(s.result, doc.poly, parts, &rng);
     if (!after.extracted) {
         // Not a pointed cone spanning R^4: nothing to draw.
         if (!doc.busy) WriteReport(after.report);
@@ -836,9 +835,9 @@ template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
     if (doc.iType == InputType::Dirichlet && N == 4)
         paneLines << "total hyperplanes: " + QString::number(s.result.words);
-    if (doc.iType == InputType::Dirichlet && s.driver.distinctPoints >= 0)
-        paneLines << (s.driver.withConj ? "distinct elements: " : "distinct points: ") +
-                         QString::number(s.driver.distinctPoints);
+    if (doc.iType == InputType::Dirichlet && s.result.distinctPoints >= 0)
+        paneLines << (s.result.distinctElements ? "distinct elements: " : "distinct points: ") +
+                         QString::number(s.result.distinctPoints);
     thePaintBox->repaint();
 
     if (doc.mustGraph)

@@ -53,13 +53,7 @@ int main(int argc, char** argv) {
     }
 
     t0 = Now();
-    ConeResult03 copied;
-    copied.CopyFrom(engine, InputType::Parametric);
-    const double copyTime = Now() - t0;
-
-    t0 = Now();
-    ConeResult03 result;
-    result.TakeFrom(engine, InputType::Parametric);
+    ConeResult03 result = engine.TakeResult(InputType::Parametric);
     const double takeTime = Now() - t0;
 
     t0 = Now();
@@ -77,7 +71,7 @@ int main(int argc, char** argv) {
                 poly.trData.last + 1, out.placed ? "" : ", NOT PLACED",
                 out.facetsOfEdges ? "" : ", EDGES OF FACETS FAILED");
     std::printf("engine      %8.3f s\n", engineTime);
-    std::printf("copy        %8.3f s  (CopyFrom; TakeFrom %.3f s)\n", copyTime, takeTime);
+    std::printf("take        %8.3f s\n", takeTime);
     std::printf("extraction  %8.3f s  (%.1f%% of the engine)\n", extractionTime,
                 100 * extractionTime / engineTime);
     std::printf("report      %8.3f s  (%.1f MB of text)\n", reportTime, report.text.size() / 1e6);

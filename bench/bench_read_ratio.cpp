@@ -60,7 +60,7 @@ std::string ComputeAndWrite(const VectArrayBIN<N>& cc, InputType mode, TCddConve
         const std::string status = engine.ComputePolyhedralCone(static_cast<int>(cc.size()) - 1, cc,
                                                                 mode == InputType::Hyperplanes);
         if (!status.empty()) throw TPolyError(status);
-        result.TakeFrom(engine, mode);
+        result = engine.TakeResult(mode);
     }
     return WriteCddText<N>(result, convention);
 }

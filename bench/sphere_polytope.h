@@ -38,7 +38,7 @@ inline bool HullOfSpherePoints(int n, ConeResult03& result, PolytopeData& poly) 
         std::fprintf(stderr, "engine: %s\n", msg.c_str());
         return false;
     }
-    result.CopyFrom(engine, InputType::Parametric);
+    result = engine.TakeResult(InputType::Parametric);
     if (!result.PointedFullDimensional()) return false;
     std::mt19937 colours(1);
     return ExtractPolytope(result, poly, colours).placed;

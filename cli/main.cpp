@@ -43,13 +43,13 @@
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/cone_result.h"
-#include "engine/polyhedral_cone.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
 #include "model/document_file.h"
 #include "model/engine_input.h"
 #include "model/extraction.h"
 #include "model/input_file.h"
+#include "polycone/compute.h"
 #include "render/bitmap32.h"
 #include "render/render_surface.h"
 #include "report/after_computing.h"
@@ -380,12 +380,9 @@ void TestPause(const char* phase) {
 
 // What a successful computation leaves for the output.
 template <int N> struct TComputed {
-    ConeResult<N> result;  // the user's cone, as the document keeps it
-    std::string cdd;       // --format cdd, ine or ext: the representations
-    MatrixBIN<N> qForm;    // Dirichlet: the form of the rays' energies
-    int64_t distinct = -1; // --orbit: the points (with conjugation: elements) of the ball
-    bool elements = false;
-    std::string optimum; // a cdd file's linear program, solved
+    ConeResult<N> result; // the user's cone, as the document keeps it
+    std::string cdd;      // --format cdd, ine or ext: the representations
+    std::string optimum;  // a cdd file's linear program, solved
 };
 
 // --format cdd, ine or ext; "" for the other formats.
@@ -403,39 +400,53 @@ bool ShowProgress(const TOptions& o) {
     return !o.quiet && (o.progress || TProgress::StderrIsTerminal());
 }
 
+// A Dirichlet computation shared with the other processes of an mpirun (a
+// lone process runs it alone, as the library would).
+class TSharedRun : public TDirichletRunner {
+  public:
+    std::string Run(DirichletPolyhedron<4>& driver, const DirichletData<4>& data,
+                    int workers) override {
+        return RunDirichlet<4>(driver, data, workers, stopRequested);
+    }
+    std::string Run(DirichletPolyhedron<3>& driver, const DirichletData<3>& data,
+                    int workers) override {
+        return RunDirichlet<3>(driver, data, workers, stopRequested);
+    }
+};
+
 template <int N>
 void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, TComputed<N>& out) {
     VectArrayBIN<N> cc;
-    int lastC = -1;
     if (in.document) {
+        int lastC = -1;
         try {
             if (!ReadHyperplanes<N>(in.text, cc, lastC))
                 throw Failure{path + ": no complete input vector"};
         } catch (const TPolyError& e) {
             throw Failure{path + ": " + e.what()};
         }
+        cc.resize(lastC + 1);
     } else {
         cc = TakeEngineInput<N>(in.rows);
-        lastC = static_cast<int>(cc.size()) - 1;
     }
     // Only the engine's copy of the input is kept, and only while it computes.
     std::string().swap(in.text);
 
-    PolyhedralCone<N> engine;
-    engine.link.sortBefore = o.sortBefore;
-    engine.link.sortAfter = o.sortAfter;
-    engine.link.stop = &stopRequested;
-    if (pausePhase) engine.link.processMessages = [] { TestPause("computing"); };
     TProgress progress(ShowProgress(o), "constraints", false);
-    progress.SetTotal(lastC + 1);
-    engine.link.updateMeter = [&progress](double f) { progress.Update(f); };
-    const std::string status =
-        engine.ComputePolyhedralCone(lastC, cc, in.mode == InputType::Hyperplanes);
+    progress.SetTotal(static_cast<int64_t>(cc.size()));
+    TComputeOptions options{.sortBefore = o.sortBefore,
+                            .sortAfter = o.sortAfter,
+                            .stop = &stopRequested,
+                            .progress = [&progress](double f) { progress.Update(f); }};
+    if (pausePhase) options.poll = [] { TestPause("computing"); };
+    try {
+        out.result = ComputeCone<N>(std::move(cc), in.mode, options);
+    } catch (const TPolyError& e) {
+        progress.Erase();
+        throw Failure{path + ": " + e.what()};
+    }
     progress.Erase();
-    if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
-    VectArrayBIN<N>().swap(cc);
-    out.result.TakeFrom(engine, in.mode);
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     if (in.objective.present) {
         try {
@@ -466,33 +477,31 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     // command line has to.
     if (!ok) throw Failure{told ? std::string() : path + ": no complete generating matrix"};
 
-    DirichletPolyhedron<N> driver;
-    driver.link.sortAfter = o.sortAfter;
-    driver.link.stop = &stopRequested;
-    // Worker 0's share of the words stands for all of them; the total is
-    // known once the driver has started, before its workers call this. An
-    // orbit run goes through the ball level by level, not through the words.
+    // Worker 0's share of the words stands for all of them. An orbit run
+    // goes through the ball level by level, not through the words.
     TProgress progress(ShowProgress(o), o.orbit ? "the ball" : "words", true);
+    int64_t words = 0;
+    if (!o.orbit && CountWords(data.lastDirM + 1, data.DirWLength, words)) progress.SetTotal(words);
+    TSharedRun shared;
+    TComputeOptions options{.sortAfter = o.sortAfter,
+                            .threads = o.threads,
+                            .orbit = o.orbit,
+                            .stop = &stopRequested,
+                            .runner = &shared};
     if (pausePhase || ShowProgress(o))
-        driver.link.progress = [&progress, &driver, &o](double f) {
+        options.progress = [&progress](double f) {
             if (pausePhase) TestPause("computing");
-            if (!o.orbit) progress.SetTotal(driver.processedPlanes);
             progress.Update(f);
         };
-    driver.link.orbit = o.orbit;
-    std::string status =
-        RunDirichlet<N>(driver, data, o.threads > 0 ? o.threads : ProcessorCount(), stopRequested);
+    try {
+        out.result = ComputeDirichlet<N>(data, options);
+    } catch (const TPolyError& e) {
+        progress.Erase();
+        throw Failure{path + ": " + e.what()};
+    }
     progress.Erase();
-    // Stopped workers leave the cone of the words seen so far: not this one.
-    if (status.empty() && stopRequested.load()) status = "Terminated by user";
-    if (!status.empty()) throw Failure{path + ": " + status};
     CheckPoint(path);
-
-    out.result.CopyFrom(driver);
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
-    out.qForm = driver.qForm;
-    out.distinct = driver.distinctPoints;
-    out.elements = data.withExtConj;
 }
 
 // What a run writes: the text for standard output (or -o) and the PNG bytes
@@ -516,17 +525,13 @@ std::string DimensionsText(int n, int d, int pDim) {
            " and a linear span of dimension " + std::to_string(pDim + 1);
 }
 
-template <int N>
-TJsonExtras JsonExtras(const TComputed<N>& c, const PolytopeData* poly, const VectBI* energies) {
+TJsonExtras JsonExtras(const PolytopeData* poly) {
     TJsonExtras x;
     if (poly) {
         x.edgeRays = &poly->edgesListR;
         x.edgeFacets = &poly->edgesListI;
         x.lastEdge = poly->lastEdge;
     }
-    x.energies = energies;
-    x.distinct = c.distinct;
-    x.elements = c.elements;
     return x;
 }
 
@@ -564,7 +569,7 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
     PolytopeData poly;
     AfterComputingOutput after;
     try {
-        after = AfterComputing<N>(r, poly, r.iType == InputType::Dirichlet ? &c.qForm : nullptr,
+        after = AfterComputing<N>(r, poly,
                                   {.polytope = png || json || mesh,
                                    .drawing = png,
                                    .report = report,
@@ -582,13 +587,7 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
         throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
-    if (json) {
-        VectBI energies;
-        const bool dirichlet = r.iType == InputType::Dirichlet;
-        if (dirichlet) energies = RayEnergies<N>(r.rays, c.qForm);
-        out.text = WriteJson<N>(
-            r, JsonExtras(c, after.extracted ? &poly : nullptr, dirichlet ? &energies : nullptr));
-    }
+    if (json) out.text = WriteJson<N>(r, JsonExtras(after.extracted ? &poly : nullptr));
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
@@ -613,9 +612,9 @@ TOutputs Compute(TInput& in, const TOptions& o, const std::string& path,
     if (!c.optimum.empty()) notes.push_back(c.optimum);
     if (c.result.words >= 0)
         notes.push_back("total hyperplanes: " + std::to_string(c.result.words));
-    if (c.distinct >= 0)
-        notes.push_back((c.elements ? "distinct elements: " : "distinct points: ") +
-                        std::to_string(c.distinct));
+    if (c.result.distinctPoints >= 0)
+        notes.push_back((c.result.distinctElements ? "distinct elements: " : "distinct points: ") +
+                        std::to_string(c.result.distinctPoints));
     CheckPoint(path);
     return out;
 }

@@ -297,9 +297,8 @@ std::string RunDirichlet(DirichletPolyhedron<N>& driver, const DirichletData<N>&
                 ReadKey(all, at, x);
         }
     }
-    const std::string merged = driver.MergeWith(std::move(more), driver.link.sortAfter);
     if (orbit) driver.distinctPoints = distinctAll;
-    return merged;
+    return driver.MergeWith(std::move(more), driver.link.sortAfter);
 }
 
 int FinishProcesses(int status) {

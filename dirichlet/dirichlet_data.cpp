@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kInitialMatrixSlots = 64;
 constexpr int kMatrixGrowth = 30;
-constexpr int kMaxWordLength = 10;
 
 // Reads the N rows of one matrix at pos, stopping at the first short row.
 // True when all N rows were complete.
@@ -113,12 +112,11 @@ bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const Inf
     const bool conjGiven = texts.conj.find_first_not_of(" \t\r\n") != std::string::npos;
     if (ok && conjGiven) {
         int pos = 1;
-        if (!ReadMatrixRows<N>(texts.conj, pos, data.ConjMap)) {
+        MatrixBIN<N> c;
+        if (!ReadMatrixRows<N>(texts.conj, pos, c))
             tell("Could not read external conjugating matrix. Identity shall be used", false);
-        } else if (!IsIdentity<N>(data.ConjMap)) {
-            data.withExtConj = AdjointBI<N>(data.ConjMap, data.Adjoint, data.det);
-            if (!data.withExtConj) tell("Given matrix is singular. Identity shall be used", false);
-        }
+        else if (!SetConjugating<N>(data, c))
+            tell("Given matrix is singular. Identity shall be used", false);
     }
 
     // The editor shows a conjugating matrix only while one is in force.
@@ -126,9 +124,19 @@ bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const Inf
     return ok;
 }
 
+template <int N> bool SetConjugating(DirichletData<N>& data, const MatrixBIN<N>& c) {
+    data.ConjMap = c;
+    data.withExtConj = false;
+    if (IsIdentity<N>(c)) return true;
+    data.withExtConj = AdjointBI<N>(data.ConjMap, data.Adjoint, data.det);
+    return data.withExtConj;
+}
+
 template bool ReadGenMatrices<4>(const std::string&, MatrixArray0303BI&, int&);
 template bool ReadGenMatrices<3>(const std::string&, MatrixArray0202BI&, int&);
 template bool ReadDataDirichlet<4>(TDirichletTexts&, DirichletData03&, const InformFn&);
 template bool ReadDataDirichlet<3>(TDirichletTexts&, DirichletData02&, const InformFn&);
+template bool SetConjugating<4>(DirichletData03&, const Matrix0303BI&);
+template bool SetConjugating<3>(DirichletData02&, const Matrix0202BI&);
 
 } // namespace pc

@@ -14,6 +14,10 @@
 
 namespace pc {
 
+// The longest words of a computation: n + n^2 + ... + n^10 words are already
+// 1.1·10^10 for n = 10 generators.
+inline constexpr int kMaxWordLength = 10;
+
 // Short messages for the user: the window's status bar (after a beep when
 // withBeep), the command-line tool's stderr.
 using InformFn = std::function<void(const std::string& msg, bool withBeep)>;
@@ -34,7 +38,7 @@ struct TDirichletTexts {
 template <int N> struct DirichletData {
     MatrixArrayBIN<N> DirM;   // generating matrices; 0..lastDirM valid, the array only grows
     int lastDirM = -1;        // index of the last generating matrix
-    int DirWLength = 2;       // maximal word length, 1..10 after reading
+    int DirWLength = 2;       // maximal word length, 1..kMaxWordLength after reading
     MatrixBIN<N> QForm;       // the bilinear form, row by row; not checked for symmetry
     VectBIN<N> QPoint;        // the base point
     MatrixBIN<N> ConjMap;     // the conjugating matrix C, meaningful when withExtConj
@@ -59,10 +63,17 @@ bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastD
 template <int N>
 bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const InformFn& inform);
 
+// Puts c in force as the conjugating matrix, with its adjugate and
+// determinant; the identity puts none in force. False when c is singular:
+// then none is in force.
+template <int N> bool SetConjugating(DirichletData<N>& data, const MatrixBIN<N>& c);
+
 extern template bool ReadGenMatrices<4>(const std::string&, MatrixArray0303BI&, int&);
 extern template bool ReadGenMatrices<3>(const std::string&, MatrixArray0202BI&, int&);
 extern template bool ReadDataDirichlet<4>(TDirichletTexts&, DirichletData03&, const InformFn&);
 extern template bool ReadDataDirichlet<3>(TDirichletTexts&, DirichletData02&, const InformFn&);
+extern template bool SetConjugating<4>(DirichletData03&, const Matrix0303BI&);
+extern template bool SetConjugating<3>(DirichletData02&, const Matrix0202BI&);
 
 inline bool ReadDataDirichlet03(TDirichletTexts& texts, DirichletData03& data,
                                 const InformFn& inform) {

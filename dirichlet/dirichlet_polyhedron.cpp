@@ -16,8 +16,6 @@ namespace pc {
 
 namespace {
 
-constexpr int kMaxWordLength = 10;
-
 // n^k, or false when it does not fit in 64 bits.
 bool PowerOf(int n, int k, int64_t& p) {
     p = 1;
@@ -86,7 +84,11 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         }
         // A length below 1 would start nothing and never complete.
         if (wLen0 < 1) throw TPolyError("The word length must be at least 1");
-        wLength = std::min(wLen0, kMaxWordLength);
+        // The editors' reading shortens a longer word length and says so; a
+        // caller of the library is told instead of getting another cone.
+        if (wLen0 > kMaxWordLength)
+            throw TPolyError("Word length too big: at most " + std::to_string(kMaxWordLength));
+        wLength = wLen0;
         q0 = qVect0;
         qForm = qForm0;
 
@@ -209,10 +211,7 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
             MergePartialHypp(run.sortAfterAtMerge ? run.sortAfterAtMerge->load() : run.sortAfter);
     } else {
         // Nothing of an earlier result may pass for this one.
-        try {
-            merge.InitState();
-        } catch (...) {
-        }
+        merged = ConeResult<N>();
     }
 
     {
@@ -236,7 +235,7 @@ std::string DirichletPolyhedron<N>::MergeWith(std::vector<VectArrayBIN<N>> more,
     std::string result;
     try {
         VectArrayBIN<N> own;
-        const int lastOwn = DescribingForms<N>(merge, own);
+        const int lastOwn = DescribingForms<N>(merged, own);
         lstThr = static_cast<int>(more.size());
         partialHypp.resize(lstThr + 1);
         lastPartialHypp.assign(lstThr + 1, -1);
@@ -255,52 +254,24 @@ std::string DirichletPolyhedron<N>::MergeWith(std::vector<VectArrayBIN<N>> more,
     return result;
 }
 
-template <int N> int DescribingForms(const PolyhedralCone<N>& c, VectArrayBIN<N>& forms) {
-    // A pointed cone spanning the space has no equations (and the merge
-    // chose its cut form instead of the skeleton). Otherwise a basis row of
-    // an active coordinate without a skeleton ray vanishes on every ray.
-    const bool spans = c.d == N - 1 && c.pDim == N - 1;
-    auto equation = [&](int j) { return !spans && c.actCrd[j] && !c.actSkelCrd[j]; };
-    int count = c.ineqs.last + 1;
-    for (int j = 0; j < N; ++j)
-        if (equation(j)) count += 2;
-    if (forms.size() < static_cast<std::size_t>(count)) forms.resize(count);
-    int k = 0;
-    for (int f = 0; f <= c.ineqs.last; ++f)
-        forms[k++] = c.ineqs.ee[f].comps;
-    for (int j = 0; j < N; ++j)
-        if (equation(j)) {
-            forms[k++] = c.basis[j];
-            for (int m = 0; m < N; ++m)
-                mpz_neg(forms[k][m].mpz(), c.basis[j][m].mpz());
-            ++k;
-        }
-    return k - 1;
-}
-
 template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortAfter) {
     try {
-        merge.implic = true;
-        merge.InitState();
+        merged = ConeResult<N>();
+        merge.InitState(true);
         if (wLength < 1) return "Assertion failure";
         for (int t = 0; t <= lstThr; ++t)
             for (int j = 0; j <= lastPartialHypp[t]; ++j)
                 merge.AddInequation(partialHypp[t][j]);
-        merge.Compact();
-        // The equations the workers appended need not be primitive.
-        for (int f = 0; f <= merge.ineqs.last; ++f)
-            NormalizeVectBI<N>(merge.ineqs.ee[f].comps);
-        merge.BuildIncidenceSets();
-        if constexpr (DirichletTraits<N>::sortAndCutForm) {
-            // Sorting first, so the skeleton is chosen among the sorted rays.
-            if (sortAfter) merge.SortResults();
-            if (merge.d == N - 1 && merge.pDim == N - 1)
-                merge.ComputeCutForm();
-            else
-                merge.ComputeSkeleton();
-        } else {
-            merge.ComputeSkeleton();
-        }
+        // The equations the workers appended need not be primitive. R^3
+        // results are neither sorted nor given a cut form.
+        constexpr bool r4 = DirichletTraits<N>::sortAndCutForm;
+        merge.Finish({.primitive = true, .sortAfter = r4 && sortAfter, .cutFormIfSpans = r4});
+        merged = merge.TakeResult(InputType::Dirichlet);
+        merged.words = processedPlanes;
+        merged.distinctPoints = distinctPoints;
+        merged.distinctElements = withConj;
+        merged.qForm = qForm;
+        merged.energies = RayEnergies<N>(merged.rays, qForm);
         return "";
     } catch (const std::bad_alloc&) {
         return "Not enough memory for the Dirichlet computation";
@@ -342,7 +313,5 @@ template <int N> void DirichletPolyhedron<N>::JoinController() {
 
 template class DirichletPolyhedron<4>;
 template class DirichletPolyhedron<3>;
-template int DescribingForms<4>(const PolyhedralCone<4>&, VectArrayBI03&);
-template int DescribingForms<3>(const PolyhedralCone<3>&, VectArrayBI02&);
 
 } // namespace pc

@@ -12,12 +12,12 @@
 // controller has joined every worker it merges the slots with the driver's
 // engine, returns the driver to idle and calls the completion callback.
 //
-// The caller reads the results (Result(), processedPlanes, qForm) only while
-// the driver is idle. No locks guard them: the workers write only their own
-// pre-sized slots, and the merge starts after the join.
+// The caller reads the result (Result()) only while the driver is idle. No locks guard them: the
+// workers write only their own pre-sized slots, and the merge starts after the join.
 
 #include "core/types.h"
 #include "dirichlet/dirichlet_data.h"
+#include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
 
 #include <atomic>
@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -107,11 +108,14 @@ template <int N> class DirichletPolyhedron {
     // Status of the last computation: "" or the failure's message.
     std::string Status() const;
 
-    // The merged double description, read while idle: d, pDim, rays, ineqs,
-    // basis, coBasis, actCrd, actSkelCrd and, for a pointed cone spanning R^4,
-    // cutForm. Every 1-form is primitive and the incidence sets Z are built;
-    // R^4 lists are sorted on request, R^3 lists never.
-    const Cone& Result() const { return merge; }
+    // The merged result, read while idle: every 1-form primitive, the
+    // incidence sets built, R^4 lists sorted on request (R^3 lists never), a
+    // cut form for a pointed cone spanning R^4; with the number of words, the
+    // distinct points of an orbit run, the form and the rays' energies.
+    // Empty after a failure.
+    const ConeResult<N>& Result() const { return merged; }
+    // The same, moved out: the driver keeps an empty result.
+    ConeResult<N> TakeResult() { return std::exchange(merged, ConeResult<N>()); }
 
     // Merges, while idle, the result with the describing forms of other
     // results (the other processes' shares), as the merge of the workers'
@@ -123,7 +127,7 @@ template <int N> class DirichletPolyhedron {
     // ---- the data of the last computation ----------------------------------------
     MatrixArrayBIN<N> gm; // generating matrices 0..lastG (own copy)
     int lastG = -1;
-    int wLength = 0; // 1..10
+    int wLength = 0; // 1..kMaxWordLength
     Vect q0;         // base point
     Matrix qForm;    // the bilinear form, also for the energies of the rays
     Matrix cMatrix;  // the conjugating matrix C, used when withConj
@@ -151,7 +155,8 @@ template <int N> class DirichletPolyhedron {
     std::string MergePartialHypp(bool sortAfter);
     void JoinController();
 
-    Cone merge;                          // the engine state of the merge and the final result
+    Cone merge;                          // the engine of the merge
+    ConeResult<N> merged;                // its result
     std::unique_ptr<TOrbitRun> orbitRun; // the run's shared state, while an orbit runs
     std::atomic<bool> busy{false};
     std::atomic<bool> terminate{false}; // the driver asks its workers to end
@@ -170,15 +175,5 @@ using TDirichletPolyhedron02 = DirichletPolyhedron<3>;
 // The words of n letters and length 1..wLen: n + n^2 + ... + n^wLen. False
 // when the count does not fit in 64 bits.
 bool CountWords(int n, int wLen, int64_t& count);
-
-// The 1-forms that describe a cone computed by the engine (a worker's, or
-// the merged result): its facets, then each equation of its span together
-// with the opposite 1-form. Written to forms[0..]; returns the last index,
-// -1 for the whole space. The skeleton step must have run, unless the cone
-// is pointed and spans the space.
-template <int N> int DescribingForms(const PolyhedralCone<N>& c, VectArrayBIN<N>& forms);
-
-extern template int DescribingForms<4>(const PolyhedralCone<4>&, VectArrayBI03&);
-extern template int DescribingForms<3>(const PolyhedralCone<3>&, VectArrayBI02&);
 
 } // namespace pc

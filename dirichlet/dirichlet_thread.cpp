@@ -37,8 +37,7 @@ template <int N> void DirichletPolyThread<N>::Execute() {
     // barrier whatever happens, a failing worker must leave the barrier.
     bool mustLeave = orbit != nullptr;
     try {
-        engine.implic = true;
-        engine.InitState();
+        engine.InitState(true);
         mustLeave = false;
         if (orbit && withExtConj)
             Orbit<true>();
@@ -48,8 +47,8 @@ template <int N> void DirichletPolyThread<N>::Execute() {
             Generate<true>();
         else
             Generate<false>();
-        engine.Compact();
-        engine.ComputeSkeleton();
+        // What DescribingForms reads: the compacted lists and the skeleton.
+        engine.Finish({.incidenceSets = false, .cutFormIfSpans = false});
         StorePartialHypp();
         return;
     } catch (const std::bad_alloc&) {
@@ -269,7 +268,8 @@ template <int N> bool DirichletPolyThread<N>::StopRequested(double fraction) {
 }
 
 template <int N> void DirichletPolyThread<N>::StorePartialHypp() {
-    dp.lastPartialHypp[tag] = DescribingForms<N>(engine, dp.partialHypp[tag]);
+    dp.lastPartialHypp[tag] =
+        DescribingForms<N>(engine.TakeResult(InputType::Dirichlet), dp.partialHypp[tag]);
 }
 
 template class DirichletPolyThread<4>;

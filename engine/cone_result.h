@@ -1,23 +1,21 @@
 #pragma once
-// The results of one computation as the document keeps them: the user's cone
-// of R^N (N = 4 or 3), whatever the input mode. The engine reuses its own lists
-// at its next computation, so the document holds a copy; the main window, the
-// report and polycone-cli all read this record.
+// The result of one computation: the user's cone of R^N (N = 4 or 3), whatever
+// the input mode, as the engine and the Dirichlet driver hand it over
+// (PolyhedralCone::TakeResult, DirichletPolyhedron::Result) and as the
+// window, polycone-cli, the Python module and the library's callers keep it.
 //
 // In the Rays mode the engine has computed the dual cone: its rays are the
-// user's facets and its 1-forms the user's rays. CopyFrom swaps them back, so
-// that ineqs always holds the facets and rays the extreme rays. The dimensions
-// and bases stay the engine's, those of the dual; ShapeOf reads the user's
-// cone from them.
+// user's facets and its 1-forms the user's rays. The hand-over swaps them
+// back, so that ineqs always holds the facets and rays the extreme rays. The
+// dimensions and bases stay the engine's, those of the dual; ShapeOf reads
+// the user's cone from them.
 
 #include "core/types.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace pc {
-
-template <int N> class PolyhedralCone;
-template <int N> class DirichletPolyhedron;
 
 template <int N> struct ConeResult {
     InputType iType = InputType::Hyperplanes; // the mode that produced the result
@@ -31,52 +29,56 @@ template <int N> struct ConeResult {
     VectorBoolN<N> actCrd{};
     VectorBoolN<N> actSkelCrd{};
     VectBIN<N> cutForm; // pointed and full-dimensional: positive on every ray
-    int64_t words = -1; // Dirichlet: the number of words, one 1-form each; -1 otherwise
+
+    // ---- Dirichlet results only ------------------------------------------------------
+    int64_t words = -1; // the number of words, one 1-form each; -1 otherwise
+    // An orbit run: the points of the ball it visited, the centre included
+    // (with a conjugating matrix: the group elements); -1 otherwise.
+    int64_t distinctPoints = -1;
+    bool distinctElements = false; // they are group elements
+    MatrixBIN<N> qForm{};          // the bilinear form Q
+    VectBI energies;               // per ray r: Q(r, r); empty for other results
 
     // A pointed cone spanning R^N: the only case that is drawn and has edges.
     bool PointedFullDimensional() const { return d == N - 1 && pDim == N - 1; }
-
-    // Takes the results of a successful computation in mode `mode`; only the
-    // live elements 0..last are copied.
-    void CopyFrom(const PolyhedralCone<N>& engine, InputType mode);
-
-    // The same without copying the element lists: they move out of the engine,
-    // which starts its next computation with empty lists, as a new one does.
-    // Copying the incidence sets of a large result costs a good part of the
-    // computation itself.
-    void TakeFrom(PolyhedralCone<N>& engine, InputType mode);
-
-    // The results of a Dirichlet driver whose workers have finished, with the
-    // number of words it went through. The driver keeps its own copy.
-    void CopyFrom(const DirichletPolyhedron<N>& driver);
-
-  private:
-    void CopyRest(const PolyhedralCone<N>& engine, InputType mode);
 };
 
 using ConeResult03 = ConeResult<4>;
 using ConeResult02 = ConeResult<3>;
 
-extern template struct ConeResult<4>;
-extern template struct ConeResult<3>;
-
 // The user's cone in the terms of the Hyperplanes mode, whatever mode computed
-// it: what the report states about the cone.
+// it: what the report, the cdd files, JSON and the module state about it.
 template <int N> struct ConeShape {
     int d = -1;    // the linearity space has dimension N - 1 - d
     int pDim = -1; // pDim + 1 = dimension of the cone modulo its linearity space
-    std::vector<VectBIN<N>> linearity; // a basis of the linearity space
+    std::vector<VectBIN<N>> linearity; // a basis of the linearity space, primitive rows
+    std::vector<VectBIN<N>> equations; // a basis of the 1-forms vanishing on the span, primitive
 };
 
-// In the Rays mode the engine's numbers describe the dual cone D: the user's
-// linearity space is the orthogonal complement of D's span and the user's
-// span the orthogonal complement of D's linearity space, so the dimension
-// modulo the linearity space is the same for both. The basis is then the
-// equations of D's span, primitive. Otherwise the engine's own numbers and
-// co-basis rows.
+// The engine's linearity space is spanned by the co-basis rows of its inactive
+// coordinates, and the equations of its span are the basis rows of active
+// coordinates that got no skeleton ray (a cone whose section spans the
+// quotient, pDim = d, has none, and its flags may be unset because the
+// skeleton step did not run). In the Rays mode these describe the dual cone
+// D: the user's linearity space is the orthogonal complement of D's span and
+// the user's span the orthogonal complement of D's linearity space, so the
+// two lists swap, and the dimension modulo the linearity space is the same.
 template <int N> ConeShape<N> ShapeOf(const ConeResult<N>& result);
 extern template ConeShape<4> ShapeOf<4>(const ConeResult03&);
 extern template ConeShape<3> ShapeOf<3>(const ConeResult02&);
+
+// Q(r, r) of every ray of a result, the energies of a Dirichlet result.
+template <int N> VectBI RayEnergies(const ElementArrayN<N>& rays, const MatrixBIN<N>& qForm);
+extern template VectBI RayEnergies<4>(const Element03Array&, const Matrix0303BI&);
+extern template VectBI RayEnergies<3>(const Element02Array&, const Matrix0202BI&);
+
+// The 1-forms that describe a computed cone of the Hyperplanes or Dirichlet
+// mode (a Dirichlet worker's, or a merged result): its facets, then each
+// equation of its span together with the opposite 1-form. Written to
+// forms[0..]; returns the last index, -1 for the whole space.
+template <int N> int DescribingForms(const ConeResult<N>& cone, VectArrayBIN<N>& forms);
+extern template int DescribingForms<4>(const ConeResult03&, VectArrayBI03&);
+extern template int DescribingForms<3>(const ConeResult02&, VectArrayBI02&);
 
 // Number of live records of a list, never more than it stores.
 template <int N> int LiveCount(const ElementArrayN<N>& a) {

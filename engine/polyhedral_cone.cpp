@@ -70,7 +70,6 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
                                                      bool implicit) {
     busy = true;
     std::string result;
-    implic = implicit;
     lastC = lastCC;
     try {
         if (lastC < 0) throw TPolyError("At least one constraint must be passed");
@@ -81,7 +80,7 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         for (int i = 0; i <= lastC; ++i)
             constrInd[i] = i;
         if (link.sortBefore) SortConstraints();
-        InitState();
+        InitState(implicit);
         if (link.updateMeter) link.updateMeter(0);
         for (int i = 0; i <= lastC; ++i) {
             ProcessInterface(i);
@@ -173,7 +172,8 @@ template <int N> void PolyhedralCone<N>::SortConstraints() {
         [&](int i, int j) { std::swap(constrInd[i], constrInd[j]); });
 }
 
-template <int N> void PolyhedralCone<N>::InitState() {
+template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
+    implic = implicit;
     d = -1;
     pDim = -1;
     lstCL = -1;
@@ -1041,6 +1041,49 @@ template <int N> void PolyhedralCone<N>::PurgeIncidences() {
     };
     purge(ineqStore, sh, sr);
     purge(rayStore, sr, sh);
+}
+
+template <int N> void PolyhedralCone<N>::Finish(const FinishSteps& steps) {
+    Compact();
+    if (steps.primitive)
+        for (int f = 0; f <= ineqs.last; ++f)
+            NormalizeVectBI<N>(ineqs.ee[f].comps);
+    if (steps.incidenceSets) BuildIncidenceSets();
+    if (steps.sortAfter) SortResults();
+    if (steps.cutFormIfSpans && d == N - 1 && pDim == N - 1) {
+        if constexpr (N == 4) ComputeCutForm();
+    } else {
+        ComputeSkeleton();
+    }
+}
+
+namespace {
+
+template <int N> void MoveLive(ElementArrayN<N>& from, ElementArrayN<N>& to) {
+    const int n = LiveCount<N>(from);
+    to.ee = std::move(from.ee);
+    to.ee.resize(n);
+    to.last = n - 1;
+    from.ee.clear();
+    from.last = -1;
+}
+
+} // namespace
+
+template <int N> ConeResult<N> PolyhedralCone<N>::TakeResult(InputType mode) {
+    ConeResult<N> r;
+    const bool dual = mode == InputType::Parametric;
+    MoveLive<N>(dual ? rays : ineqs, r.ineqs);
+    MoveLive<N>(dual ? ineqs : rays, r.rays);
+    r.iType = mode;
+    r.d = d;
+    r.pDim = pDim;
+    r.basis = basis;
+    r.coBasis = coBasis;
+    r.actCrd = actCrd;
+    r.actSkelCrd = actSkelCrd;
+    r.cutForm = cutForm;
+    return r;
 }
 
 template <int N> void PolyhedralCone<N>::Compact() {

@@ -14,6 +14,7 @@
 
 #include "core/failure.h"
 #include "core/types.h"
+#include "engine/cone_result.h"
 #include "engine/element_store.h"
 
 #include <atomic>
@@ -49,6 +50,15 @@ template <int N> class PolyhedralCone {
     // "" on success, otherwise the failure's message; never throws.
     std::string ComputePolyhedralCone(int lastCC, const VectArrayBIN<N>& ccs, bool implicit);
 
+    // The result of the last successful computation as the record of the
+    // user's cone in `mode` (Parametric: the rays of the input, whose dual the
+    // engine computed). The lists move out, so the engine starts its next
+    // computation with empty lists, as a new one does: copying the incidence
+    // sets of a large result costs a good part of the computation itself.
+    ConeResult<N> TakeResult(InputType mode);
+
+    bool Busy() const { return busy; }
+
     TEngineLink link;
 
     // Rays of the polytope from which the constraints still to come keep
@@ -58,6 +68,27 @@ template <int N> class PolyhedralCone {
     // lattice points of a cube: 1.5 s with 4096, 2.8 s with 0; points near a
     // sphere: 19 s either way). Tests lower it to reach that path early.
     int conflictRays = 4096;
+
+    // ---- step by step: the Dirichlet workers and their merge -----------------------
+    // InitState, AddInequation for every 1-form of the cone, then Finish.
+    void InitState(bool implicit = true);
+    void AddInequation(const Vect& h);
+    struct FinishSteps {
+        bool primitive = false;     // 1-forms made primitive (a merge's equations need not be)
+        bool incidenceSets = true;  // the sets Z beside the lists ker
+        bool sortAfter = false;     // sorted first, so the skeleton is chosen among sorted rays
+        bool cutFormIfSpans = true; // a pointed cone spanning R^4 gets its cut form, not a skeleton
+    };
+    // The lists compacted, then the steps asked for; the skeleton is always
+    // chosen otherwise (it gives the equations of the span).
+    void Finish(const FinishSteps& steps);
+
+  private:
+    void Compact(); // compacts the working lists and writes them to rays and ineqs
+    void BuildIncidenceSets();
+    void ComputeCutForm();
+    void ComputeSkeleton();
+    void SortResults();
 
     // ---- results, valid after a successful computation -----------------------------
     int d = -1; // d + 1 = rank of the constraints; the linearity space has dimension N-1-d
@@ -92,16 +123,6 @@ template <int N> class PolyhedralCone {
     BigInt aux1, aux2, aux3, aux4;
     BigInt det; // common positive scale of basis and coBasis
 
-    // ---- steps, public for the Dirichlet classes and the tests ---------------------
-    void InitState();
-    void AddInequation(const Vect& h);
-    void Compact(); // compacts the working lists and writes them to rays and ineqs
-    void BuildIncidenceSets();
-    void ComputeCutForm();
-    void ComputeSkeleton();
-    void SortResults();
-
-  private:
     void SortConstraints();
     bool ConstraintsDiffer(int i, int j) const;
     void AddInequationFirstCase(const Vect& h, int j);

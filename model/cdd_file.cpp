@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "core/text_sink.h"
-#include "engine/polyhedral_cone.h"
 #include "model/document_file.h"
 
 #include <algorithm>
@@ -600,25 +599,13 @@ namespace {
 // The description without its facets and rays: the linearity space and the
 // span's equations, both small.
 template <int N> TConeDescription DescribeSpan(const ConeResult<N>& r) {
-    const bool dual = r.iType == InputType::Parametric;
-    // The engine's linearity space: co-basis rows of the inactive coordinates.
-    // The equations of its span: basis rows of active coordinates that got no
-    // skeleton ray; a cone whose section spans the quotient (pDim = d) has none,
-    // and its flags may be unset because the skeleton step did not run.
-    std::vector<TIntRow> linearity, equations;
-    for (int j = 0; j < N; ++j) {
-        if (!r.actCrd[j])
-            linearity.emplace_back(r.coBasis[j].begin(), r.coBasis[j].end());
-        else if (r.pDim < r.d && !r.actSkelCrd[j])
-            equations.emplace_back(r.basis[j].begin(), r.basis[j].end());
-    }
+    const ConeShape<N> shape = ShapeOf<N>(r);
     TConeDescription c;
     c.n = N;
-    c.lines = dual ? std::move(equations) : std::move(linearity);
-    c.equations = dual ? std::move(linearity) : std::move(equations);
-    for (auto* list : {&c.lines, &c.equations})
-        for (auto& row : *list)
-            MakePrimitive(row);
+    for (const VectBIN<N>& v : shape.linearity)
+        c.lines.emplace_back(v.begin(), v.end());
+    for (const VectBIN<N>& v : shape.equations)
+        c.equations.emplace_back(v.begin(), v.end());
     return c;
 }
 
@@ -632,12 +619,6 @@ template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
         for (auto& row : *list)
             MakePrimitive(row);
     return c;
-}
-
-template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& e) {
-    ConeResult<N> r;
-    r.CopyFrom(e, e.implic ? InputType::Hyperplanes : InputType::Parametric);
-    return DescribeCone<N>(r);
 }
 
 std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
@@ -667,8 +648,6 @@ template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConve
 
 template TConeDescription DescribeCone<4>(const ConeResult<4>&);
 template TConeDescription DescribeCone<3>(const ConeResult<3>&);
-template TConeDescription DescribeCone<4>(const PolyhedralCone<4>&);
-template TConeDescription DescribeCone<3>(const PolyhedralCone<3>&);
 template std::string WriteCddText<4>(const ConeResult<4>&, TCddConvention);
 template std::string WriteCddText<3>(const ConeResult<3>&, TCddConvention);
 template std::string WriteIneText<4>(const ConeResult<4>&, TCddConvention);

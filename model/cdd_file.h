@@ -21,8 +21,6 @@
 
 namespace pc {
 
-template <int N> class PolyhedralCone;
-
 using TIntRow = std::vector<BigInt>;
 
 enum class TCddRepresentation { H, V };
@@ -98,9 +96,6 @@ struct TConeDescription {
 // orthogonal complement of the user's span and whose span equations span the
 // user's linearity space.
 template <int N> TConeDescription DescribeCone(const ConeResult<N>& result);
-
-// The same, straight from an engine after a successful computation.
-template <int N> TConeDescription DescribeCone(const PolyhedralCone<N>& engine);
 
 // `--format cdd`: an H-representation of the facets with the span's equations
 // as linearity rows, then a V-representation of the extreme rays with the

@@ -14,11 +14,10 @@
 #include "core/failure.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
-#include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/cone_result.h"
-#include "engine/polyhedral_cone.h"
 #include "model/cdd_file.h"
 #include "model/extraction.h"
+#include "polycone/compute.h"
 #include "report/after_computing.h"
 #include "report/report.h"
 
@@ -26,7 +25,6 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -141,8 +139,7 @@ struct TPythonCone {
     std::variant<ConeResult03, ConeResult02> result;
     PairArray edges; // facet pairs, pointed cones spanning R^4 only
     int lastEdge = -1;
-    std::vector<TIntRow> lines;     // a basis of the linearity space, primitive
-    std::optional<VectBI> energies; // Dirichlet: E(r) of every ray
+    std::vector<TIntRow> lines; // a basis of the linearity space, primitive
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
 
@@ -190,11 +187,9 @@ struct TPythonCone {
         return Visit([this](const auto& r) { return LinearityDimension() + ShapeOf(r).pDim + 1; });
     }
     std::string Report() const {
-        const VectBI* e = energies ? &*energies : nullptr;
         const ReportLayout lf{.lf = true};
-        ReportText t = result.index() == 0
-                           ? ComposeReport(std::get<0>(result), edges, lastEdge, e, lf)
-                           : ComposeReport(std::get<1>(result), e, lf);
+        ReportText t = result.index() == 0 ? ComposeReport(std::get<0>(result), edges, lastEdge, lf)
+                                           : ComposeReport(std::get<1>(result), lf);
         return std::move(t.text);
     }
     std::string Repr() const {
@@ -217,46 +212,51 @@ struct TPythonCone {
 // The after-computing work without the report (composed when asked for):
 // the polytope of a pointed cone spanning R^4 orders every facet's rays along
 // its boundary and gives the edges. Nothing is drawn.
-template <int N> void Finish(ConeResult<N>& r, TPythonCone& cone) {
+template <int N> TPythonCone Finish(ConeResult<N> r) {
+    TPythonCone cone;
+    for (const VectBIN<N>& v : ShapeOf<N>(r).linearity)
+        cone.lines.emplace_back(v.begin(), v.end());
     PolytopeData poly;
     const AfterComputingOutput after = AfterComputing<N>(
-        r, poly, nullptr, {.polytope = true, .drawing = false, .report = false, .editor = false});
+        r, poly, {.polytope = true, .drawing = false, .report = false, .editor = false});
     if (const char* failure = after.FirstFailure(false, true)) throw TPolyError(failure);
-    if (!after.extracted) return;
-    cone.edges = std::move(poly.edgesListI);
-    cone.lastEdge = poly.lastEdge;
-}
-
-template <int N> TPythonCone FromVectors(const VectArrayBIN<N>& cc, InputType mode) {
-    TInterruptPoll poll;
-    PolyhedralCone<N> engine;
-    engine.link.stop = &poll.stop;
-    engine.link.processMessages = [&poll] { poll(); };
-    std::string status;
-    {
-        py::gil_scoped_release release;
-        status = engine.ComputePolyhedralCone(static_cast<int>(cc.size()) - 1, cc,
-                                              mode == InputType::Hyperplanes);
+    if (after.extracted) {
+        cone.edges = std::move(poly.edgesListI);
+        cone.lastEdge = poly.lastEdge;
     }
-    poll.RaiseIfInterrupted();
-    if (!status.empty()) throw py::value_error(status);
-
-    TPythonCone cone;
-    ConeResult<N> r;
-    r.TakeFrom(engine, mode);
-    cone.lines = DescribeCone<N>(r).lines;
-    Finish<N>(r, cone);
     cone.result = std::move(r);
     return cone;
 }
 
+// Runs compute without the GIL, looking at Python's signals meanwhile; a
+// KeyboardInterrupt raised by a handler goes before the computation's error.
+template <int N, class Compute> ConeResult<N> Interruptible(Compute compute) {
+    TInterruptPoll poll;
+    TComputeOptions options{.stop = &poll.stop, .poll = [&poll] { poll(); }};
+    std::optional<ConeResult<N>> result;
+    std::optional<TPolyError> failure;
+    {
+        py::gil_scoped_release release;
+        try {
+            result = compute(options);
+        } catch (const TPolyError& e) {
+            failure = e;
+        }
+    }
+    poll.RaiseIfInterrupted();
+    if (failure) throw py::value_error(failure->what());
+    return std::move(*result);
+}
+
 template <int N>
-TPythonCone ComputeCone(const std::vector<std::vector<py::object>>& rows, InputType mode) {
+TPythonCone ComputeFromRows(const std::vector<std::vector<py::object>>& rows, InputType mode) {
     VectArrayBIN<N> cc;
     cc.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         cc.push_back(VectorFromItems<N>(rows[i], "row " + std::to_string(i + 1)));
-    return FromVectors<N>(cc, mode);
+    return Finish<N>(Interruptible<N>([&](const TComputeOptions& options) {
+        return ComputeCone<N>(std::move(cc), mode, options);
+    }));
 }
 
 TPythonCone MakeCone(const std::optional<py::object>& inequalities,
@@ -274,12 +274,10 @@ TPythonCone MakeCone(const std::optional<py::object>& inequalities,
     if (n != 4 && n != 3)
         throw py::value_error("row 1 has " + std::to_string(n) +
                               " entries: a cone of R^4 has rows of 4, a cone of R^3 rows of 3");
-    return n == 4 ? ComputeCone<4>(rows, mode) : ComputeCone<3>(rows, mode);
+    return n == 4 ? ComputeFromRows<4>(rows, mode) : ComputeFromRows<3>(rows, mode);
 }
 
 // ---- Dirichlet ------------------------------------------------------------------------------
-
-constexpr int kMaxWordLength = 10;
 
 template <int N>
 TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::object>& point,
@@ -294,16 +292,12 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
     }
     data.QPoint = VectorFromItems<N>(point, "point");
     const std::vector<py::object> gens = Items(generators, "generators");
-    if (gens.empty()) throw py::value_error("At least one generating matrix must be passed");
     data.DirM.clear();
     for (std::size_t g = 0; g < gens.size(); ++g)
         data.DirM.push_back(
             MatrixFromPython<N>(gens[g], "generating matrix " + std::to_string(g + 1)));
     data.lastDirM = static_cast<int>(gens.size()) - 1;
-    if (wordLength < 1) throw py::value_error("The word length must be at least 1");
-    if (wordLength > kMaxWordLength)
-        throw py::value_error("Word length too big: at most " + std::to_string(kMaxWordLength));
-    data.DirWLength = wordLength;
+    data.DirWLength = wordLength; // the driver refuses what is out of range
     // The window falls back on the identity and says so; a caller of a library
     // gets an error instead of a different cone.
     if (conjugating && !conjugating->is_none()) {
@@ -313,36 +307,13 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
         } catch (const py::value_error&) {
             throw py::value_error("Could not read external conjugating matrix");
         }
-        data.ConjMap = c;
-        data.withExtConj = AdjointBI<N>(data.ConjMap, data.Adjoint, data.det);
-        if (!data.withExtConj) throw py::value_error("Given matrix is singular");
+        if (!SetConjugating<N>(data, c)) throw py::value_error("Given matrix is singular");
     }
-
-    TInterruptPoll poll;
-    DirichletPolyhedron<N> driver;
-    driver.link.stop = &poll.stop;
-    driver.link.orbit = orbit;
-    std::string status;
-    {
-        py::gil_scoped_release release;
-        status = driver.ComputePolyhedralCone(data, threads);
-        if (status.empty()) {
-            while (!driver.WaitFor(std::chrono::milliseconds(50)))
-                poll();
-            status = driver.Wait();
-        }
-    }
-    poll.RaiseIfInterrupted();
-    if (!status.empty()) throw py::value_error(status);
-
-    TPythonCone cone;
-    ConeResult<N> r;
-    r.CopyFrom(driver);
-    cone.lines = DescribeCone<N>(r).lines;
-    cone.energies = RayEnergies<N>(r.rays, driver.qForm);
-    Finish<N>(r, cone);
-    cone.result = std::move(r);
-    return cone;
+    return Finish<N>(Interruptible<N>([&](TComputeOptions options) {
+        options.threads = threads;
+        options.orbit = orbit;
+        return pc::ComputeDirichlet<N>(data, options);
+    }));
 }
 
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,

@@ -23,8 +23,7 @@ template <int N> void ReleaseIncidenceSets(ElementArrayN<N>& list) {
 
 template <int N>
 AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
-                                    const MatrixBIN<N>* qForm, const AfterComputingParts& parts,
-                                    std::mt19937* rng) {
+                                    const AfterComputingParts& parts, std::mt19937* rng) {
     AfterComputingOutput out;
     if constexpr (N == 4) {
         if (result.PointedFullDimensional() && (parts.polytope || parts.report)) {
@@ -40,26 +39,19 @@ AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
         ReturnFreeMemory();
     }
     if (parts.report) {
-        // The report reads the energies only here; they cost a product per ray.
-        VectBI energies;
-        const VectBI* withEnergies = nullptr;
-        if (result.iType == InputType::Dirichlet && result.pDim >= N - 1 && qForm) {
-            energies = RayEnergies<N>(result.rays, *qForm);
-            withEnergies = &energies;
-        }
         if constexpr (N == 4)
             out.report = ComposeReport(result, poly.edgesListI, out.extracted ? poly.lastEdge : -1,
-                                       withEnergies, parts.reportLayout);
+                                       parts.reportLayout);
         else
-            out.report = ComposeReport(result, withEnergies, parts.reportLayout);
+            out.report = ComposeReport(result, parts.reportLayout);
     }
     if (parts.editor) out.editorText = EditorText<N>(result, result.iType);
     return out;
 }
 
-template AfterComputingOutput AfterComputing<4>(ConeResult03&, PolytopeData&, const Matrix0303BI*,
+template AfterComputingOutput AfterComputing<4>(ConeResult03&, PolytopeData&,
                                                 const AfterComputingParts&, std::mt19937*);
-template AfterComputingOutput AfterComputing<3>(ConeResult02&, PolytopeData&, const Matrix0202BI*,
+template AfterComputingOutput AfterComputing<3>(ConeResult02&, PolytopeData&,
                                                 const AfterComputingParts&, std::mt19937*);
 
 } // namespace pc

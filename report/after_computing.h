@@ -51,20 +51,15 @@ struct AfterComputingOutput {
     const char* FirstFailure(bool drawing, bool edgesNeeded) const;
 };
 
-// qForm: the quadratic form of a Dirichlet result (its rays' energies go into
-// the report, which needs them when pDim >= N - 1), nullptr otherwise. The
-// extraction's colours are drawn from rng, from a generator seeded by the
+// The extraction's colours are drawn from rng, from a generator seeded by the
 // clock when it is nullptr. Throws TPolyError kFailedComputationOfEdges when
 // the edges cannot be gathered; poly is left alone in R^3.
 template <int N>
 AfterComputingOutput AfterComputing(ConeResult<N>& result, PolytopeData& poly,
-                                    const MatrixBIN<N>* qForm, const AfterComputingParts& parts,
-                                    std::mt19937* rng = nullptr);
+                                    const AfterComputingParts& parts, std::mt19937* rng = nullptr);
 extern template AfterComputingOutput AfterComputing<4>(ConeResult03&, PolytopeData&,
-                                                       const Matrix0303BI*,
                                                        const AfterComputingParts&, std::mt19937*);
 extern template AfterComputingOutput AfterComputing<3>(ConeResult02&, PolytopeData&,
-                                                       const Matrix0202BI*,
                                                        const AfterComputingParts&, std::mt19937*);
 
 } // namespace pc

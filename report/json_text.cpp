@@ -91,12 +91,12 @@ template <int N> std::string WriteJson(const ConeResult<N>& r, const TJsonExtras
         return out;
     }
     out += "{\n    \"words\": " + std::to_string(r.words) + ",\n";
-    out += std::string("    \"") + (x.elements ? "distinct_elements" : "distinct_points") +
-           "\": " + (x.distinct >= 0 ? std::to_string(x.distinct) : "null") + ",\n";
+    out += std::string("    \"") + (r.distinctElements ? "distinct_elements" : "distinct_points") +
+           "\": " + (r.distinctPoints >= 0 ? std::to_string(r.distinctPoints) : "null") + ",\n";
     out += "    \"energies\": [";
-    const int rays = x.energies ? std::min<int>(LiveCount<N>(r.rays), x.energies->size()) : 0;
+    const int rays = std::min<int>(LiveCount<N>(r.rays), r.energies.size());
     for (int i = 0; i < rays; ++i)
-        out += (i == 0 ? "" : ", ") + JsonInteger((*x.energies)[i]);
+        out += (i == 0 ? "" : ", ") + JsonInteger(r.energies[i]);
     out += "]\n  }\n}\n";
     return out;
 }

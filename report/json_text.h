@@ -8,7 +8,6 @@
 #include "core/types.h"
 #include "engine/cone_result.h"
 
-#include <cstdint>
 #include <string>
 
 namespace pc {
@@ -20,9 +19,6 @@ struct TJsonExtras {
     const PairArray* edgeRays = nullptr;
     const PairArray* edgeFacets = nullptr;
     int lastEdge = -1;
-    const VectBI* energies = nullptr; // Dirichlet: E(r) of every ray
-    int64_t distinct = -1;            // --orbit: points (with conjugation: elements) of the ball
-    bool elements = false;
 };
 
 template <int N> std::string WriteJson(const ConeResult<N>& result, const TJsonExtras& extras);

@@ -54,8 +54,8 @@ template <int N> class ReportWriter {
   public:
     static constexpr bool R4 = N == 4;
 
-    ReportWriter(const ConeResult<N>& r, const VectBI* energies)
-        : r_(r), shape_(ShapeOf<N>(r)), energies_(energies), nFacets_(LiveCount<N>(r.ineqs)),
+    explicit ReportWriter(const ConeResult<N>& r)
+        : r_(r), shape_(ShapeOf<N>(r)), nFacets_(LiveCount<N>(r.ineqs)),
           nRays_(LiveCount<N>(r.rays)) {}
 
     ReportText Compose(const PairArray* edges, int lastEdge, ReportLayout layout) {
@@ -71,7 +71,6 @@ template <int N> class ReportWriter {
   private:
     const ConeResult<N>& r_;
     const ConeShape<N> shape_; // the header and the statement describe the user's cone
-    const VectBI* energies_;
     const int nFacets_;
     const int nRays_;
     TReportSink* s_ = nullptr;
@@ -314,17 +313,18 @@ template <int N> class ReportWriter {
                 Put(EOL);
                 return;
             }
-            if (energies_ == nullptr || static_cast<int>(energies_->size()) < nRays_)
+            const VectBI& energies = r_.energies;
+            if (static_cast<int>(energies.size()) < nRays_)
                 throw std::invalid_argument(
                     "the report of a Dirichlet result needs one energy per ray");
             int positive = 0;
             for (int r = 0; r < nRays_; ++r)
-                if ((*energies_)[r].Sign() > 0) ++positive;
+                if (energies[r].Sign() > 0) ++positive;
             Put(" Number of positive energies: ", Dec{positive}, EOL);
             for (int r = 0; r < nRays_; ++r) {
                 Put("  ", Num(r), ". {");
                 Components(r_.rays.ee[r].comps);
-                Put("}.   E  = ", (*energies_)[r], EOL);
+                Put("}.   E  = ", energies[r], EOL);
             }
             status_ = positive == 0 ? "All rays have non-positive energy"
                                     : std::to_string(positive) + " rays have positive energy";
@@ -462,27 +462,13 @@ template <int N> class ReportWriter {
 } // namespace
 
 ReportText ComposeReport(const ConeResult03& result, const PairArray& edgesListI, int lastEdge,
-                         const VectBI* energies, ReportLayout layout) {
-    return ReportWriter<4>(result, energies).Compose(&edgesListI, lastEdge, layout);
+                         ReportLayout layout) {
+    return ReportWriter<4>(result).Compose(&edgesListI, lastEdge, layout);
 }
 
-ReportText ComposeReport(const ConeResult02& result, const VectBI* energies, ReportLayout layout) {
-    return ReportWriter<3>(result, energies).Compose(nullptr, -1, layout);
+ReportText ComposeReport(const ConeResult02& result, ReportLayout layout) {
+    return ReportWriter<3>(result).Compose(nullptr, -1, layout);
 }
-
-template <int N> VectBI RayEnergies(const ElementArrayN<N>& rays, const MatrixBIN<N>& qForm) {
-    const int n = LiveCount<N>(rays);
-    VectBI energies(n);
-    VectBIN<N> qr;
-    for (int r = 0; r < n; ++r) {
-        MatVectBI<N>(qForm, rays.ee[r].comps, qr);
-        ScalarProdBI<N>(rays.ee[r].comps, qr, energies[r]);
-    }
-    return energies;
-}
-
-template VectBI RayEnergies<4>(const Element03Array&, const Matrix0303BI&);
-template VectBI RayEnergies<3>(const Element02Array&, const Matrix0202BI&);
 
 std::string WithLfLineEnds(const std::string& text) {
     std::string out;

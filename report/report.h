@@ -29,20 +29,14 @@ struct ReportLayout {
 };
 
 // R^4. edgesListI[0..lastEdge] (the facets of every edge) is listed when the
-// cone is pointed and spans R^4. energies[r] is the energy of ray r; it is
-// required (at least one entry per ray, otherwise std::invalid_argument) for a
-// Dirichlet result with pDim >= 3, and read for nothing else.
+// cone is pointed and spans R^4. The result's energies (one per ray,
+// otherwise std::invalid_argument) are listed for a Dirichlet result with
+// pDim >= 3.
 ReportText ComposeReport(const ConeResult03& result, const PairArray& edgesListI, int lastEdge,
-                         const VectBI* energies = nullptr, ReportLayout layout = {});
-
-// R^3: no edges; energies as above, for a Dirichlet result with pDim >= 2.
-ReportText ComposeReport(const ConeResult02& result, const VectBI* energies = nullptr,
                          ReportLayout layout = {});
 
-// E(r) = r · (Q r) for every ray of the list, exactly.
-template <int N> VectBI RayEnergies(const ElementArrayN<N>& rays, const MatrixBIN<N>& qForm);
-extern template VectBI RayEnergies<4>(const Element03Array&, const Matrix0303BI&);
-extern template VectBI RayEnergies<3>(const Element02Array&, const Matrix0202BI&);
+// R^3: no edges; energies as above, for a Dirichlet result with pDim >= 2.
+ReportText ComposeReport(const ConeResult02& result, ReportLayout layout = {});
 
 // The report after a failed computation.
 inline constexpr const char* kFailedReportText = "THE POLYHEDRAL CONE IS {0}";

@@ -137,7 +137,7 @@ template <int N> std::vector<std::string> Sorted(const ElementArrayN<N>& list) {
 
 // Rows of basis with an active coordinate and no skeleton ray: the equations
 // of the cone's span.
-template <int N> std::vector<std::string> Equations(const PolyhedralCone<N>& c) {
+template <int N> std::vector<std::string> Equations(const ConeResult<N>& c) {
     std::vector<std::string> out;
     for (int j = 0; j < N; ++j)
         if (c.actCrd[j] && !c.actSkelCrd[j]) out.push_back(Text(c.basis[j].data(), N));
@@ -383,6 +383,9 @@ TYPED_TEST(DirichletBoth, RefusedDataStartNothing) {
     refusals.push_back({short_, "Less generating matrices than expected"});
     refusals.push_back(
         {Data<N>({Identity<N>()}, 0, Q0<N>()), "The word length must be at least 1"});
+    // The editors' reading shortens the word length and says so; the driver
+    // is not to compute another cone than it was asked for.
+    refusals.push_back({Data<N>({Identity<N>()}, 25, Q0<N>()), "Word length too big: at most 10"});
     refusals.push_back({Data<N>(many, 10, Q0<N>()),
                         "Too many words: 79 generating matrices and word length 10 give more than "
                         "9223372036854775807 words"});
@@ -397,13 +400,10 @@ TYPED_TEST(DirichletBoth, RefusedDataStartNothing) {
         EXPECT_FALSE(completed);
     }
 
-    // 78 letters of length 10 still fit; a length of 25 is read as 10.
+    // 78 letters of length 10 still fit.
     int64_t words = 0;
     EXPECT_TRUE(CountWords(78, 10, words));
     EXPECT_FALSE(CountWords(79, 10, words));
-    DirichletPolyhedron<N> dp;
-    ASSERT_EQ(RunToEnd<N>(dp, Data<N>({Identity<N>()}, 25, Q0<N>()), 1), "");
-    EXPECT_EQ(dp.processedPlanes, 10);
 }
 
 // R^4: the merged result is sorted on request and a pointed result spanning

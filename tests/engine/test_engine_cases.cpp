@@ -69,12 +69,20 @@ template <int N> void ExpectCase(const Row& row, PolyhedralCone<N>& e) {
     e.link.sortBefore = row.sortBefore;
     const auto ccs = Vs<N>(row.input);
     ASSERT_EQ(e.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
-    EXPECT_EQ(e.d, row.want.d);
-    EXPECT_EQ(e.pDim, row.want.pDim);
-    EXPECT_EQ(Comps<N>(e.ineqs), row.want.ineqs);
-    EXPECT_EQ(Comps<N>(e.rays), row.want.rays);
-    EXPECT_EQ(Kers<N>(e.ineqs), row.want.ineqKer);
-    EXPECT_EQ(Kers<N>(e.rays), row.want.rayKer);
+    const ConeResult<N> r = e.TakeResult(InputType::Hyperplanes);
+    EXPECT_EQ(r.d, row.want.d);
+    EXPECT_EQ(r.pDim, row.want.pDim);
+    EXPECT_EQ(Comps<N>(r.ineqs), row.want.ineqs);
+    EXPECT_EQ(Comps<N>(r.rays), row.want.rays);
+    EXPECT_EQ(Kers<N>(r.ineqs), row.want.ineqKer);
+    EXPECT_EQ(Kers<N>(r.rays), row.want.rayKer);
+}
+
+// The record of a successful computation.
+template <int N>
+ConeResult<N> Computed(PolyhedralCone<N>& e, const VectArrayBIN<N>& ccs, bool implicit) {
+    EXPECT_EQ(e.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, implicit), "");
+    return e.TakeResult(implicit ? InputType::Hyperplanes : InputType::Parametric);
 }
 
 const Longs e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
@@ -196,67 +204,68 @@ TEST(EngineCases, R3ExactResults) {
     for (const auto& row : rows)
         ExpectCase<3>(row, e);
     // A pointed full-dimensional cone of R^3 gets no skeleton.
-    ExpectCase<3>(rows[0], e);
-    EXPECT_EQ(e.actSkelCrd, (Vector02Bool{false, false, false}));
+    EXPECT_EQ(Computed<3>(e, Vs<3>(rows[0].input), true).actSkelCrd,
+              (Vector02Bool{false, false, false}));
 }
 
 TEST(EngineCases, LinearitySkeletonAndCutForm) {
     TPolyhedralCone03 e;
     // {x1 = 0, x0 >= 0}: the linearity space is spanned by e2 and e3.
-    auto ccs = Vs<4>({e1, e0, {0, -1, 0, 0}});
-    ASSERT_EQ(e.ComputePolyhedralCone(2, ccs, true), "");
-    EXPECT_EQ(e.actCrd, (Vector03Bool{true, true, false, false}));
-    EXPECT_EQ(e.coBasis[2], V<4>(e2));
-    EXPECT_EQ(e.coBasis[3], V<4>(e3));
+    ConeResult03 r = Computed<4>(e, Vs<4>({e1, e0, {0, -1, 0, 0}}), true);
+    EXPECT_EQ(r.actCrd, (Vector03Bool{true, true, false, false}));
+    EXPECT_EQ(r.coBasis[2], V<4>(e2));
+    EXPECT_EQ(r.coBasis[3], V<4>(e3));
 
     // A half-space: one skeleton ray, at the pivot coordinate.
-    ccs = Vs<4>({{0, 2, 1, 0}});
-    ASSERT_EQ(e.ComputePolyhedralCone(0, ccs, true), "");
-    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{false, true, false, false}));
-    EXPECT_EQ(e.coBasis[1], V<4>(e1));
-    EXPECT_EQ(Comps<4>(e.rays), (std::vector<Longs>{e1}));
+    r = Computed<4>(e, Vs<4>({{0, 2, 1, 0}}), true);
+    EXPECT_EQ(r.actSkelCrd, (Vector03Bool{false, true, false, false}));
+    EXPECT_EQ(r.coBasis[1], V<4>(e1));
+    EXPECT_EQ(Comps<4>(r.rays), (std::vector<Longs>{e1}));
 
     // The first ray (-1,0,0,0) comes from a pivot with t < 0.
-    ccs = Vs<4>({{-1, 0, 0, 0}});
-    ASSERT_EQ(e.ComputePolyhedralCone(0, ccs, true), "");
-    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{true, false, false, false}));
-    EXPECT_EQ(e.coBasis[0], V<4>({-1, 0, 0, 0}));
+    r = Computed<4>(e, Vs<4>({{-1, 0, 0, 0}}), true);
+    EXPECT_EQ(r.actSkelCrd, (Vector03Bool{true, false, false, false}));
+    EXPECT_EQ(r.coBasis[0], V<4>({-1, 0, 0, 0}));
 
     // The orthant: e1, e2, e3 have first component 0, so the cut form is the
     // sum of the basis rows; no skeleton for a pointed full-dimensional cone.
-    ccs = Vs<4>({e0, e1, e2, e3});
-    ASSERT_EQ(e.ComputePolyhedralCone(3, ccs, true), "");
-    EXPECT_EQ(e.cutForm, V<4>({1, 1, 1, 1}));
-    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{false, false, false, false}));
+    r = Computed<4>(e, Vs<4>({e0, e1, e2, e3}), true);
+    EXPECT_EQ(r.cutForm, V<4>({1, 1, 1, 1}));
+    EXPECT_EQ(r.actSkelCrd, (Vector03Bool{false, false, false, false}));
 
     // The cone over a cube at x0 = 1: every ray has x0 > 0.
-    ccs = Vs<4>(
-        {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}});
-    ASSERT_EQ(e.ComputePolyhedralCone(5, ccs, true), "");
-    EXPECT_EQ(e.rays.last, 7);
-    EXPECT_EQ(e.cutForm, V<4>(e0));
+    r = Computed<4>(e,
+                    Vs<4>({{1, 1, 0, 0},
+                           {1, -1, 0, 0},
+                           {1, 0, 1, 0},
+                           {1, 0, -1, 0},
+                           {1, 0, 0, 1},
+                           {1, 0, 0, -1}}),
+                    true);
+    EXPECT_EQ(r.rays.last, 7);
+    EXPECT_EQ(r.cutForm, V<4>(e0));
 
     // Fed the rays of the cube's cone, the engine's 1-forms are those rays,
-    // all with x0 > 0.
-    ccs = Vs<4>({{1, 1, 1, 1},
-                 {1, 1, 1, -1},
-                 {1, 1, -1, 1},
-                 {1, 1, -1, -1},
-                 {1, -1, 1, 1},
-                 {1, -1, 1, -1},
-                 {1, -1, -1, 1},
-                 {1, -1, -1, -1}});
-    ASSERT_EQ(e.ComputePolyhedralCone(7, ccs, false), "");
-    EXPECT_EQ(e.ineqs.last, 7);
-    EXPECT_EQ(e.rays.last, 5);
-    EXPECT_EQ(e.cutForm, V<4>(e0));
+    // all with x0 > 0 (the record calls them rays again).
+    r = Computed<4>(e,
+                    Vs<4>({{1, 1, 1, 1},
+                           {1, 1, 1, -1},
+                           {1, 1, -1, 1},
+                           {1, 1, -1, -1},
+                           {1, -1, 1, 1},
+                           {1, -1, 1, -1},
+                           {1, -1, -1, 1},
+                           {1, -1, -1, -1}}),
+                    false);
+    EXPECT_EQ(r.rays.last, 7);
+    EXPECT_EQ(r.ineqs.last, 5);
+    EXPECT_EQ(r.cutForm, V<4>(e0));
 
     // Fed the orthant's rays: the cut form is the sum of four engine rays
     // (the skeleton), a 1-form positive on every ray of the caller's cone.
-    ccs = Vs<4>({e0, e1, e2, e3});
-    ASSERT_EQ(e.ComputePolyhedralCone(3, ccs, false), "");
-    EXPECT_EQ(e.actSkelCrd, (Vector03Bool{true, true, true, true}));
-    EXPECT_EQ(e.cutForm, V<4>({1, 1, 1, 1}));
+    r = Computed<4>(e, Vs<4>({e0, e1, e2, e3}), false);
+    EXPECT_EQ(r.actSkelCrd, (Vector03Bool{true, true, true, true}));
+    EXPECT_EQ(r.cutForm, V<4>({1, 1, 1, 1}));
 }
 
 // With sortAfter the lists come out in lexicographic order and are the
@@ -272,19 +281,19 @@ TEST(EngineCases, SortAfterRenamesAndKeepsCycles) {
                             {5, -2, 1, 3},
                             {1, 1, -1, 0},
                             {4, 1, 2, -3}});
-    TPolyhedralCone03 plain, sorted;
-    sorted.link.sortAfter = true;
-    ASSERT_EQ(plain.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
-    ASSERT_EQ(sorted.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, true), "");
-    ASSERT_EQ(plain.pDim, 3);
-    const auto pf = Comps<4>(plain.ineqs), sf = Comps<4>(sorted.ineqs);
-    const auto pr = Comps<4>(plain.rays), sr = Comps<4>(sorted.rays);
+    TPolyhedralCone03 plainEngine, sortedEngine;
+    sortedEngine.link.sortAfter = true;
+    const ConeResult03 p = Computed<4>(plainEngine, ccs, true);
+    const ConeResult03 s = Computed<4>(sortedEngine, ccs, true);
+    ASSERT_EQ(p.pDim, 3);
+    const auto pf = Comps<4>(p.ineqs), sf = Comps<4>(s.ineqs);
+    const auto pr = Comps<4>(p.rays), sr = Comps<4>(s.rays);
     ASSERT_EQ(pf.size(), sf.size());
     ASSERT_EQ(pr.size(), sr.size());
     EXPECT_TRUE(std::is_sorted(sf.begin(), sf.end()));
     EXPECT_TRUE(std::is_sorted(sr.begin(), sr.end()));
-    const auto pfk = Kers<4>(plain.ineqs), sfk = Kers<4>(sorted.ineqs);
-    const auto prk = Kers<4>(plain.rays), srk = Kers<4>(sorted.rays);
+    const auto pfk = Kers<4>(p.ineqs), sfk = Kers<4>(s.ineqs);
+    const auto prk = Kers<4>(p.rays), srk = Kers<4>(s.rays);
     auto indexIn = [](const std::vector<Longs>& list, const Longs& x) {
         return int(std::find(list.begin(), list.end(), x) - list.begin());
     };
@@ -296,7 +305,7 @@ TEST(EngineCases, SortAfterRenamesAndKeepsCycles) {
             renamed.push_back(indexIn(sr, pr[r]));
         EXPECT_EQ(sfk[g], renamed);
         for (int r : renamed)
-            EXPECT_TRUE(InBigSet(r, sorted.ineqs.ee[g].Z));
+            EXPECT_TRUE(InBigSet(r, s.ineqs.ee[g].Z));
     }
     for (size_t r = 0; r < pr.size(); ++r) {
         const int s = indexIn(sr, pr[r]);
@@ -315,9 +324,10 @@ TEST(EngineCases, FailureTexts) {
     ASSERT_EQ(cone4.ComputePolyhedralCone(3, four, true), "");
     EXPECT_EQ(cone4.ComputePolyhedralCone(-1, four, true),
               "At least one constraint must be passed");
-    EXPECT_EQ(cone4.rays.last, 3); // the lists of the last computation are untouched
     EXPECT_EQ(cone4.ComputePolyhedralCone(5, four, true), "Less constraints than expected");
-    EXPECT_FALSE(cone4.busy);
+    EXPECT_FALSE(cone4.Busy());
+    // A refusal leaves the engine fit for the next computation.
+    EXPECT_EQ(Computed<4>(cone4, four, true).rays.last, 3);
     const auto three = Vs<3>({{1, 0, 0}});
     EXPECT_EQ(cone3.ComputePolyhedralCone(-1, three, false),
               "At least one constraint must be passed");

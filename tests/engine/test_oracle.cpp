@@ -452,12 +452,15 @@ template <int N> EngineRun RunEngine(const Case& c) {
             v[i] = r[i];
         ccs.push_back(v);
     }
-    PolyhedralCone<N> e;
-    e.link.sortBefore = c.sortBefore;
-    e.link.sortAfter = c.sortAfter;
-    if (c.conflictsEarly) e.conflictRays = 0;
-    run.failure = e.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, c.implicit);
+    PolyhedralCone<N> engine;
+    engine.link.sortBefore = c.sortBefore;
+    engine.link.sortAfter = c.sortAfter;
+    if (c.conflictsEarly) engine.conflictRays = 0;
+    run.failure = engine.ComputePolyhedralCone(int(ccs.size()) - 1, ccs, c.implicit);
     if (!run.failure.empty()) return run;
+    // Taken as the Hyperplanes mode takes it, the lists stay the engine's own:
+    // the checks below are of the cone the engine computed (for rays, the dual).
+    const ConeResult<N> e = engine.TakeResult(InputType::Hyperplanes);
     run.d = e.d;
     run.pDim = e.pDim;
     std::string& err = run.broken;

@@ -36,7 +36,7 @@ struct DrawnCube {
         TPolyhedralCone03 engine;
         error = engine.ComputePolyhedralCone(5, cc, true);
         if (!error.empty()) return;
-        result.CopyFrom(engine, InputType::Hyperplanes);
+        result = engine.TakeResult(InputType::Hyperplanes);
         std::mt19937 rng(3);
         if (!ExtractPolytope(result, poly, rng).placed) {
             error = "not placed";

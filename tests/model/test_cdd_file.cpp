@@ -471,7 +471,7 @@ TEST(CddWriter, HyperplanesAndRaysModesAgree) {
                              {BigInt(2), BigInt(0), BigInt(0), BigInt(0)}};
     PolyhedralCone<4> e;
     ASSERT_EQ(e.ComputePolyhedralCone(static_cast<int>(forms.size()) - 1, forms, true), "");
-    const TConeDescription fromForms = DescribeCone<4>(e);
+    const TConeDescription fromForms = DescribeCone<4>(e.TakeResult(InputType::Hyperplanes));
     ASSERT_EQ(fromForms.equations.size(), 1u);
     EXPECT_TRUE(fromForms.lines.empty());
 
@@ -480,7 +480,7 @@ TEST(CddWriter, HyperplanesAndRaysModesAgree) {
         gens.push_back({r[0], r[1], r[2], r[3]});
     PolyhedralCone<4> d;
     ASSERT_EQ(d.ComputePolyhedralCone(static_cast<int>(gens.size()) - 1, gens, false), "");
-    const TConeDescription fromRays = DescribeCone<4>(d);
+    const TConeDescription fromRays = DescribeCone<4>(d.TakeResult(InputType::Parametric));
 
     auto sorted = [](std::vector<TIntRow> rows) {
         Rows t = Text(rows);

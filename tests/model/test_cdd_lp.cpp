@@ -20,7 +20,8 @@ template <int N> std::string Solve(const TCddCone& cone) {
     const std::string status =
         engine.ComputePolyhedralCone(static_cast<int>(cc.size()) - 1, cc, true);
     if (!status.empty()) return status;
-    return SolveCddObjective(DescribeCone<N>(engine), cone.convention, cone.objective);
+    return SolveCddObjective(DescribeCone<N>(engine.TakeResult(InputType::Hyperplanes)),
+                             cone.convention, cone.objective);
 }
 
 std::string SolveText(const std::string& text) {

@@ -482,18 +482,18 @@ void ExpectSameResult(const ConeResult03& a, const ConeResult03& b) {
 
 } // namespace
 
-TEST(ConeResult, TakingTheListsGivesTheCopy) {
+TEST(ConeResult, TakingTheListsEmptiesTheEngine) {
     const VectArrayBI03 prism = ToRows(kPrism);
     TPolyhedralCone03 engine;
     ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
-    ConeResult03 copied, taken;
-    copied.CopyFrom(engine, InputType::Parametric);
-    taken.TakeFrom(engine, InputType::Parametric);
-    ExpectSameResult(copied, taken);
+    const ConeResult03 taken = engine.TakeResult(InputType::Parametric);
     EXPECT_EQ(taken.rays.last, 5); // the user's rays, not the engine's
     EXPECT_EQ(taken.ineqs.last, 4);
-    EXPECT_EQ(engine.rays.last, -1);
-    EXPECT_EQ(engine.ineqs.last, -1);
+    EXPECT_EQ(taken.rays.ee.size(), 6u); // only the live records
+    // Nothing is left behind to be taken twice.
+    const ConeResult03 again = engine.TakeResult(InputType::Parametric);
+    EXPECT_EQ(again.rays.last, -1);
+    EXPECT_EQ(again.ineqs.last, -1);
 }
 
 // The window keeps one engine for the whole run: after its lists were taken
@@ -502,18 +502,16 @@ TEST(ConeResult, EngineComputesAgainAfterTheListsAreTaken) {
     const VectArrayBI03 prism = ToRows(kPrism);
     const VectArrayBI03 random = ToRows(RandomPoints(3, 60, 100));
     TPolyhedralCone03 engine, fresh;
-    ConeResult03 taken, copied;
+    ConeResult03 taken;
     ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
-    taken.TakeFrom(engine, InputType::Parametric);
+    taken = engine.TakeResult(InputType::Parametric);
     ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(random.size()) - 1, random, false), "");
-    taken.TakeFrom(engine, InputType::Parametric);
+    taken = engine.TakeResult(InputType::Parametric);
     ASSERT_EQ(fresh.ComputePolyhedralCone(static_cast<int>(random.size()) - 1, random, false), "");
-    copied.CopyFrom(fresh, InputType::Parametric);
-    ExpectSameResult(copied, taken);
+    ExpectSameResult(fresh.TakeResult(InputType::Parametric), taken);
 }
 
-// The word count belongs to a Dirichlet result only: a record that takes an
-// engine's result afterwards must not keep the last count.
+// The word count, the form and the energies belong to a Dirichlet result only.
 TEST(ConeResult, TheWordCountComesWithTheDirichletResultOnly) {
     DirichletData<4> data;
     Matrix0303BI identity;
@@ -528,14 +526,17 @@ TEST(ConeResult, TheWordCountComesWithTheDirichletResultOnly) {
     DirichletPolyhedron<4> driver;
     ASSERT_EQ(driver.ComputePolyhedralCone(data, 1), "");
     ASSERT_EQ(driver.Wait(), "");
-    ConeResult03 r;
-    r.CopyFrom(driver);
+    ConeResult03 r = driver.Result();
     EXPECT_EQ(r.iType, InputType::Dirichlet);
     EXPECT_EQ(r.words, 14); // 2 + 4 + 8 words
+    EXPECT_EQ(r.distinctPoints, -1);
+    EXPECT_EQ(r.qForm, identity);
+    EXPECT_EQ(r.energies.size(), static_cast<std::size_t>(LiveCount<4>(r.rays)));
 
     const VectArrayBI03 prism = ToRows(kPrism);
     TPolyhedralCone03 engine;
     ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(prism.size()) - 1, prism, false), "");
-    r.TakeFrom(engine, InputType::Parametric);
+    r = engine.TakeResult(InputType::Parametric);
     EXPECT_EQ(r.words, -1);
+    EXPECT_TRUE(r.energies.empty());
 }

@@ -24,9 +24,7 @@ template <int N> ConeResult<N> Compute(const IntRows& rows, InputType mode) {
     const std::string failure = engine.ComputePolyhedralCone(static_cast<int>(rows.size()) - 1, cc,
                                                              mode != InputType::Parametric);
     EXPECT_EQ(failure, "");
-    ConeResult<N> result;
-    result.CopyFrom(engine, mode);
-    return result;
+    return engine.TakeResult(mode);
 }
 
 // The rows of the user's cone as points of the cut x0 = 1: (1, x, y, z).

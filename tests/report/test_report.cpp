@@ -45,25 +45,23 @@ template <class Compose> ReportText InEveryLayout(const Compose& compose) {
     return crlf;
 }
 
-ReportText Composed(const ConeResult03& r, const PairArray& edgesListI, int lastEdge,
-                    const VectBI* energies = nullptr) {
-    return InEveryLayout(
-        [&](ReportLayout l) { return ComposeReport(r, edgesListI, lastEdge, energies, l); });
+ReportText Composed(const ConeResult03& r, const PairArray& edgesListI, int lastEdge) {
+    return InEveryLayout([&](ReportLayout l) { return ComposeReport(r, edgesListI, lastEdge, l); });
 }
 
-ReportText Composed(const ConeResult02& r, const VectBI* energies = nullptr) {
-    return InEveryLayout([&](ReportLayout l) { return ComposeReport(r, energies, l); });
+ReportText Composed(const ConeResult02& r) {
+    return InEveryLayout([&](ReportLayout l) { return ComposeReport(r, l); });
 }
 
 // What the window does after a computation: extract the polytope of a pointed
 // cone spanning R^4, then compose the report.
-ReportText Report03(ConeResult03 r, const VectBI* energies = nullptr) {
+ReportText Report03(ConeResult03 r) {
     PolytopeData p;
     if (r.PointedFullDimensional()) {
         std::mt19937 rng(1);
         ExtractPolytope(r, p, rng);
     }
-    return Composed(r, p.edgesListI, p.lastEdge, energies);
+    return Composed(r, p.edgesListI, p.lastEdge);
 }
 
 void ExpectCrLfOnly(const std::string& text) {
@@ -528,8 +526,8 @@ TEST(Report, EnergiesOfDirichletResults) {
         Matrix0303BI q;
         for (int i = 0; i < 4; ++i)
             q[i][i] = i == 0 ? c.q00 : 1;
-        const VectBI energies = RayEnergies<4>(r.rays, q);
-        const ReportText rep = Report03(r, &energies);
+        r.energies = RayEnergies<4>(r.rays, q);
+        const ReportText rep = Report03(r);
         EXPECT_EQ(rep.status, c.status);
         const std::string four =
             rep.text.substr(rep.text.find("4. NUMBERED"),
@@ -547,6 +545,7 @@ TEST(Report, EnergiesOfDirichletResults) {
         }
         EXPECT_EQ(four, want);
     }
+    r.energies.clear();
     EXPECT_THROW(Report03(r), std::invalid_argument);
 
     // Below full dimension the plain list is written and no energy is needed.
@@ -559,8 +558,8 @@ TEST(Report, EnergiesOfDirichletResults) {
     cone3.iType = InputType::Dirichlet;
     Matrix0202BI q3;
     q3[0][0] = 1;
-    const VectBI e3 = RayEnergies<3>(cone3.rays, q3);
-    const ReportText rep3 = Composed(cone3, &e3);
+    cone3.energies = RayEnergies<3>(cone3.rays, q3);
+    const ReportText rep3 = Composed(cone3);
     EXPECT_EQ(rep3.status, "1 rays have positive energy");
     EXPECT_NE(rep3.text.find(
                   "4. NUMBERED LIST OF RAYS AND THEIR ENERGY. Number of positive energies: 1\r\n"),
@@ -595,7 +594,7 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         ConeResult03 r = computed;
         PolytopeData poly;
         std::mt19937 rng(1);
-        const AfterComputingOutput out = AfterComputing<4>(r, poly, nullptr, {}, &rng);
+        const AfterComputingOutput out = AfterComputing<4>(r, poly, {}, &rng);
         EXPECT_TRUE(out.extracted);
         EXPECT_EQ(out.FirstFailure(true, true), nullptr);
         EXPECT_GT(poly.lastEdge, 0);
@@ -607,9 +606,8 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         // report is composed.
         ConeResult03 exact = computed;
         PolytopeData edgesOnly;
-        const AfterComputingOutput lists =
-            AfterComputing<4>(exact, edgesOnly, nullptr,
-                              {.drawing = false, .editor = false, .keepIncidenceSets = false});
+        const AfterComputingOutput lists = AfterComputing<4>(
+            exact, edgesOnly, {.drawing = false, .editor = false, .keepIncidenceSets = false});
         EXPECT_TRUE(lists.extracted && lists.extraction.facetsOfEdges);
         EXPECT_EQ(lists.FirstFailure(false, true), nullptr);
         EXPECT_EQ(lists.report.text, out.report.text);
@@ -626,7 +624,7 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         ConeResult03 untouched = computed;
         PolytopeData none;
         const AfterComputingOutput bare = AfterComputing<4>(
-            untouched, none, nullptr, {.polytope = false, .report = false, .editor = false});
+            untouched, none, {.polytope = false, .report = false, .editor = false});
         EXPECT_FALSE(bare.extracted);
         EXPECT_EQ(none.lastEdge, -1);
         EXPECT_TRUE(bare.report.text.empty() && bare.editorText.empty());
@@ -638,13 +636,13 @@ TEST(AfterComputing, ReportsAndEditorTextOfEveryFrontEnd) {
         Compute<3>({{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {1, 2, 1}, {1, 0, 2}, {1, 3, 3}},
                    InputType::Parametric);
     PolytopeData poly;
-    const AfterComputingOutput out3 = AfterComputing<3>(r3, poly, nullptr, {});
+    const AfterComputingOutput out3 = AfterComputing<3>(r3, poly, {});
     EXPECT_FALSE(out3.extracted);
     EXPECT_EQ(poly.lastEdge, -1);
     ExpectSameAsFile(out3.report.text, "cone_r3.txt");
 }
 
-// The energies are computed from the form exactly when the report lists them.
+// The report lists the energies of a Dirichlet result where it spans.
 TEST(AfterComputing, EnergiesOnlyWhereTheReportListsThem) {
     Matrix0303BI q;
     for (int i = 0; i < 4; ++i)
@@ -659,8 +657,9 @@ TEST(AfterComputing, EnergiesOnlyWhereTheReportListsThem) {
         SCOPED_TRACE(c.what);
         ConeResult03 r = Compute<4>(c.rows, InputType::Hyperplanes);
         r.iType = InputType::Dirichlet;
+        r.energies = RayEnergies<4>(r.rays, q);
         PolytopeData poly;
-        EXPECT_EQ(AfterComputing<4>(r, poly, &q, {}).report.status, c.status);
+        EXPECT_EQ(AfterComputing<4>(r, poly, {}).report.status, c.status);
     }
 }
 
