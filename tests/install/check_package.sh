@@ -20,7 +20,7 @@ find_one() { find "$root" -path "$1" | head -1; }
 cli=$(find_one '*/bin/polycone-cli')
 module=$(find_one '*/polycone.cpython-*.so')
 lib=$(find_one '*/libpolycone.so.*')
-for f in "$cli" "$module" "$lib" "$(find_one '*/include/polycone/engine/polyhedral_cone.h')" \
+for f in "$cli" "$module" "$lib" "$(find_one '*/include/polycone/polycone/compute.h')" \
          "$(find_one '*/cmake/Polycone/PolyconeConfig.cmake')" "$(find_one '*/pkgconfig/polycone.pc')" \
          "$(find_one '*/man1/polycone-cli.1.gz')" "$(find_one '*/man1/polycone.1.gz')" \
          "$(find_one '*/bash-completion/completions/polycone-cli')"; do
