@@ -48,11 +48,11 @@ struct TComputeOptions {
     const std::atomic<bool>* stop = nullptr;
     // The share done, from 0: of the rows; of Dirichlet data, worker 0's share
     // of its words (from that worker's thread; an orbit run may pass 1).
-    std::function<void(double)> progress;
+    std::function<void(double)> progress{};
     // Called on the calling thread while the computation runs (every 1024
     // rows, 256 in R^3; every 50 ms while Dirichlet workers run): the place
     // to look at signals or pump events. It may raise the stop flag.
-    std::function<void()> poll;
+    std::function<void()> poll{};
     TDirichletRunner* runner = nullptr; // Dirichlet: null runs it in this process alone
 };
 
