@@ -444,6 +444,9 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     } catch (const TPolyError& e) {
         progress.Erase();
         throw Failure{path + ": " + e.what()};
+    } catch (const TOutOfMemory& e) {
+        progress.Erase();
+        throw Failure{path + ": " + e.what()};
     }
     progress.Erase();
     CheckPoint(path);
@@ -496,6 +499,9 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     try {
         out.result = ComputeDirichlet<N>(data, options);
     } catch (const TPolyError& e) {
+        progress.Erase();
+        throw Failure{path + ": " + e.what()};
+    } catch (const TOutOfMemory& e) {
         progress.Erase();
         throw Failure{path + ": " + e.what()};
     }

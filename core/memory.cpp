@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ void* pieces[kPieces];
 bool armed = false;
 std::atomic<bool> exhausted{false};
 std::atomic<MemoryLastWords> lastWords{nullptr};
+std::atomic<TLastResort> lastResort{TLastResort::Exit};
 
 void FreePieces(int count) {
     for (int i = 0; i < count; ++i) {
@@ -50,6 +52,7 @@ void ReleaseReserve() {
 }
 
 [[noreturn]] void GiveUp() {
+    if (lastResort.load() == TLastResort::Throw) throw std::bad_alloc();
     if (MemoryLastWords words = lastWords.load()) {
         words();
     } else {
@@ -81,7 +84,8 @@ void Free(void* p, std::size_t) {
 
 } // namespace
 
-void InstallMemoryGuard() {
+void InstallMemoryGuard(TLastResort resort) {
+    lastResort.store(resort);
     mp_set_memory_functions(Allocate, Reallocate, Free);
     RearmMemoryReserve();
 }
