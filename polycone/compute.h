@@ -60,7 +60,8 @@ struct TComputeOptions {
 // the non-negative combinations of the rays (Parametric). The rows are
 // released before the result's record is built.
 template <int N>
-ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOptions& options = {});
+ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode,
+                          const TComputeOptions& options = {});
 
 // The Dirichlet cone of data (read by ReadDataDirichlet or filled by the
 // caller; a conjugating matrix with its adjugate and determinant, see

@@ -12,6 +12,7 @@
 // while its workers run.
 
 #include "core/failure.h"
+#include "core/memory.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
 #include "engine/cone_result.h"
@@ -316,13 +317,27 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
     }));
 }
 
+// An integer argument of any size, clamped to [lo - 1, hi + 1]: a value out of
+// range is refused with the program's message, never with a conversion error.
+int Clamped(py::handle value, int lo, int hi) {
+    const BigInt v = FromPython(value);
+    if (v < BigInt(lo)) return lo - 1;
+    if (BigInt(hi) < v) return hi + 1;
+    return static_cast<int>(v.ToLong());
+}
+
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,
-                      int wordLength, const std::optional<py::object>& conjugating,
-                      const std::optional<int>& threads, bool orbit) {
-    if (threads && (*threads < 1 || *threads > 64))
-        throw py::value_error("threads takes a whole number from 1 to 64, not " +
-                              std::to_string(*threads));
-    const int workers = threads ? *threads : ProcessorCount();
+                      const py::object& wordLengthArg, const std::optional<py::object>& conjugating,
+                      const py::object& threads, bool orbit) {
+    int workers = ProcessorCount();
+    if (!threads.is_none()) {
+        workers = Clamped(threads, 1, 64);
+        if (workers < 1 || workers > 64)
+            throw py::value_error("threads takes a whole number from 1 to 64, not " +
+                                  FromPython(threads).ToString());
+    }
+    // The driver refuses a length out of range with its own message.
+    const int wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
     // The base point decides the space.
     const std::vector<py::object> q0 = Items(point, "point");
     if (q0.size() != 4 && q0.size() != 3) throw py::value_error("Wrong data for base point");
@@ -347,6 +362,9 @@ template <class F> auto Guarded(F f) {
 
 PYBIND11_MODULE(polycone, m) {
     using namespace pc;
+    // Without the guard GMP aborts the interpreter when an allocation fails;
+    // with it a computation that runs out of memory raises MemoryError.
+    InstallMemoryGuard(TLastResort::Throw);
     m.doc() = "Exact double description of polyhedral cones in R^4 and R^3.";
     m.attr("__version__") = POLYCONE_VERSION;
 
@@ -395,8 +413,8 @@ of the result is an exact Python int; indices count from 0.)")
     m.def(
         "dirichlet",
         [](const py::object& form, const py::object& point, const py::object& generators,
-           int wordLength, const std::optional<py::object>& conjugating,
-           const std::optional<int>& threads, bool orbit) {
+           const py::object& wordLength, const std::optional<py::object>& conjugating,
+           const py::object& threads, bool orbit) {
             return Guarded([&] {
                 return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit);
             });

@@ -11,6 +11,7 @@ import random
 import re
 import signal
 import subprocess
+import sys
 import threading
 import unittest
 
@@ -254,18 +255,54 @@ class ErrorTest(unittest.TestCase):
             (dict(generators=[LORENTZ[:3]]), "generating matrix 1 has 3 rows, not 4"),
             (dict(word_length=0), "The word length must be at least 1"),
             (dict(word_length=11), "Word length too big"),
+            (dict(word_length=2**40), "Word length too big"),
+            (dict(word_length=-2**70), "The word length must be at least 1"),
             (dict(form=[[1, 0], [0, 1]]), "Could not read quadratic form"),
             (dict(point=[1, 2]), "Wrong data for base point"),
             (dict(conjugating=[[1, 1, 0, 0], [1, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]),
              "Given matrix is singular"),
             (dict(conjugating=[[1, 0, 0]]), "Could not read external conjugating matrix"),
             (dict(threads=0), "threads takes a whole number from 1 to 64"),
+            (dict(threads=2**40), "threads takes a whole number from 1 to 64, not 1099511627776"),
         ]
         for change, text in cases:
             with self.subTest(change=change):
                 with self.assertRaisesRegex(ValueError, text):
                     polycone.dirichlet(**{**good, **change})
         self.assertGreater(len(polycone.dirichlet(**good).facets), 0)
+
+
+class MemoryTest(unittest.TestCase):
+    """Running out of address space inside GMP raises MemoryError, in an
+    interpreter of its own that a failure would end."""
+
+    SCRIPT = """
+import resource, polycone
+def size():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[0]) * resource.getpagesize()
+big = 10**2000000 + 1  # two million digits
+rows = [(big, 1, 0, 0), (big, -1, 0, 0), (big, 0, 1, 0), (big, 0, -1, 0),
+        (big, 0, 0, 1), (big, 0, 0, -1), (1, 0, 0, 0)]
+limit = size() + 48 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, resource.RLIM_INFINITY))
+try:
+    polycone.Cone(inequalities=rows)
+    print("computed")
+except MemoryError:
+    print("MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+print(len(polycone.Cone(inequalities=[(1, 1, 0, 0), (1, -1, 0, 0), (1, 0, 1, 0), (1, 0, -1, 0),
+                                      (1, 0, 0, 1), (1, 0, 0, -1)]).rays))
+"""
+
+    def test_memory_error(self):
+        for run in range(2):
+            with self.subTest(run=run):
+                done = subprocess.run([sys.executable, "-c", self.SCRIPT], capture_output=True,
+                                      text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.split(), ["MemoryError", "8"])
 
 
 class InterruptTest(unittest.TestCase):
