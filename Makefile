@@ -11,8 +11,10 @@ FUZZ_SECONDS ?= 60
 deps:
 	@tools/install-deps.sh
 
+# Configured for /usr like `make package`, so that make test checks (with
+# lintian) the packages that make package builds, and the two share one tree.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build

@@ -4,10 +4,12 @@
 # and runs polycone-cli and the Python module from the unpacked tree. Checks
 # that the split holds (no file in two packages, the library's package named
 # after its SONAME), that each package declares every library its files load
-# and that libpolycone does without Qt.
-#   check_package.sh BUILD_DIR SOURCE_DIR PYTHON
+# and that libpolycone does without Qt. Then lintian, when given, on the
+# packages: any error or warning fails, as does any complaint of
+# desktop-file-validate, when given, about the desktop entry.
+#   check_package.sh BUILD_DIR SOURCE_DIR PYTHON [LINTIAN [DESKTOP_FILE_VALIDATE]]
 set -euo pipefail
-build=$1 source=$2 python=$3
+build=$1 source=$2 python=$3 lintian=${4:-} desktop_file_validate=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
@@ -116,3 +118,27 @@ done
 if objdump -p "$lib" | awk '$1 == "NEEDED"' | grep -qi qt; then fail "libpolycone needs Qt"; fi
 echo "package: $names unpacked and run"
 
+if [ -n "$desktop_file_validate" ]; then
+  while IFS= read -r -d '' f; do
+    complaints=$("$desktop_file_validate" "$f" 2>&1) || true
+    [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
+  done < <(find "$root" -name '*.desktop' -print0)
+fi
+
+# The packages are laid out for /usr (make package configures it); lintian's
+# verdict on another prefix (/usr/local is the administrator's) says nothing.
+if [ -n "$lintian" ]; then
+  paths=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '{ print $6 }'; done)
+  elsewhere=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$paths"; grep '^\./usr/local/' <<<"$paths") || true
+  if [ -n "$elsewhere" ]; then
+    echo "lintian: not run, the packages are not laid out for /usr (configure with -DCMAKE_INSTALL_PREFIX=/usr)"
+    exit 0
+  fi
+  # All at once, as one source's packages: lintian then also checks the group.
+  status=0
+  report=$("$lintian" --fail-on error,warning --tag-display-limit 0 "${debs[@]}" 2>&1) || status=$?
+  report=$(grep -v 'running with root privileges' <<<"$report" || true)
+  [ -z "$report" ] || echo "$report"
+  [ $status -eq 0 ] || fail "lintian found errors or warnings (exit status $status)"
+  echo "lintian: no error or warning"
+fi
