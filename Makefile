@@ -11,8 +11,10 @@ FUZZ_SECONDS ?= 60
 deps:
 	@tools/install-deps.sh
 
+# Configured for /usr like `make package`, so that make test checks (with
+# lintian) the packages that make package builds, and the two share one tree.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -62,8 +64,10 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run.sh $(BUILD)
 
-# The Debian package of everything, installed under /usr:
-# $(BUILD)/polycone_VERSION_amd64.deb.
+# The Debian packages, installed under /usr: $(BUILD)/polycone_VERSION_amd64.deb
+# (programs), libpolycone<SOVERSION>_VERSION_amd64.deb (the shared library),
+# libpolycone-dev_... (headers, CMake package, pkg-config) and
+# python3-polycone_... (the module).
 package: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target package

@@ -20,6 +20,8 @@ packages=(
   lrslib python3-meshio
   poppler-utils
   xvfb xauth
+  # the package test: lintian and desktop-file-validate judge the .deb files
+  lintian desktop-file-utils
 )
 if [ "${1:-}" = bench ]; then
   packages+=(normaliz libppl-dev libflint-dev libcgal-dev hyperfine time)
