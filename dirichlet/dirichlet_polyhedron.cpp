@@ -24,6 +24,51 @@ bool PowerOf(int n, int k, int64_t& p) {
     return true;
 }
 
+// The description of a merged result that depends on the cone only: its
+// facets (primitive) in lexicographic order, then the equations of its span
+// in reduced row echelon form (rows primitive, pivots positive), each with
+// its opposite 1-form.
+template <int N> VectArrayBIN<N> CanonicalForms(const ConeResult<N>& cone) {
+    VectArrayBIN<N> forms;
+    for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
+        forms.push_back(cone.ineqs.ee[f].comps);
+    std::sort(forms.begin(), forms.end(), LexLess<N>);
+    std::vector<VectBIN<N>> rows = ShapeOf<N>(cone).equations;
+    std::size_t rank = 0;
+    BigInt a, b;
+    for (int c = 0; c < N && rank < rows.size(); ++c) {
+        std::size_t p = rank;
+        while (p < rows.size() && rows[p][c].IsZero())
+            ++p;
+        if (p == rows.size()) continue;
+        std::swap(rows[rank], rows[p]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == rank || rows[i][c].IsZero()) continue;
+            a = rows[rank][c];
+            b = rows[i][c];
+            for (int k = 0; k < N; ++k) {
+                Mul(rows[i][k], a, rows[i][k]);
+                SubMul(rows[i][k], b, rows[rank][k]);
+            }
+            NormalizeVectBI<N>(rows[i]);
+        }
+        ++rank;
+    }
+    for (VectBIN<N>& row : rows) {
+        NormalizeVectBI<N>(row);
+        const auto pivot =
+            std::find_if(row.begin(), row.end(), [](const BigInt& x) { return !x.IsZero(); });
+        if (pivot != row.end() && pivot->Sign() < 0)
+            for (BigInt& x : row)
+                mpz_neg(x.mpz(), x.mpz());
+        forms.push_back(row);
+        for (BigInt& x : row)
+            mpz_neg(x.mpz(), x.mpz());
+        forms.push_back(row);
+    }
+    return forms;
+}
+
 } // namespace
 
 bool CountWords(int n, int wLen, int64_t& count) {
@@ -265,8 +310,24 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
         // The equations the workers appended need not be primitive. R^3
         // results are neither sorted nor given a cut form.
         constexpr bool r4 = DirichletTraits<N>::sortAndCutForm;
-        merge.Finish({.primitive = true, .sortAfter = r4 && sortAfter, .cutFormIfSpans = r4});
+        const typename Cone::FinishSteps steps{
+            .primitive = true, .sortAfter = r4 && sortAfter, .cutFormIfSpans = r4};
+        merge.Finish(steps);
         merged = merge.TakeResult(InputType::Dirichlet);
+        // The workers of an orbit run keep the points of their shards, chosen
+        // by hash among all the workers of all processes, so the merge sees
+        // other redundant 1-forms in another order for another number of
+        // workers, and its lists and bases would differ. Merged once more from
+        // the cone's own description in a canonical order, the same data give
+        // the same result whatever the workers and processes.
+        if (distinctPoints >= 0) {
+            const VectArrayBIN<N> forms = CanonicalForms<N>(merged);
+            merge.InitState(true);
+            for (const Vect& form : forms)
+                merge.AddInequation(form);
+            merge.Finish(steps);
+            merged = merge.TakeResult(InputType::Dirichlet);
+        }
         merged.words = processedPlanes;
         merged.distinctPoints = distinctPoints;
         merged.distinctElements = withConj;

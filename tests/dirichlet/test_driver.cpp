@@ -670,6 +670,47 @@ TYPED_TEST(DirichletBoth, SharesOfSeveralProcessesMergeToTheCone) {
     }
 }
 
+// An orbit's points are sharded by hash among all the workers of all
+// processes; its result, lists and bases in their order, is nonetheless the
+// same for every number of workers and processes.
+template <int N> struct ExactCone {
+    std::vector<std::string> ineqs, rays, equations, linearity;
+    std::vector<std::vector<int>> ineqKers;
+    std::string cutForm;
+    bool operator==(const ExactCone&) const = default;
+};
+
+template <int N> ExactCone<N> ExactOf(const ConeResult<N>& r) {
+    ExactCone<N> c{Comps<N>(r.ineqs), Comps<N>(r.rays), Equations<N>(r), {}, {}, ""};
+    for (const VectBIN<N>& v : ShapeOf<N>(r).linearity)
+        c.linearity.push_back(Text(v.data(), N));
+    for (const ElementN<N>& e : r.ineqs.ee)
+        c.ineqKers.emplace_back(e.ker.begin(), e.ker.begin() + e.last + 1);
+    c.cutForm = Text(r.cutForm.data(), N);
+    return c;
+}
+
+TYPED_TEST(DirichletBoth, OrbitResultsAreTheSameWhateverTheWorkersAndProcesses) {
+    constexpr int N = TypeParam::value;
+    for (const OrbitCase<N>& c : OrbitCases<N>()) {
+        SCOPED_TRACE(c.name);
+        DirichletPolyhedron<N> one;
+        one.link.orbit = true;
+        ASSERT_EQ(RunToEnd<N>(one, c.data, 1), "");
+        const ExactCone<N> want = ExactOf<N>(one.Result());
+        for (int workers : {2, 3}) {
+            SCOPED_TRACE(workers);
+            DirichletPolyhedron<N> dp;
+            dp.link.orbit = true;
+            ASSERT_EQ(RunToEnd<N>(dp, c.data, workers), "");
+            EXPECT_EQ(ExactOf<N>(dp.Result()), want);
+        }
+        MemoryExchange exchange(3);
+        auto shared = RunShared<N>(c.data, true, 3, &exchange);
+        EXPECT_EQ(ExactOf<N>(shared[0]->Result()), want);
+    }
+}
+
 // A stop on one process ends the orbit on all of them at the same barrier.
 TYPED_TEST(DirichletBoth, StopOnOneProcessEndsTheOrbitOnAll) {
     constexpr int N = TypeParam::value;
