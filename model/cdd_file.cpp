@@ -514,11 +514,14 @@ TCddCone CddCone(TCddMatrix m) {
     const bool v = m.representation == TCddRepresentation::V;
 
     // Without rows, as for cddlib, an H-representation is the whole space and
-    // a V-representation the empty set (here the cone {0}). Three columns can
-    // only be the homogenisation, of a polyhedron of R^2.
-    bool cone = !m.rows.empty() || m.columns != 3;
-    for (std::size_t r = 0; r < m.rows.size() && cone; ++r)
-        cone = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
+    // a V-representation the empty set (here the cone {0}). Where the rows
+    // cannot be a cone of R^3 or R^4, they are read as cddlib reads them, as a
+    // polyhedron: three columns whose first entries are all 0 are a polyhedron
+    // of R^2 in the line at infinity's direction, not a cone of R^2.
+    bool zeroFirst = !m.rows.empty() || m.columns != 3;
+    for (std::size_t r = 0; r < m.rows.size() && zeroFirst; ++r)
+        zeroFirst = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
+    const bool cone = zeroFirst && (m.columns == 4 || m.columns == 5);
 
     TCddCone out;
     out.representation = m.representation;
@@ -526,11 +529,12 @@ TCddCone CddCone(TCddMatrix m) {
     out.n = cone ? m.columns - 1 : m.columns;
     out.objective = m.objective;
     if (out.n != 3 && out.n != 4) {
-        const std::string what = cone ? std::to_string(m.columns) +
-                                            " columns whose first entries are all 0: a cone of R^" +
-                                            std::to_string(m.columns - 1)
-                                      : std::to_string(m.columns) + " columns: a polyhedron of R^" +
-                                            std::to_string(m.columns - 1);
+        const std::string what = zeroFirst
+                                     ? std::to_string(m.columns) +
+                                           " columns whose first entries are all 0: a cone of R^" +
+                                           std::to_string(m.columns - 1)
+                                     : std::to_string(m.columns) + " columns: a polyhedron of R^" +
+                                           std::to_string(m.columns - 1);
         throw TPolyError(what + "; Polycone reads polyhedra of R^2 and R^3 (3 or 4 columns) "
                                 "and cones of R^3 and R^4 (4 or 5 columns whose first entries "
                                 "are all 0)");
