@@ -131,19 +131,28 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if (wLen0 < 1) throw TPolyError("The word length must be at least 1");
         // The editors' reading shortens a longer word length and says so; a
         // caller of the library is told instead of getting another cone.
-        if (wLen0 > kMaxWordLength)
-            throw TPolyError("Word length too big: at most " + std::to_string(kMaxWordLength));
+        const bool growing = link.orbit && growUntil;
+        const int maxLength = growing ? kMaxGrownWordLength : kMaxWordLength;
+        if (wLen0 > maxLength)
+            throw TPolyError("Word length too big: at most " + std::to_string(maxLength));
+        if (growing && link.share.ranks > 1)
+            throw TPolyError("An orbit grows until its domain is complete in one process only");
         wLength = wLen0;
         q0 = qVect0;
         qForm = qForm0;
+        grownLength = 0;
+        levelsDone = 0;
 
         const int n = lastG + 1;
         int64_t words = 0;
-        if (!CountWords(n, wLength, words))
+        const bool counted = CountWords(n, wLength, words);
+        // A growing ball counts its words level by level (see LevelEnd).
+        if (!counted && !growing)
             throw TPolyError("Too many words: " + std::to_string(n) +
                              " generating matrices and word length " + std::to_string(wLength) +
                              " give more than " +
                              std::to_string(std::numeric_limits<int64_t>::max()) + " words");
+        if (!counted) words = std::numeric_limits<int64_t>::max();
         processedPlanes = words;
         int64_t nominal = words;
         if constexpr (!DirichletTraits<N>::shareOfAllWords) PowerOf(n, wLength, nominal);
@@ -183,6 +192,10 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if (run.orbit)
             orbitRun = std::make_unique<TOrbitRun>(w, share.rank, share.ranks, share.exchange,
                                                    run.stop, terminate);
+        if (growing) {
+            const bool sortAfter = run.sortAfter;
+            orbitRun->levelEnd = [this, sortAfter] { return LevelEnd(sortAfter); };
+        }
         std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads;
         threads.reserve(w);
         for (int tag = 0; tag < w; ++tag)
@@ -329,6 +342,7 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
             merged = merge.TakeResult(InputType::Dirichlet);
         }
         merged.words = processedPlanes;
+        merged.wordLength = levelsDone > 0 ? levelsDone : wLength;
         merged.distinctPoints = distinctPoints;
         merged.distinctElements = withConj;
         merged.qForm = qForm;
@@ -341,6 +355,23 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
     } catch (...) {
         return "Unknown failure in the Dirichlet merge";
     }
+}
+
+// The completion of a level of a growing orbit: the ball so far, merged from
+// the workers' slots as the final merge does, judged by growUntil.
+template <int N> bool DirichletPolyhedron<N>::LevelEnd(bool sortAfter) {
+    ++levelsDone;
+    int64_t words = 0;
+    processedPlanes = CountWords(lastG + 1, levelsDone, words) ? words : -1;
+    distinctPoints = 0;
+    for (int64_t points : partialDistinct)
+        distinctPoints += points;
+    const std::string failure = MergePartialHypp(sortAfter);
+    if (!failure.empty()) throw TPolyError(failure);
+    if (!growUntil(merged, levelsDone)) return false;
+    grownLength = levelsDone;
+    wLength = levelsDone;
+    return true;
 }
 
 template <int N> std::string DirichletPolyhedron<N>::Wait() {

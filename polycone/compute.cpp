@@ -84,7 +84,8 @@ ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOp
 }
 
 template <int N>
-ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options) {
+ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options,
+                               const TGrowUntil<N>& growUntil) {
     if (options.threads < 0 || options.threads > 64)
         throw TPolyError("threads takes a whole number from 1 to 64, not " +
                          std::to_string(options.threads));
@@ -93,8 +94,12 @@ ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptio
     ConeResult<N> result;
     {
         DirichletPolyhedron<N> driver;
+        driver.growUntil = growUntil;
         status = RunDriver(driver, data, options);
         if (status.empty()) result = driver.TakeResult();
+        if (status.empty() && growUntil && driver.grownLength == 0)
+            status =
+                "The orbit did not suffice up to word length " + std::to_string(data.DirWLength);
     }
     if (!status.empty()) Fail(status);
     // Stopped workers leave the cone of the words seen so far: not this one.
@@ -104,7 +109,9 @@ ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptio
 
 template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
-template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&);
-template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&);
+template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
+                                           const TGrowUntil<4>&);
+template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
+                                           const TGrowUntil<3>&);
 
 } // namespace pc

@@ -63,15 +63,25 @@ template <int N>
 ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode,
                           const TComputeOptions& options = {});
 
+// Judges the cone of an orbit's ball of the given radius: true when it
+// suffices (for a hyperbolic group: its Dirichlet domain is complete).
+template <int N> using TGrowUntil = std::function<bool(const ConeResult<N>& cone, int radius)>;
+
 // The Dirichlet cone of data (read by ReadDataDirichlet or filled by the
 // caller; a conjugating matrix with its adjugate and determinant, see
-// SetConjugating).
+// SetConjugating). With growUntil (an orbit, one process) the ball grows
+// level by level up to the data's word length, at most kMaxGrownWordLength,
+// and the result is the first one accepted (its wordLength says which);
+// none accepted is a failure.
 template <int N>
-ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options = {});
+ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options = {},
+                               const TGrowUntil<N>& growUntil = {});
 
 extern template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 extern template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
-extern template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&);
-extern template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&);
+extern template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
+                                                  const TGrowUntil<4>&);
+extern template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
+                                                  const TGrowUntil<3>&);
 
 } // namespace pc

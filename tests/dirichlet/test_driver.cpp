@@ -711,6 +711,63 @@ TYPED_TEST(DirichletBoth, OrbitResultsAreTheSameWhateverTheWorkersAndProcesses) 
     }
 }
 
+// An orbit that grows until it suffices passes the cone of every radius in
+// turn, the same as a run of that radius, and ends at the first accepted.
+TYPED_TEST(DirichletBoth, AGrowingOrbitEndsAtTheFirstRadiusAccepted) {
+    constexpr int N = TypeParam::value;
+    const DirichletData<N> data = Hyperbolic<N>(6);
+    for (int workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        std::vector<int> radii;
+        std::vector<ExactCone<N>> seen;
+        DirichletPolyhedron<N> dp;
+        dp.link.orbit = true;
+        dp.growUntil = [&](const ConeResult<N>& cone, int radius) {
+            radii.push_back(radius);
+            seen.push_back(ExactOf<N>(cone));
+            return radius == 3;
+        };
+        ASSERT_EQ(RunToEnd<N>(dp, data, workers), "");
+        EXPECT_EQ(radii, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(dp.grownLength, 3);
+        EXPECT_EQ(dp.Result().wordLength, 3);
+        int64_t words = 0;
+        ASSERT_TRUE(CountWords(data.lastDirM + 1, 3, words));
+        EXPECT_EQ(dp.Result().words, words);
+        for (int radius = 1; radius <= 3; ++radius) {
+            DirichletData<N> fixed = data;
+            fixed.DirWLength = radius;
+            DirichletPolyhedron<N> plain;
+            plain.link.orbit = true;
+            ASSERT_EQ(RunToEnd<N>(plain, fixed, workers), "");
+            EXPECT_EQ(seen[radius - 1], ExactOf<N>(plain.Result())) << radius;
+            if (radius == 3) {
+                EXPECT_EQ(ExactOf<N>(dp.Result()), ExactOf<N>(plain.Result()));
+                EXPECT_EQ(dp.Result().distinctPoints, plain.Result().distinctPoints);
+            }
+        }
+    }
+
+    // Never accepted: the whole ball, and no radius.
+    DirichletPolyhedron<N> dp;
+    dp.link.orbit = true;
+    dp.growUntil = [](const ConeResult<N>&, int) { return false; };
+    ASSERT_EQ(RunToEnd<N>(dp, Hyperbolic<N>(2), 2), "");
+    EXPECT_EQ(dp.grownLength, 0);
+    EXPECT_EQ(dp.Result().wordLength, 2);
+
+    // Past the words' limit of 10 only while growing, and in one process.
+    DirichletData<N> far = Data<N>({Identity<N>()}, 40, Q0<N>());
+    EXPECT_EQ(RunToEnd<N>(dp, far, 1), "");
+    EXPECT_EQ(dp.Result().wordLength, 40);
+    dp.growUntil = nullptr;
+    EXPECT_EQ(dp.ComputePolyhedralCone(far, 1), "Word length too big: at most 10");
+    dp.growUntil = [](const ConeResult<N>&, int) { return true; };
+    dp.link.share.ranks = 2;
+    EXPECT_EQ(dp.ComputePolyhedralCone(Hyperbolic<N>(2), 1),
+              "An orbit grows until its domain is complete in one process only");
+}
+
 // A stop on one process ends the orbit on all of them at the same barrier.
 TYPED_TEST(DirichletBoth, StopOnOneProcessEndsTheOrbitOnAll) {
     constexpr int N = TypeParam::value;

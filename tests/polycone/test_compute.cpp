@@ -205,6 +205,25 @@ TEST(ComputeDirichlet, TheOrthantOfMirrors) {
     ExpectOrthant<3>({.threads = 3, .orbit = true}, 3 + 9);
 }
 
+// The mirrors' orthant is complete at radius 1; a criterion that nothing
+// meets is a failure at the data's word length.
+TEST(ComputeDirichlet, AnOrbitGrowsUntilItSuffices) {
+    const auto orthant = [](const ConeResult03& cone, int) {
+        return LiveCount<4>(cone.ineqs) == 4 && cone.PointedFullDimensional();
+    };
+    const ConeResult03 r = ComputeDirichlet<4>(Mirrors<4>(5), {.orbit = true}, orthant);
+    EXPECT_EQ(r.wordLength, 1);
+    EXPECT_EQ(r.words, 4);
+    EXPECT_EQ(r.distinctPoints, 5);
+    try {
+        ComputeDirichlet<4>(Mirrors<4>(2), {.orbit = true},
+                            [](const ConeResult03&, int) { return false; });
+        ADD_FAILURE() << "no failure";
+    } catch (const TPolyError& e) {
+        EXPECT_STREQ(e.what(), "The orbit did not suffice up to word length 2");
+    }
+}
+
 TEST(ComputeDirichlet, Refusals) {
     auto message = [](DirichletData<4> data, TComputeOptions options = {}) {
         try {
