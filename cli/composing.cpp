@@ -45,11 +45,11 @@ TJsonExtras JsonExtras(const PolytopeData* poly) {
     return x;
 }
 
-std::string WriteMeshOf(const ConeResult03& r, const std::string& format, const std::string& path) {
+std::string WriteMeshOf(const ConeResult03& r, TOutputFormat format, const std::string& path) {
     try {
-        return WriteMesh(r, format == "off"   ? TMeshFormat::Off
-                            : format == "obj" ? TMeshFormat::Obj
-                                              : TMeshFormat::Stl);
+        return WriteMesh(r, format == TOutputFormat::Off   ? TMeshFormat::Off
+                            : format == TOutputFormat::Obj ? TMeshFormat::Obj
+                                                           : TMeshFormat::Stl);
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }
@@ -58,11 +58,11 @@ std::string WriteMeshOf(const ConeResult03& r, const std::string& format, const 
 } // namespace
 
 template <int N>
-TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
-                std::vector<std::string>& notes) {
+TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& path,
+                        std::vector<std::string>& notes) {
     ConeResult<N>& r = c.result;
-    const bool report = o.format == "report";
-    const bool json = o.format == "json";
+    const bool report = o.format == TOutputFormat::Report;
+    const bool json = o.format == TOutputFormat::Json;
     const bool mesh = IsMesh(o.format);
     const bool png = !o.png.empty();
     if ((png || mesh) && (N != 4 || !r.PointedFullDimensional())) {
@@ -71,8 +71,8 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
             const ConeShape<4> shape = ShapeOf<4>(r);
             what = "a cone with a " + DimensionsText(4, shape.d, shape.pDim);
         }
-        const std::string does =
-            png ? std::string("--png draws") : "--format " + o.format + " writes";
+        const std::string does = png ? std::string("--png draws")
+                                     : "--format " + std::string(NameOf(o.format)) + " writes";
         throw Failure{path + ": " + does + " only a pointed cone spanning R^4, not " + what};
     }
     PolytopeData poly;
@@ -104,12 +104,17 @@ TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);
+    if (!c.optimum.empty()) notes.push_back(c.optimum);
+    if (r.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(r.words));
+    if (r.distinctPoints >= 0)
+        notes.push_back((r.distinctElements ? "distinct elements: " : "distinct points: ") +
+                        std::to_string(r.distinctPoints));
     return out;
 }
 
-template TOutputs Finish<4>(TComputed<4>&, const TOptions&, const std::string&,
-                            std::vector<std::string>&);
-template TOutputs Finish<3>(TComputed<3>&, const TOptions&, const std::string&,
-                            std::vector<std::string>&);
+template TOutputs ComposeOutputs<4>(TComputed<4>&, const TOptions&, const std::string&,
+                                    std::vector<std::string>&);
+template TOutputs ComposeOutputs<3>(TComputed<3>&, const TOptions&, const std::string&,
+                                    std::vector<std::string>&);
 
 } // namespace pc

@@ -20,9 +20,10 @@ struct TOutputs {
 
 // The after-computing work of the window: the polytope of a pointed cone
 // spanning R^4 (edges for the report and JSON, the facets for the meshes, the
-// picture for --png), then the report.
+// picture for --png), then the report. Appends the result's status lines to
+// notes.
 template <int N>
-TOutputs Finish(TComputed<N>& c, const TOptions& o, const std::string& path,
-                std::vector<std::string>& notes);
+TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& path,
+                        std::vector<std::string>& notes);
 
 } // namespace pc

@@ -25,12 +25,17 @@ namespace {
 
 // --format cdd, ine or ext; "" for the other formats.
 template <int N>
-std::string CddOutput(const ConeResult<N>& r, const std::string& format,
-                      TCddConvention convention) {
-    if (format == "cdd") return WriteCddText<N>(r, convention);
-    if (format == "ine") return WriteIneText<N>(r, convention);
-    if (format == "ext") return WriteExtText<N>(r, convention);
-    return "";
+std::string CddOutput(const ConeResult<N>& r, TOutputFormat format, TCddConvention convention) {
+    switch (format) {
+    case TOutputFormat::Cdd:
+        return WriteCddText<N>(r, convention);
+    case TOutputFormat::Ine:
+        return WriteIneText<N>(r, convention);
+    case TOutputFormat::Ext:
+        return WriteExtText<N>(r, convention);
+    default:
+        return "";
+    }
 }
 
 // The progress display is on when stderr is a terminal or --progress asks.

@@ -30,6 +30,10 @@
 //
 // Started by mpirun with more processes, they share a Dirichlet computation
 // and rank 0 alone writes (cli/mpi_driver.h).
+//
+// This file runs the steps in order; each has a file of its own: options,
+// reading, computing, composing, delivering, and signals for the stop flag
+// and the check points between them.
 
 #include "cli/composing.h"
 #include "cli/computing.h"
@@ -66,13 +70,7 @@ TOutputs Compute(TInput& in, const TOptions& o, const std::string& path,
         ComputeFromVectors<N>(in, o, path, c);
     TestPause("composing");
     CheckPoint(path);
-    TOutputs out = Finish(c, o, path, notes);
-    if (!c.optimum.empty()) notes.push_back(c.optimum);
-    if (c.result.words >= 0)
-        notes.push_back("total hyperplanes: " + std::to_string(c.result.words));
-    if (c.result.distinctPoints >= 0)
-        notes.push_back((c.result.distinctElements ? "distinct elements: " : "distinct points: ") +
-                        std::to_string(c.result.distinctPoints));
+    TOutputs out = ComposeOutputs(c, o, path, notes);
     CheckPoint(path);
     return out;
 }

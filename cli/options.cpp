@@ -2,8 +2,7 @@
 
 #include "cli/options.h"
 
-#include "cli/help_text.h"
-
+#include <optional>
 #include <string>
 
 namespace pc {
@@ -18,11 +17,32 @@ const char* const kUsageText =
     "The output goes to standard output, or to the file of -o (--output).\n"
     "polycone-cli --help tells more.\n";
 
-bool IsMesh(const std::string& format) {
-    return format == "off" || format == "obj" || format == "stl";
+namespace {
+
+struct TNamedFormat {
+    const char* name;
+    TOutputFormat format;
+};
+
+// In the order --help lists them.
+constexpr TNamedFormat kOutputFormats[] = {
+    {"report", TOutputFormat::Report}, {"cdd", TOutputFormat::Cdd},   {"ine", TOutputFormat::Ine},
+    {"ext", TOutputFormat::Ext},       {"json", TOutputFormat::Json}, {"off", TOutputFormat::Off},
+    {"obj", TOutputFormat::Obj},       {"stl", TOutputFormat::Stl}};
+
+std::optional<TOutputFormat> OutputFormatNamed(const std::string& name) {
+    for (const TNamedFormat& f : kOutputFormats)
+        if (name == f.name) return f.format;
+    return std::nullopt;
 }
 
-namespace {
+// "report, cdd, ine, ext, json, off, obj, stl", for the usage error.
+std::string OutputFormatList() {
+    std::string list;
+    for (const TNamedFormat& f : kOutputFormats)
+        list += (list.empty() ? "" : ", ") + std::string(f.name);
+    return list;
+}
 
 // A whole number in [lo, hi], or a usage error naming the option.
 int ParseBounded(const std::string& option, const std::string& text, int lo, int hi) {
@@ -37,6 +57,17 @@ int ParseBounded(const std::string& option, const std::string& text, int lo, int
 }
 
 } // namespace
+
+const char* NameOf(TOutputFormat format) {
+    for (const TNamedFormat& f : kOutputFormats)
+        if (f.format == format) return f.name;
+    return "";
+}
+
+bool IsMesh(TOutputFormat format) {
+    return format == TOutputFormat::Off || format == TOutputFormat::Obj ||
+           format == TOutputFormat::Stl;
+}
 
 TOptions ParseOptions(int argc, char** argv) {
     TOptions o;
@@ -67,10 +98,11 @@ TOptions ParseOptions(int argc, char** argv) {
         } else if (arg == "--") {
             onlyFiles = true;
         } else if (arg == "--format") {
-            o.format = takeValue();
-            if (!IsOutputFormat(o.format))
-                throw UsageError{"--format is one of " + std::string(kOutputFormats) + ", not '" +
-                                 o.format + "'"};
+            const std::string f = takeValue();
+            const std::optional<TOutputFormat> format = OutputFormatNamed(f);
+            if (!format)
+                throw UsageError{"--format is one of " + OutputFormatList() + ", not '" + f + "'"};
+            o.format = *format;
         } else if (arg == "-o" || arg == "--output") {
             o.output = takeValue();
             if (o.output.empty()) throw UsageError{arg + " needs a file name"};

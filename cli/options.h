@@ -11,8 +11,14 @@ namespace pc {
 
 extern const char* const kUsageText;
 
+// What --format writes.
+enum class TOutputFormat { Report, Cdd, Ine, Ext, Json, Off, Obj, Stl };
+
+// The format's name on the command line ("report", "cdd", …).
+const char* NameOf(TOutputFormat format);
+
 struct TOptions {
-    std::string format = "report";
+    TOutputFormat format = TOutputFormat::Report;
     std::string output; // -o: the file for the report or the cdd text; "" for standard output
     bool sortBefore = false;
     bool sortAfter = false;
@@ -29,7 +35,8 @@ struct TOptions {
     std::string file;                        // "-": standard input
 };
 
-bool IsMesh(const std::string& format);
+// --format off, obj or stl: a mesh of the polytope.
+bool IsMesh(TOutputFormat format);
 
 struct UsageError {
     std::string message;
