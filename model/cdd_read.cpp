@@ -240,44 +240,63 @@ void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
     }
 }
 
-} // namespace
+// What comes before 'begin': the representation the file names (else
+// `fallback`), linearity and the options that have to come first.
+struct TCddPreamble {
+    TCddRepresentation representation = TCddRepresentation::H;
+    std::vector<int> linearity;
+    bool nonnegative = false;
+    std::size_t begin = 0; // the line of 'begin'
+};
 
-TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
-    const std::vector<std::string> lines = SplitFileLines(text);
-    TCddMatrix m;
+TCddPreamble ReadPreamble(const std::vector<std::string>& lines, TCddRepresentation fallback,
+                          std::vector<std::string>& toks) {
+    TCddPreamble p;
     bool namedRepresentation = false;
     std::size_t nonnegativeLine = lines.size(); // lines.size(): no 'nonnegative'
-    std::vector<std::string> toks;
     std::size_t i = 0;
-    // Before 'begin': the name and comments, which are passed over, and the
-    // options that have to come first.
+    // The name and comments are passed over.
     for (; i < lines.size(); ++i) {
         if (Skipped(lines[i], toks)) continue;
         if (toks[0] == "begin") break;
         if (toks[0] == "H-representation" || toks[0] == "V-representation") {
-            m.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
+            p.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
             namedRepresentation = true;
         } else if (toks[0] == "linearity") {
-            ParseLinearity(toks, i, m.linearity);
+            ParseLinearity(toks, i, p.linearity);
         } else if (toks[0] == "nonnegative") {
             nonnegativeLine = i;
         }
     }
-    if (!namedRepresentation) m.representation = fallback;
+    if (!namedRepresentation) p.representation = fallback;
     if (i == lines.size()) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
-    if (nonnegativeLine < lines.size() && m.representation == TCddRepresentation::V)
+    if (nonnegativeLine < lines.size() && p.representation == TCddRepresentation::V)
         throw LineError(nonnegativeLine, "'nonnegative' applies to an H-representation only");
+    p.nonnegative = nonnegativeLine < lines.size();
+    p.begin = i;
+    return p;
+}
 
+// From 'begin' to 'end': the counts and number type, then the entries.
+struct TCddEntries {
+    int columns = 0;
+    std::vector<TIntRow> rows;
+    std::size_t following = 0; // the line after the one of 'end'
+};
+
+TCddEntries ReadEntries(const std::vector<std::string>& lines, std::size_t begin,
+                        std::size_t textSize, std::vector<std::string>& toks) {
+    TCddEntries m;
     // lrs writes its output before it knows the number of rows, as "*****":
     // then the rows go on up to 'end'.
     auto unknownCount = [](const std::vector<std::string>& t) {
         return t.size() == 3 && t[0].find_first_not_of('*') == std::string::npos;
     };
-    std::size_t header = i + 1;
+    std::size_t header = begin + 1;
     while (header < lines.size() && Skipped(lines[header], toks) && !unknownCount(toks))
         ++header;
     int rowCount = 0;
-    if (header == lines.size()) throw LineError(i, "the file ends after 'begin' (truncated?)");
+    if (header == lines.size()) throw LineError(begin, "the file ends after 'begin' (truncated?)");
     const bool counted = !unknownCount(toks);
     if (toks.size() != 3 || (counted && !ParseCount(toks[0], rowCount)) ||
         !ParseCount(toks[1], m.columns))
@@ -303,7 +322,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     std::vector<std::size_t> where;
     // Every entry takes a character and a separator: a header that declares
     // more rows than the text can hold sets aside no more than it can.
-    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, text.size() / (2 * m.columns) + 1));
+    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, textSize / (2 * m.columns) + 1));
     std::string tok;
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
@@ -334,9 +353,21 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     if (!ended && tok != "end")
         throw LineError(stream.Line(), "expected 'end' after " + declared + ", found '" + tok +
                                            "' (a long row, or more rows than declared?)");
+    m.following = stream.FollowingLine();
+    return m;
+}
 
-    // After 'end': options, one a line, and comments.
-    for (std::size_t j = stream.FollowingLine(); j < lines.size();) {
+// After 'end': options, one a line, and comments.
+struct TCddTrailer {
+    std::vector<int> linearity;
+    TCddObjective objective;
+};
+
+TCddTrailer ReadTrailer(const std::vector<std::string>& lines, std::size_t from,
+                        TCddRepresentation representation, int columns,
+                        std::vector<std::string>& toks) {
+    TCddTrailer t;
+    for (std::size_t j = from; j < lines.size();) {
         if (Skipped(lines[j], toks)) {
             ++j;
             continue;
@@ -352,12 +383,12 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         if (!letter || HarmlessOption(word)) {
             // other lines starting with a special character are comments too
         } else if (word == "linearity") {
-            ParseLinearity(toks, j, m.linearity);
+            ParseLinearity(toks, j, t.linearity);
         } else if (word == "maximize" || word == "minimize") {
             // cddlib would read the generators as inequalities, lrs refuses.
-            if (m.representation == TCddRepresentation::V)
+            if (representation == TCddRepresentation::V)
                 throw LineError(j, "'" + word + "' applies to an H-representation only");
-            j = ParseObjective(lines, j, toks, m.columns, m.objective);
+            j = ParseObjective(lines, j, toks, columns, t.objective);
             continue;
         } else if (word == "nonnegative") {
             throw LineError(j, "'nonnegative' must come before 'begin'");
@@ -369,14 +400,33 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         }
         ++j;
     }
+    return t;
+}
 
+} // namespace
+
+TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
+    const std::vector<std::string> lines = SplitFileLines(text);
+    std::vector<std::string> toks; // reused by every line
+    TCddPreamble preamble = ReadPreamble(lines, fallback, toks);
+    TCddEntries entries = ReadEntries(lines, preamble.begin, text.size(), toks);
+    TCddTrailer trailer =
+        ReadTrailer(lines, entries.following, preamble.representation, entries.columns, toks);
+
+    TCddMatrix m;
+    m.representation = preamble.representation;
+    m.columns = entries.columns;
+    m.rows = std::move(entries.rows);
+    m.linearity = std::move(preamble.linearity);
+    m.linearity.insert(m.linearity.end(), trailer.linearity.begin(), trailer.linearity.end());
+    m.objective = std::move(trailer.objective);
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
-    rowCount = static_cast<int>(m.rows.size());
+    const int rowCount = static_cast<int>(m.rows.size());
     if (!m.linearity.empty() && m.linearity.back() >= rowCount)
         throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
                          ", but the file has " + std::to_string(rowCount) + " rows");
-    if (nonnegativeLine < lines.size())
+    if (preamble.nonnegative)
         for (int k = 1; k < m.columns; ++k) {
             TIntRow row(m.columns);
             row[k] = 1;
