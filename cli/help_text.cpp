@@ -51,12 +51,4 @@ const char* const kHelpText =
     "  polycone-cli --format ine cube.ext | scdd_gmp\n"
     "  polycone-cli --format stl -o cube.stl cube.t!k\n";
 
-const char* const kOutputFormats = "report, cdd, ine, ext, json, off, obj, stl";
-
-bool IsOutputFormat(const std::string& name) {
-    for (const char* f : {"report", "cdd", "ine", "ext", "json", "off", "obj", "stl"})
-        if (name == f) return true;
-    return false;
-}
-
 } // namespace pc

@@ -1,0 +1,28 @@
+#pragma once
+// polycone-cli computes: the cone of a document's or a cdd file's vectors, or
+// of Dirichlet data, through polycone/compute.h, with the progress display,
+// the stop flag and (under mpirun) the other processes.
+
+#include "cli/options.h"
+#include "cli/reading.h"
+#include "engine/cone_result.h"
+
+#include <string>
+
+namespace pc {
+
+// What a successful computation leaves for the output.
+template <int N> struct TComputed {
+    ConeResult<N> result; // the user's cone, as the document keeps it
+    std::string cdd;      // --format cdd, ine or ext: the representations
+    std::string optimum;  // a cdd file's linear program, solved
+};
+
+template <int N>
+void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, TComputed<N>& out);
+
+template <int N>
+void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& path,
+                      TComputed<N>& out);
+
+} // namespace pc
