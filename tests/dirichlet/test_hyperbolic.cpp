@@ -221,11 +221,10 @@ void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {
     }
 }
 
-// The hyperbolic volume (area) of a compact polytope given by its Klein
-// vertices per facet, for Q = diag(-1, 1, ...): the polytope is fanned from
-// the mean of its vertices into simplices, each integrated by a collapsed
-// tensor Gauss rule against (1 - |x|²)^-(N/2 + 1/2)... precisely the volume
-// element of the Klein model, (1 - |x|²)^(-(n+1)/2) in dimension n = N - 1.
+// The volume (R^4) or area (R^3) of a compact polytope for Q = diag(-1, 1,
+// ...), by quadrature of the Klein model's volume element (1 - |x|²)^-(n+1)/2
+// in dimension n = N - 1: the polytope is fanned from the mean of its vertices
+// into simplices, each integrated by a collapsed tensor Gauss rule.
 template <int N> double KleinQuadrature(const ConeResult<N>& r, int order) {
     constexpr int n = N - 1;
     using P = std::array<double, n>;
