@@ -209,7 +209,9 @@ template <int N> struct FloatFrame {
     }
 };
 
-LD Lobachevsky(LD x) { return 0.5L * gsl_sf_clausen(static_cast<double>(2 * x)); }
+LD Lobachevsky(LD x) {
+    return 0.5L * gsl_sf_clausen(static_cast<double>(2 * x));
+}
 
 // The orthoscheme whose Coxeter diagram is the chain of angles a1, a2, a3
 // (the others right), one or both ends possibly ideal.
@@ -292,7 +294,8 @@ template <int N> std::string HyperbolicRefusal(const DirichletData<N>& data) {
         }
         MatMulBI<N>(t1, q, h);
         MatMulBI<N>(t2, Transposed<N>(h), t1);
-        if (t2 != target) return "generator " + std::to_string(k + 1) + " does not preserve the form";
+        if (t2 != target)
+            return "generator " + std::to_string(k + 1) + " does not preserve the form";
     }
     if (sigma * Form<N>(q, data.QPoint, data.QPoint).Sign() >= 0)
         return "the base point is not timelike";

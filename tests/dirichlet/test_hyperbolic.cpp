@@ -329,8 +329,8 @@ template <int N> struct PolytopeCase {
 std::vector<PolytopeCase<4>> Polytopes4() {
     std::vector<PolytopeCase<4>> cases;
     {
-        PolytopeCase<4> c{"regular ideal tetrahedron", Diag<4>({-3, 1, 1, 1}), {}, {},
-                          1.0149416064096536250, 4};
+        PolytopeCase<4> c{
+            "regular ideal tetrahedron", Diag<4>({-3, 1, 1, 1}), {}, {}, 1.0149416064096536250, 4};
         for (long s1 : {1, -1})
             for (long s2 : {1, -1})
                 c.facets.push_back(V<4>({1, s1, s2, s1 * s2}));
@@ -338,8 +338,12 @@ std::vector<PolytopeCase<4>> Polytopes4() {
         cases.push_back(c);
     }
     {
-        PolytopeCase<4> c{"regular ideal octahedron (right-angled)", Diag<4>({-1, 1, 1, 1}), {},
-                          {}, 3.6638623767088760602, 6};
+        PolytopeCase<4> c{"regular ideal octahedron (right-angled)",
+                          Diag<4>({-1, 1, 1, 1}),
+                          {},
+                          {},
+                          3.6638623767088760602,
+                          6};
         for (long s1 : {1, -1})
             for (long s2 : {1, -1})
                 for (long s3 : {1, -1})
@@ -350,8 +354,12 @@ std::vector<PolytopeCase<4>> Polytopes4() {
     {
         // Vertices (1, 0, ±1, ±1) and their permutations: the square facets
         // x0 ± xk >= 0 and the triangles 2 x0 ± x1 ± x2 ± x3 >= 0.
-        PolytopeCase<4> c{"right-angled ideal cuboctahedron", Diag<4>({-2, 1, 1, 1}), {}, {},
-                          12.046092040094378, 12};
+        PolytopeCase<4> c{"right-angled ideal cuboctahedron",
+                          Diag<4>({-2, 1, 1, 1}),
+                          {},
+                          {},
+                          12.046092040094378,
+                          12};
         for (int k = 1; k < 4; ++k)
             for (long s : {1, -1}) {
                 VectBIN<4> f = V<4>({1, 0, 0, 0});
@@ -402,8 +410,8 @@ std::vector<PolytopeCase<3>> Polytopes3() {
             cases.back().facets.push_back(V<3>({1, s1, s2}));
     cases.back().centres = {V<3>({1, 0, 0}), V<3>({10, 9, -1})};
     cases.push_back({"compact irregular polygon", Diag<3>({-1, 1, 1}), {}, {}, -1, 0});
-    cases.back().facets = {V<3>({5, 10, 1}), V<3>({6, -11, 2}), V<3>({5, 1, 10}),
-                           V<3>({4, -1, -9}), V<3>({3, 4, 4})};
+    cases.back().facets = {V<3>({5, 10, 1}), V<3>({6, -11, 2}), V<3>({5, 1, 10}), V<3>({4, -1, -9}),
+                           V<3>({3, 4, 4})};
     cases.back().centres = {V<3>({20, 1, 0}), V<3>({20, -5, 3})};
     return cases;
 }
@@ -455,10 +463,9 @@ TEST(HyperbolicKinds, RaysAreClassifiedOnTheBasePointsSide) {
     for (std::size_t j = 0; j < rays.size(); ++j)
         r.rays.ee[j].comps = rays[j];
     r.rays.last = static_cast<int>(rays.size()) - 1;
-    const std::vector<VertexKind> expected = {VertexKind::Finite, VertexKind::Ideal,
-                                              VertexKind::BeyondInfinity,
-                                              VertexKind::BeyondInfinity,
-                                              VertexKind::BeyondInfinity};
+    const std::vector<VertexKind> expected = {
+        VertexKind::Finite, VertexKind::Ideal, VertexKind::BeyondInfinity,
+        VertexKind::BeyondInfinity, VertexKind::BeyondInfinity};
     for (const MatrixBIN<3>& q : {Diag<3>({-1, 1, 1}), Diag<3>({1, -1, -1})})
         EXPECT_EQ(VertexKinds<3>(r, q, V<3>({1, 0, 0})), expected);
 }
@@ -469,8 +476,7 @@ TEST(HyperbolicData, ExactSignature) {
     EXPECT_EQ(LorentzSign<3>(Diag<3>({1, 1, -1})), 1);
     EXPECT_EQ(LorentzSign<3>(Diag<3>({-1, 1, -1})), -1);
     // Zero diagonal: the hyperbolic planes need the pivot of a sum.
-    EXPECT_EQ(LorentzSign<4>(M<4>({{0, 0, 0, 1}, {0, -2, 0, 0}, {0, 0, -2, 0}, {1, 0, 0, 0}})),
-              -1);
+    EXPECT_EQ(LorentzSign<4>(M<4>({{0, 0, 0, 1}, {0, -2, 0, 0}, {0, 0, -2, 0}, {1, 0, 0, 0}})), -1);
     EXPECT_EQ(LorentzSign<4>(M<4>({{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}})), 0);
     EXPECT_EQ(LorentzSign<3>(M<3>({{0, 0, -2}, {0, 1, 0}, {-2, 0, 0}})), 1);
     EXPECT_EQ(LorentzSign<4>(Diag<4>({-1, 1, 1, 0})), 0);
@@ -495,26 +501,33 @@ TEST(HyperbolicData, NotHyperbolic) {
         edit(d);
         return d;
     };
-    cases.push_back({"positive definite form",
-                     modified([](auto& d) { d.QForm = Diag<4>({1, 1, 1, 1}); }),
+    cases.push_back({"positive definite form", modified([](auto& d) {
+                         d.QForm = Diag<4>({1, 1, 1, 1});
+                     }),
                      "the form is not Lorentzian"});
-    cases.push_back({"signature (2,2)",
-                     modified([](auto& d) { d.QForm = Diag<4>({-1, -1, 1, 1}); }),
+    cases.push_back({"signature (2,2)", modified([](auto& d) {
+                         d.QForm = Diag<4>({-1, -1, 1, 1});
+                     }),
                      "the form is not Lorentzian"});
-    cases.push_back({"degenerate form",
-                     modified([](auto& d) { d.QForm = Diag<4>({-1, 1, 1, 0}); }),
+    cases.push_back({"degenerate form", modified([](auto& d) {
+                         d.QForm = Diag<4>({-1, 1, 1, 0});
+                     }),
                      "the form is degenerate"});
-    cases.push_back({"generator not an isometry",
-                     modified([](auto& d) { d.DirM[2] = Diag<4>({1, 1, 1, 2}); }),
+    cases.push_back({"generator not an isometry", modified([](auto& d) {
+                         d.DirM[2] = Diag<4>({1, 1, 1, 2});
+                     }),
                      "generator 3 does not preserve the form"});
-    cases.push_back({"base point spacelike",
-                     modified([](auto& d) { d.QPoint = V<4>({1, 1, 1, 0}); }),
+    cases.push_back({"base point spacelike", modified([](auto& d) {
+                         d.QPoint = V<4>({1, 1, 1, 0});
+                     }),
                      "the base point is not timelike"});
-    cases.push_back({"base point at infinity",
-                     modified([](auto& d) { d.QPoint = V<4>({1, 1, 0, 0}); }),
+    cases.push_back({"base point at infinity", modified([](auto& d) {
+                         d.QPoint = V<4>({1, 1, 0, 0});
+                     }),
                      "the base point is not timelike"});
-    cases.push_back({"conjugated generator not an isometry",
-                     modified([](auto& d) { Conjugate<4>(d, Diag<4>({1, 1, 1, 2})); }),
+    cases.push_back({"conjugated generator not an isometry", modified([](auto& d) {
+                         Conjugate<4>(d, Diag<4>({1, 1, 1, 2}));
+                     }),
                      "generator 2 does not preserve the form"});
     const ConeResult<4> cone = EngineCone<4>({V<4>({1, 0, 0, 0})});
     for (const Case& c : cases) {
@@ -542,8 +555,8 @@ template <int N> struct GroupCase {
 
 // Every word of the data's length in the order of length, then letters: the
 // first whose bisector is each facet. Independent of the unit's walk.
-template <int N> std::vector<std::vector<int>> FirstWords(const ConeResult<N>& r,
-                                                          const DirichletData<N>& d) {
+template <int N>
+std::vector<std::vector<int>> FirstWords(const ConeResult<N>& r, const DirichletData<N>& d) {
     const int nF = LiveCount<N>(r.ineqs);
     std::vector<std::vector<int>> first(nF);
     const int n = d.lastDirM + 1;
