@@ -117,18 +117,27 @@ template <int N> void Conjugate(DirichletData<N>& data, const MatrixBIN<N>& c) {
     data.withExtConj = true;
 }
 
-// With C = I + E01 (unimodular), the generators C·g·C^-1 conjugate back to
-// the given g: the same elements act on the base point.
-template <int N> void ConjugateBack(DirichletData<N>& data) {
-    MatrixBIN<N> c = Identity<N>(), adj, t;
-    c[0][1] = 1;
+// The data's generators become C·g·C^-1 (integral for the C below), which C
+// conjugates back to the given g: the same elements act on the base point.
+template <int N> void ConjugateBack(DirichletData<N>& data, const MatrixBIN<N>& c) {
+    MatrixBIN<N> adj, t;
     BigInt det;
     AdjointBI<N>(c, adj, det);
     for (auto& g : data.DirM) {
         MatMulBI<N>(t, c, g);
         MatMulBI<N>(g, t, adj);
+        for (auto& row : g)
+            for (auto& x : row)
+                DivExact(x, x, det);
     }
     Conjugate<N>(data, c);
+}
+
+// I + E01, unimodular.
+template <int N> MatrixBIN<N> Shear() {
+    MatrixBIN<N> c = Identity<N>();
+    c[0][1] = 1;
+    return c;
 }
 
 // ---- the groups --------------------------------------------------------------
@@ -650,7 +659,7 @@ TEST(HyperbolicGroups, R4) {
     cases.push_back({"Picard group without S", Without(Picard(3), 2), 6, 6, 0, 0, 4, 0});
     {
         GroupCase<4> c{"Picard group conjugated", Picard(5), 12, 13, 1, kCatalan / 3, 6, 0};
-        ConjugateBack<4>(c.data);
+        ConjugateBack<4>(c.data, Shear<4>());
         cases.push_back(c);
     }
     cases.push_back({"reflections of [3,4,4]", Reflections4(2), 4, 4, 1, kCatalan / 12, 4, 0});
@@ -667,7 +676,14 @@ TEST(HyperbolicGroups, R3) {
     cases.push_back({"reflections of (2,4,∞)", Reflections3(2), 3, 3, 1, kPi / 4, 3, 0});
     {
         GroupCase<3> c{"modular group conjugated", Modular(6), 5, 5, 1, kPi / 3, 1, 0};
-        ConjugateBack<3>(c.data);
+        ConjugateBack<3>(c.data, Shear<3>());
+        cases.push_back(c);
+    }
+    {
+        // det C = 4: C·g·C^-1 is integral for S, T and T^-1 alike.
+        GroupCase<3> c{
+            "modular group conjugated by diag(2,1,2)", Modular(6), 5, 5, 1, kPi / 3, 1, 0};
+        ConjugateBack<3>(c.data, Diag<3>({2, 1, 2}));
         cases.push_back(c);
     }
     for (const auto& c : cases)
