@@ -199,6 +199,38 @@ DirichletData<4> Reflections4(int wLen) {
                    Diag<4>({-1, 1, 1, 1}));
 }
 
+// The reflection in the root r for Q = diag(-k, 1, ...): x - 2·B(x, r)/B(r, r)·r,
+// integral for the roots below.
+template <int N> MatrixBIN<N> Reflection(long k, std::array<long, N> r) {
+    long norm = -k * r[0] * r[0];
+    for (int i = 1; i < N; ++i)
+        norm += r[i] * r[i];
+    MatrixBIN<N> m;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            m[i][j] = (i == j ? 1 : 0) - 2 * r[i] * (j == 0 ? -k : 1) * r[j] / norm;
+    return m;
+}
+
+// Compact chambers of reflection groups over anisotropic forms: for Q =
+// diag(-7,1,1,1) a triangular prism (walls e1-e2, e2-e3, e3, (1,3,0,0),
+// (1,2,2,1)); for Q = diag(-3,1,1) the triangle (3,4,4) of area π/6.
+DirichletData<4> CompactReflections4(int wLen) {
+    std::vector<MatrixBIN<4>> gens;
+    for (const std::array<long, 4>& r : std::vector<std::array<long, 4>>{
+             {0, 1, -1, 0}, {0, 0, 1, -1}, {0, 0, 0, 1}, {1, 3, 0, 0}, {1, 2, 2, 1}})
+        gens.push_back(Reflection<4>(7, r));
+    return Data<4>(gens, wLen, V<4>({100, 7, 3, 1}), Diag<4>({-7, 1, 1, 1}));
+}
+
+DirichletData<3> CompactReflections3(int wLen) {
+    std::vector<MatrixBIN<3>> gens;
+    for (const std::array<long, 3>& r :
+         std::vector<std::array<long, 3>>{{0, 0, 1}, {0, 1, -1}, {1, 2, 1}})
+        gens.push_back(Reflection<3>(3, r));
+    return Data<3>(gens, wLen, V<3>({100, 20, 7}), Diag<3>({-3, 1, 1}));
+}
+
 DirichletData<3> Reflections3(int wLen) {
     return Data<3>({M<3>({{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}), Diag<3>({1, 1, -1}),
                     M<3>({{3, -2, -2}, {2, -1, -2}, {2, -2, -1}})},
@@ -230,11 +262,11 @@ void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {
     }
 }
 
-// The volume (R^4) or area (R^3) of a compact polytope for Q = diag(-1, 1,
-// ...), by quadrature of the Klein model's volume element (1 - |x|²)^-(n+1)/2
+// The volume (R^4) or area (R^3) of a compact polytope for Q = diag(-k, 1,
+// ...) (k = time²), by quadrature of the Klein model's volume element (1 - |x|²)^-(n+1)/2
 // in dimension n = N - 1: the polytope is fanned from the mean of its vertices
 // into simplices, each integrated by a collapsed tensor Gauss rule.
-template <int N> double KleinQuadrature(const ConeResult<N>& r, int order) {
+template <int N> double KleinQuadrature(const ConeResult<N>& r, int order, double time = 1) {
     constexpr int n = N - 1;
     using P = std::array<double, n>;
     const int nR = LiveCount<N>(r.rays);
@@ -243,7 +275,7 @@ template <int N> double KleinQuadrature(const ConeResult<N>& r, int order) {
     for (int j = 0; j < nR; ++j) {
         const auto& c = r.rays.ee[j].comps;
         for (int k = 0; k < n; ++k) {
-            pts[j][k] = c[k + 1].ToDouble() / c[0].ToDouble();
+            pts[j][k] = c[k + 1].ToDouble() / (time * c[0].ToDouble());
             centre[k] += pts[j][k] / nR;
         }
     }
@@ -663,6 +695,13 @@ TEST(HyperbolicGroups, R4) {
         cases.push_back(c);
     }
     cases.push_back({"reflections of [3,4,4]", Reflections4(2), 4, 4, 1, kCatalan / 12, 4, 0});
+    {
+        // No closed form: the quadrature of the Klein model measures it (the
+        // vertices near the sphere at infinity want a high order).
+        GroupCase<4> c{"reflections of a compact prism", CompactReflections4(4), 5, 6, 0, 0, 5, 0};
+        c.volume = KleinQuadrature<4>(DirichletCone<4>(c.data), 64, std::sqrt(7.0));
+        cases.push_back(c);
+    }
     for (const auto& c : cases)
         CheckGroup<4>(c);
 }
@@ -674,6 +713,8 @@ TEST(HyperbolicGroups, R3) {
     cases.push_back({"modular group without S", Without(Modular(3), 0), 2, 2, 0, 0, 0, 0});
     cases.push_back({"modular group without T^-1", Without(Modular(1), 2), 2, 2, 0, 0, 1, 1});
     cases.push_back({"reflections of (2,4,∞)", Reflections3(2), 3, 3, 1, kPi / 4, 3, 0});
+    cases.push_back(
+        {"reflections of (3,4,4), compact", CompactReflections3(6), 3, 3, 0, kPi / 6, 3, 0});
     {
         GroupCase<3> c{"modular group conjugated", Modular(6), 5, 5, 1, kPi / 3, 1, 0};
         ConjugateBack<3>(c.data, Shear<3>());
