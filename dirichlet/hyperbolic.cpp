@@ -375,39 +375,42 @@ double HyperbolicVolume(const ConeResult<N>& result, const MatrixBIN<N>& q,
             const V& nf = normal[f];
             const V pf = fr.UnitTimelike(Frame::Plus(o, -fr.Dot(o, nf), nf));
             for (const Edge& e : edges[f]) {
-                const V& ng = normal[e.other];
-                const V w = Frame::Plus(ng, -fr.Dot(ng, nf), nf);
-                const LD ww = fr.Dot(w, w);
-                const LD h = fr.Dot(pf, ng);
-                if (std::fabs(h) < thin * std::sqrt(ww)) continue; // P_F on the edge's line
-                const V pe = fr.UnitTimelike(Frame::Plus(pf, -h / ww, w));
-                // P_e = λ1·v1 + λ2·v2
+                // The edge's line from its ends, which are exact: from the two
+                // facets' normals it would lose digits where they are nearly
+                // coplanar. e1, e2: an orthonormal basis of its plane.
                 const V& a = vert[e.v1];
                 const V& b = vert[e.v2];
-                const LD aa = fr.Dot(a, a), ab = fr.Dot(a, b), bb = fr.Dot(b, b);
-                const LD pa = fr.Dot(pe, a), pb = fr.Dot(pe, b);
-                const LD det = aa * bb - ab * ab;
-                const LD lambda1 = (pa * bb - pb * ab) / det;
-                const LD lambda2 = (aa * pb - ab * pa) / det;
+                const V e1 = fr.UnitTimelike(Frame::Plus(a, 1, b));
+                const V e2 = fr.UnitSpacelike(fr.Towards(e1, b));
+                const LD pe1 = -fr.Dot(pf, e1), pe2 = fr.Dot(pf, e2);
+                const V off = Frame::Plus(Frame::Plus(pf, -pe1, e1), -pe2, e2);
+                if (fr.Dot(off, off) < thin * thin) continue; // P_F on the edge's line
+                const V pe = fr.UnitTimelike(Frame::Plus(Frame::Scaled(e1, pe1), pe2, e2));
+                // Places along the line, increasing towards b (tanh of the
+                // distance from e1's point, ±1 at infinity).
+                auto place = [&](const V& x) { return fr.Dot(x, e2) / -fr.Dot(x, e1); };
+                const LD sa = place(a), sb = place(b), sp = pe2 / pe1;
+                const LD h = fr.Dot(pf, normal[e.other]); // > 0: P_F on the facet's side
                 const V toO = fr.Towards(pe, o);
                 const V toF = fr.Towards(pe, pf);
                 const LD a3 = fr.Angle(toF, toO);
                 for (int end = 0; end < 2; ++end) {
                     const int vi = end == 0 ? e.v1 : e.v2;
                     const V& v = vert[vi];
-                    const LD otherLambda = end == 0 ? lambda2 : lambda1;
                     if (!ideal[vi]) {
                         const V t = fr.Towards(pe, v);
-                        const LD tt = fr.Dot(t, t);
-                        if (tt < thin * thin) continue; // P_e at v
+                        if (fr.Dot(t, t) < thin * thin) continue; // P_e at v
                     }
+                    // Negative when P_e lies beyond v, away from the other end.
+                    const LD sv = end == 0 ? sa : sb, so = end == 0 ? sb : sa;
+                    const bool beyond = (sp - sv) * (so - sv) < 0;
                     const LD a1 = fr.Angle(fr.Towards(pf, pe), fr.Towards(pf, v));
                     const V u = fr.UnitSpacelike(fr.Towards(o, v));
                     const V x = Frame::Plus(Frame::Plus(pf, fr.Dot(pf, o), o), -fr.Dot(pf, u), u);
                     const V y = Frame::Plus(Frame::Plus(pe, fr.Dot(pe, o), o), -fr.Dot(pe, u), u);
                     const LD a2 = fr.Angle(x, y);
                     const LD piece = OrthoschemeVolume(a1, a2, a3);
-                    volume += ((h > 0) == (otherLambda > 0)) ? piece : -piece;
+                    volume += ((h > 0) != beyond) ? piece : -piece;
                 }
             }
         }
