@@ -36,7 +36,7 @@ namespace {
 // The first `count` roots (d, a, b, c) with a² + b² + c² = d² + 1 for the
 // smallest d that has that many.
 std::vector<Vect03BI> Roots(int count) {
-    for (long d = static_cast<long>(std::sqrt(count / 6.0)); ; ++d) {
+    for (long d = static_cast<long>(std::sqrt(count / 6.0));; ++d) {
         const long n = d * d + 1;
         std::vector<Vect03BI> roots;
         const long m = static_cast<long>(std::sqrt(static_cast<double>(n)));
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     {
         DirichletData03 picard;
         picard.DirM = {
-            M({{1, 0, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 0, 1}}),     // [[1,1],[0,1]]
-            M({{1, 0, 0, 0}, {0, 1, 0, 0}, {-1, 0, 1, 0}, {1, 0, -2, 1}}),   // [[1,i],[0,1]]
-            M({{0, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}}),    // [[0,-1],[1,0]]
+            M({{1, 0, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 0, 1}}),    // [[1,1],[0,1]]
+            M({{1, 0, 0, 0}, {0, 1, 0, 0}, {-1, 0, 1, 0}, {1, 0, -2, 1}}),  // [[1,i],[0,1]]
+            M({{0, 0, 0, 1}, {0, -1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}}),   // [[0,-1],[1,0]]
             M({{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}})}; // [[i,0],[0,-i]]
         picard.lastDirM = 3;
         picard.DirWLength = 10;
@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
         picard.QPoint = {BigInt(35), BigInt(2), BigInt(4), BigInt(20)};
         const ConeResult03 r = DirichletCone(picard, true);
         THyperbolicDomain<4> g;
-        const double seconds =
-            BestCpu(repeats, [&] { g = AnalyseHyperbolic<4>(r, picard); });
+        const double seconds = BestCpu(repeats, [&] { g = AnalyseHyperbolic<4>(r, picard); });
         std::printf("group: PSL(2,Z[i]), word length 10, %d facets, %d unpaired, volume %.15g: "
                     "%.4f s\n",
                     LiveCount<4>(r.ineqs), g.unpaired, g.volume, seconds);
@@ -169,8 +168,7 @@ int main(int argc, char** argv) {
     std::vector<VertexKind> kinds = VertexKinds<4>(hull, q, centre);
     const long finite = std::count(kinds.begin(), kinds.end(), VertexKind::Finite);
     double volume = 0;
-    const double seconds =
-        BestCpu(repeats, [&] { volume = HyperbolicVolume<4>(hull, q, centre); });
+    const double seconds = BestCpu(repeats, [&] { volume = HyperbolicVolume<4>(hull, q, centre); });
     std::printf("volume: %d facets, %d rays (%ld finite), volume %.15g: %.3f s\n",
                 LiveCount<4>(hull.ineqs), LiveCount<4>(hull.rays), finite, volume, seconds);
     return 0;
