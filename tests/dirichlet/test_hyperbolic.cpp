@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,35 @@ TEST(HyperbolicVolume, PolytopesOfR4) {
 TEST(HyperbolicVolume, PolygonsOfR3) {
     for (const auto& c : Polytopes3())
         CheckPolytope<3>(c);
+}
+
+// Many small facets, adjacent ones nearly coplanar: the hull of 5,002 points
+// near the sphere of Klein radius 1/2. Their edges' lines are poorly given by
+// the facets' normals; the volume must not depend on the centre.
+TEST(HyperbolicVolume, ManySmallFacets) {
+    std::mt19937_64 rng(12345);
+    std::normal_distribution<double> g;
+    VectArrayBIN<4> rays(5002);
+    for (auto& r : rays) {
+        const double x = g(rng), y = g(rng), z = g(rng);
+        const double len = std::sqrt(x * x + y * y + z * z);
+        r = V<4>({2000000, std::lround(1e6 * x / len), std::lround(1e6 * y / len),
+                  std::lround(1e6 * z / len)});
+    }
+    PolyhedralCone<4> engine;
+    ASSERT_EQ(engine.ComputePolyhedralCone(static_cast<int>(rays.size()) - 1, rays, false), "");
+    ConeResult<4> r;
+    r.CopyFrom(engine, InputType::Parametric);
+    ASSERT_EQ(LiveCount<4>(r.ineqs), 10000);
+    const MatrixBIN<4> q = Diag<4>({-1, 1, 1, 1});
+    const double first = HyperbolicVolume<4>(r, q, V<4>({1, 0, 0, 0}));
+    // Inside the ball of radius atanh(1/2) and a little below its volume.
+    EXPECT_LT(first, kPi * (std::sinh(2 * std::atanh(0.5)) - 2 * std::atanh(0.5)));
+    EXPECT_GT(first, 0.99 * kPi * (std::sinh(2 * std::atanh(0.5)) - 2 * std::atanh(0.5)));
+    for (const VectBIN<4>& centre : {V<4>({10, 1, 2, -1}), V<4>({100, -30, 20, -25})})
+        EXPECT_NEAR(HyperbolicVolume<4>(r, q, centre), first, 2e-12 * first) << Text<4>(centre);
+    EXPECT_NEAR(HyperbolicVolume<4>(r, Negated<4>(Diag<4>({-7, 7, 7, 7})), V<4>({1, 0, 0, 0})),
+                first, 2e-12 * first);
 }
 
 // ---- the vertex kinds and the signs of the form ----------------------------------
