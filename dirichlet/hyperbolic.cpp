@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -312,7 +313,7 @@ std::vector<VertexKind> VertexKinds(const ConeResult<N>& result, const MatrixBIN
     for (int j = 0; j < n; ++j) {
         const VectBIN<N>& r = result.rays.ee[j].comps;
         const int energy = sigma * Form<N>(q, r, r).Sign();
-        const int future = sigma * Form<N>(q, r, q0).Sign() < 0;
+        const bool future = sigma * Form<N>(q, r, q0).Sign() < 0;
         if (future && energy < 0)
             kinds[j] = VertexKind::Finite;
         else if (future && energy == 0)
@@ -321,226 +322,266 @@ std::vector<VertexKind> VertexKinds(const ConeResult<N>& result, const MatrixBIN
     return kinds;
 }
 
+namespace {
+
+// The unit normals of the facets (pointing inside), which rays are ideal, and
+// the centre, in the frame.
+template <int N> struct Measured {
+    using V = typename FloatFrame<N>::V;
+    std::vector<V> normal;
+    std::vector<bool> ideal;
+    V centre;
+
+    Measured(const ConeResult<N>& result, const MatrixBIN<N>& q, const FloatFrame<N>& fr,
+             const VectBIN<N>& c) {
+        for (int f = 0; f < LiveCount<N>(result.ineqs); ++f)
+            normal.push_back(fr.UnitSpacelike(fr.Normal(result.ineqs.ee[f].comps)));
+        for (int j = 0; j < LiveCount<N>(result.rays); ++j) {
+            const VectBIN<N>& r = result.rays.ee[j].comps;
+            ideal.push_back(Form<N>(q, r, r).IsZero());
+        }
+        centre = fr.UnitTimelike(fr.Point(c));
+    }
+};
+
+// Gauss–Bonnet: a polygon of k vertices has area (k - 2)π minus its angles,
+// those at infinity being 0.
+LD PolygonArea(const ConeResult<3>& result, const FloatFrame<3>& fr, const Measured<3>& m) {
+    const LD pi = std::numbers::pi_v<LD>;
+    const int nR = LiveCount<3>(result.rays);
+    LD angles = 0;
+    for (int j = 0; j < nR; ++j) {
+        const ElementN<3>& ray = result.rays.ee[j];
+        if (m.ideal[j] || KerCount<3>(ray) < 2) continue;
+        angles += pi - fr.Angle(m.normal[ray.ker[0]], m.normal[ray.ker[1]]);
+    }
+    return (nR - 2) * pi - angles;
+}
+
+// The cone over each facet F from the centre O is cut by the foot P_F of O on
+// F, the foot P_e of P_F on each edge e and e's ends v into orthoschemes
+// O P_F P_e v, each counted with the sign of P_F's side of e and of P_e's side
+// of v along e. Pieces thinner than the rounding are left out: their volume is
+// below it.
+LD PolyhedronVolume(const ConeResult<4>& result, const FloatFrame<4>& fr, const Measured<4>& m) {
+    using Frame = FloatFrame<4>;
+    using V = Frame::V;
+    const LD thin = 1e-15L;
+    const V& o = m.centre;
+    std::vector<V> vert;
+    for (int j = 0; j < LiveCount<4>(result.rays); ++j) {
+        const V r = fr.Point(result.rays.ee[j].comps);
+        V v = m.ideal[j] ? Frame::Scaled(r, -1.0L / fr.Dot(r, o)) : fr.UnitTimelike(r);
+        vert.push_back(fr.Dot(v, o) > 0 ? Frame::Scaled(v, -1.0L) : v);
+    }
+    const std::vector<std::vector<Edge>> edges = FacetEdges<4>(result);
+    LD volume = 0;
+    for (int f = 0; f < static_cast<int>(edges.size()); ++f) {
+        const V& nf = m.normal[f];
+        const V pf = fr.UnitTimelike(Frame::Plus(o, -fr.Dot(o, nf), nf));
+        for (const Edge& e : edges[f]) {
+            // The edge's line from its ends, which are exact: from the two
+            // facets' normals it would lose digits where they are nearly
+            // coplanar. e1, e2: an orthonormal basis of its plane.
+            const V& a = vert[e.v1];
+            const V& b = vert[e.v2];
+            const V e1 = fr.UnitTimelike(Frame::Plus(a, 1, b));
+            const V e2 = fr.UnitSpacelike(fr.Towards(e1, b));
+            const LD pe1 = -fr.Dot(pf, e1), pe2 = fr.Dot(pf, e2);
+            const V off = Frame::Plus(Frame::Plus(pf, -pe1, e1), -pe2, e2);
+            if (fr.Dot(off, off) < thin * thin) continue; // P_F on the edge's line
+            const V pe = fr.UnitTimelike(Frame::Plus(Frame::Scaled(e1, pe1), pe2, e2));
+            // Places along the line, increasing towards b (tanh of the
+            // distance from e1's point, ±1 at infinity).
+            auto place = [&](const V& x) { return fr.Dot(x, e2) / -fr.Dot(x, e1); };
+            const LD sa = place(a), sb = place(b), sp = pe2 / pe1;
+            const LD h = fr.Dot(pf, m.normal[e.other]); // > 0: P_F on the facet's side
+            const V toO = fr.Towards(pe, o);
+            const V toF = fr.Towards(pe, pf);
+            const LD a3 = fr.Angle(toF, toO);
+            for (int end = 0; end < 2; ++end) {
+                const int vi = end == 0 ? e.v1 : e.v2;
+                const V& v = vert[vi];
+                if (!m.ideal[vi]) {
+                    const V t = fr.Towards(pe, v);
+                    if (fr.Dot(t, t) < thin * thin) continue; // P_e at v
+                }
+                // Negative when P_e lies beyond v, away from the other end.
+                const LD sv = end == 0 ? sa : sb, so = end == 0 ? sb : sa;
+                const bool beyond = (sp - sv) * (so - sv) < 0;
+                const LD a1 = fr.Angle(fr.Towards(pf, pe), fr.Towards(pf, v));
+                const V u = fr.UnitSpacelike(fr.Towards(o, v));
+                const V x = Frame::Plus(Frame::Plus(pf, fr.Dot(pf, o), o), -fr.Dot(pf, u), u);
+                const V y = Frame::Plus(Frame::Plus(pe, fr.Dot(pe, o), o), -fr.Dot(pe, u), u);
+                const LD a2 = fr.Angle(x, y);
+                const LD piece = OrthoschemeVolume(a1, a2, a3);
+                volume += ((h > 0) != beyond) ? piece : -piece;
+            }
+        }
+    }
+    return volume;
+}
+
+} // namespace
+
 template <int N>
 double HyperbolicVolume(const ConeResult<N>& result, const MatrixBIN<N>& q,
                         const VectBIN<N>& centre) {
-    using Frame = FloatFrame<N>;
-    using V = typename Frame::V;
     const OrthogonalBasis<N> basis = Orthogonalise<N>(q);
     const int sigma = basis.complete ? SignOf<N>(basis) : 0;
     if (sigma == 0) return 0;
-    const Frame fr(q, basis, sigma);
-    const LD pi = std::numbers::pi_v<LD>;
-    const V o = fr.UnitTimelike(fr.Point(centre));
-
-    const int nF = LiveCount<N>(result.ineqs);
-    const int nR = LiveCount<N>(result.rays);
-    std::vector<V> normal(nF);
-    for (int f = 0; f < nF; ++f)
-        normal[f] = fr.UnitSpacelike(fr.Normal(result.ineqs.ee[f].comps));
-    std::vector<bool> ideal(nR);
-    for (int j = 0; j < nR; ++j) {
-        const VectBIN<N>& r = result.rays.ee[j].comps;
-        ideal[j] = Form<N>(q, r, r).IsZero();
-    }
-
-    if constexpr (N == 3) {
-        // Gauss–Bonnet: a polygon of k vertices has area (k - 2)π minus its
-        // angles, those at infinity being 0.
-        LD angles = 0;
-        for (int j = 0; j < nR; ++j) {
-            const ElementN<N>& ray = result.rays.ee[j];
-            if (ideal[j] || KerCount<N>(ray) < 2) continue;
-            const V& a = normal[ray.ker[0]];
-            const V& b = normal[ray.ker[1]];
-            angles += pi - fr.Angle(a, b);
-        }
-        return static_cast<double>((nR - 2) * pi - angles);
-    } else {
-        // The cone over each facet F from the centre O is cut by the foot P_F
-        // of O on F, the foot P_e of P_F on each edge e and e's ends v into
-        // orthoschemes O P_F P_e v, each counted with the sign of P_F's side
-        // of e and of P_e's side of v along e. Pieces thinner than the
-        // rounding are left out: their volume is below it.
-        const LD thin = 1e-15L;
-        std::vector<V> vert(nR);
-        for (int j = 0; j < nR; ++j) {
-            const V r = fr.Point(result.rays.ee[j].comps);
-            vert[j] = ideal[j] ? Frame::Scaled(r, -1.0L / fr.Dot(r, o)) : fr.UnitTimelike(r);
-            if (fr.Dot(vert[j], o) > 0) vert[j] = Frame::Scaled(vert[j], -1.0L);
-        }
-        const std::vector<std::vector<Edge>> edges = FacetEdges<N>(result);
-        LD volume = 0;
-        for (int f = 0; f < nF; ++f) {
-            const V& nf = normal[f];
-            const V pf = fr.UnitTimelike(Frame::Plus(o, -fr.Dot(o, nf), nf));
-            for (const Edge& e : edges[f]) {
-                // The edge's line from its ends, which are exact: from the two
-                // facets' normals it would lose digits where they are nearly
-                // coplanar. e1, e2: an orthonormal basis of its plane.
-                const V& a = vert[e.v1];
-                const V& b = vert[e.v2];
-                const V e1 = fr.UnitTimelike(Frame::Plus(a, 1, b));
-                const V e2 = fr.UnitSpacelike(fr.Towards(e1, b));
-                const LD pe1 = -fr.Dot(pf, e1), pe2 = fr.Dot(pf, e2);
-                const V off = Frame::Plus(Frame::Plus(pf, -pe1, e1), -pe2, e2);
-                if (fr.Dot(off, off) < thin * thin) continue; // P_F on the edge's line
-                const V pe = fr.UnitTimelike(Frame::Plus(Frame::Scaled(e1, pe1), pe2, e2));
-                // Places along the line, increasing towards b (tanh of the
-                // distance from e1's point, ±1 at infinity).
-                auto place = [&](const V& x) { return fr.Dot(x, e2) / -fr.Dot(x, e1); };
-                const LD sa = place(a), sb = place(b), sp = pe2 / pe1;
-                const LD h = fr.Dot(pf, normal[e.other]); // > 0: P_F on the facet's side
-                const V toO = fr.Towards(pe, o);
-                const V toF = fr.Towards(pe, pf);
-                const LD a3 = fr.Angle(toF, toO);
-                for (int end = 0; end < 2; ++end) {
-                    const int vi = end == 0 ? e.v1 : e.v2;
-                    const V& v = vert[vi];
-                    if (!ideal[vi]) {
-                        const V t = fr.Towards(pe, v);
-                        if (fr.Dot(t, t) < thin * thin) continue; // P_e at v
-                    }
-                    // Negative when P_e lies beyond v, away from the other end.
-                    const LD sv = end == 0 ? sa : sb, so = end == 0 ? sb : sa;
-                    const bool beyond = (sp - sv) * (so - sv) < 0;
-                    const LD a1 = fr.Angle(fr.Towards(pf, pe), fr.Towards(pf, v));
-                    const V u = fr.UnitSpacelike(fr.Towards(o, v));
-                    const V x = Frame::Plus(Frame::Plus(pf, fr.Dot(pf, o), o), -fr.Dot(pf, u), u);
-                    const V y = Frame::Plus(Frame::Plus(pe, fr.Dot(pe, o), o), -fr.Dot(pe, u), u);
-                    const LD a2 = fr.Angle(x, y);
-                    const LD piece = OrthoschemeVolume(a1, a2, a3);
-                    volume += ((h > 0) != beyond) ? piece : -piece;
-                }
-            }
-        }
-        return static_cast<double>(volume);
-    }
+    const FloatFrame<N> fr(q, basis, sigma);
+    const Measured<N> m(result, q, fr, centre);
+    if constexpr (N == 3)
+        return static_cast<double>(PolygonArea(result, fr, m));
+    else
+        return static_cast<double>(PolyhedronVolume(result, fr, m));
 }
 
-template <int N>
-std::vector<TFacetPairing<N>> PairFacets(const ConeResult<N>& result,
-                                         const DirichletData<N>& data) {
-    using Vect = VectBIN<N>;
-    using Matrix = MatrixBIN<N>;
-    const int nF = LiveCount<N>(result.ineqs);
-    std::vector<TFacetPairing<N>> pairing(nF);
-    if (nF == 0 || data.lastDirM < 0) return pairing;
-    std::unordered_map<std::string, int> facetOf;
-    for (int f = 0; f < nF; ++f)
-        facetOf.emplace(KeyOf<N>(result.ineqs.ee[f].comps), f);
-    const Matrix& q = data.QForm;
-    const Vect& q0 = data.QPoint;
-    const bool conj = data.withExtConj;
-    const int n = data.lastDirM + 1;
+namespace {
 
-    // The ball level by level, each point (with C: each element) once, in
-    // the order of the words of the driver's first-letter-first action: the
-    // first word reaching a point is then the shortest and, among those, the
-    // first by its letters. The tree of those words holds one letter a point.
+// The facets by their 1-forms.
+template <int N> class FacetIndex {
+  public:
+    explicit FacetIndex(const ConeResult<N>& result) {
+        for (int f = 0; f < LiveCount<N>(result.ineqs); ++f)
+            index_.emplace(KeyOf<N>(result.ineqs.ee[f].comps), f);
+    }
+    // The facet whose 1-form is Q·v made as the driver makes it; -1: none.
+    int Of(const MatrixBIN<N>& q, const VectBIN<N>& q0, const VectBIN<N>& v) const {
+        VectBIN<N> a;
+        if (!SideForm<N>(q, q0, v, a)) return -1;
+        const auto it = index_.find(KeyOf<N>(a));
+        return it == index_.end() ? -1 : it->second;
+    }
+
+  private:
+    std::unordered_map<std::string, int> index_;
+};
+
+// C^-1·p into h when it is integral.
+template <int N>
+bool Conjugated(const DirichletData<N>& data, const MatrixBIN<N>& p, MatrixBIN<N>& h) {
+    MatrixBIN<N> t;
+    MatMulBI<N>(t, data.Adjoint, p);
+    for (int r = 0; r < N; ++r)
+        for (int s = 0; s < N; ++s) {
+            if (!Divisible(t[r][s], data.det)) return false;
+            DivExact(h[r][s], t[r][s], data.det);
+        }
+    return true;
+}
+
+// The first word of every facet: the ball level by level, each point (with C:
+// each element w·C) once, in the order of the words of the driver's
+// first-letter-first action. The first word reaching a point is then the
+// shortest and, among those, the first by its letters, and its prefix is the
+// first word of the prefix's point: a tree of one letter a point holds them.
+// Ends at the level that gives the last facet its word.
+template <int N, bool Conj>
+std::vector<std::vector<int>> FirstWords(const DirichletData<N>& data, const FacetIndex<N>& facets,
+                                         int nF) {
+    using Point = std::conditional_t<Conj, MatrixBIN<N>, VectBIN<N>>;
     struct Node {
         int parent;
         int letter;
     };
+    const VectBIN<N>& q0 = data.QPoint;
     std::vector<Node> nodes{{-1, -1}};
     std::vector<int> facetNode(nF, -1);
     int found = 0;
-    auto match = [&](const Vect& image, int node) {
-        Vect v, a;
-        for (int s = 0; s < N; ++s)
-            v[s] = q0[s] - image[s];
-        if (!SideForm<N>(q, q0, v, a)) return;
-        const auto it = facetOf.find(KeyOf<N>(a));
-        if (it != facetOf.end() && facetNode[it->second] < 0) {
-            facetNode[it->second] = node;
-            ++found;
-        }
-    };
-    // h = C^-1·P when integral.
-    Matrix h, t;
-    auto conjugate = [&](const Matrix& p) {
-        MatMulBI<N>(t, data.Adjoint, p);
-        for (int r = 0; r < N; ++r)
-            for (int s = 0; s < N; ++s) {
-                if (!Divisible(t[r][s], data.det)) return false;
-                DivExact(h[r][s], t[r][s], data.det);
-            }
-        return true;
-    };
-    if (conj) {
-        std::vector<std::pair<int, Matrix>> frontier{{0, data.ConjMap}}, next;
-        std::unordered_set<std::string> seen{KeyOf<N>(data.ConjMap)};
-        Matrix image;
-        Vect point;
-        for (int level = 1; level <= data.DirWLength && found < nF; ++level) {
-            for (const auto& [node, p] : frontier)
-                for (int i = 0; i < n; ++i) {
+    Point centre;
+    if constexpr (Conj)
+        centre = data.ConjMap;
+    else
+        centre = q0;
+    std::vector<std::pair<int, Point>> frontier{{0, centre}}, next;
+    std::unordered_set<std::string> seen{KeyOf<N>(centre)};
+    Point image;
+    MatrixBIN<N> h;
+    VectBIN<N> moved, v;
+    for (int level = 1; level <= data.DirWLength && found < nF; ++level) {
+        for (const auto& [node, p] : frontier)
+            for (int i = 0; i <= data.lastDirM; ++i) {
+                if constexpr (Conj)
                     MatMulBI<N>(image, data.DirM[i], p);
-                    if (!seen.insert(KeyOf<N>(image)).second) continue;
-                    nodes.push_back({node, i});
-                    if (conjugate(image)) {
-                        MatVectBI<N>(h, q0, point);
-                        match(point, static_cast<int>(nodes.size()) - 1);
-                    }
-                    if (level < data.DirWLength)
-                        next.emplace_back(static_cast<int>(nodes.size()) - 1, image);
-                }
-            std::swap(frontier, next);
-            next.clear();
-        }
-    } else {
-        std::vector<std::pair<int, Vect>> frontier{{0, q0}}, next;
-        std::unordered_set<std::string> seen{KeyOf<N>(q0)};
-        Vect image;
-        for (int level = 1; level <= data.DirWLength && found < nF; ++level) {
-            for (const auto& [node, p] : frontier)
-                for (int i = 0; i < n; ++i) {
+                else
                     MatVectBI<N>(data.DirM[i], p, image);
-                    if (!seen.insert(KeyOf<N>(image)).second) continue;
-                    nodes.push_back({node, i});
-                    match(image, static_cast<int>(nodes.size()) - 1);
-                    if (level < data.DirWLength)
-                        next.emplace_back(static_cast<int>(nodes.size()) - 1, image);
+                if (!seen.insert(KeyOf<N>(image)).second) continue;
+                const int self = static_cast<int>(nodes.size());
+                nodes.push_back({node, i});
+                bool counts = true;
+                if constexpr (Conj) {
+                    counts = Conjugated<N>(data, image, h);
+                    if (counts) MatVectBI<N>(h, q0, moved);
+                } else {
+                    moved = image;
                 }
-            std::swap(frontier, next);
-            next.clear();
-        }
+                if (counts) {
+                    for (int s = 0; s < N; ++s)
+                        v[s] = q0[s] - moved[s];
+                    const int f = facets.Of(data.QForm, q0, v);
+                    if (f >= 0 && facetNode[f] < 0) {
+                        facetNode[f] = self;
+                        ++found;
+                    }
+                }
+                if (level < data.DirWLength) next.emplace_back(self, image);
+            }
+        std::swap(frontier, next);
+        next.clear();
     }
+    std::vector<std::vector<int>> words(nF);
+    for (int f = 0; f < nF; ++f)
+        for (int k = facetNode[f]; k > 0; k = nodes[k].parent)
+            words[f].insert(words[f].begin(), nodes[k].letter);
+    return words;
+}
 
-    Matrix adj;
+// The element of a word acting on the base point: g[ik]···g[i1], with C
+// C^-1·g[ik]···g[i1]·C.
+template <int N>
+MatrixBIN<N> ElementOf(const DirichletData<N>& data, const std::vector<int>& word) {
+    MatrixBIN<N> w = IdentityBI<N>(), t;
+    for (int letter : word) {
+        MatMulBI<N>(t, data.DirM[letter], w);
+        w = t;
+    }
+    if (!data.withExtConj) return w;
+    MatMulBI<N>(t, w, data.ConjMap);
+    Conjugated<N>(data, t, w);
+    return w;
+}
+
+} // namespace
+
+template <int N>
+std::vector<TFacetPairing<N>> PairFacets(const ConeResult<N>& result,
+                                         const DirichletData<N>& data) {
+    const int nF = LiveCount<N>(result.ineqs);
+    std::vector<TFacetPairing<N>> pairing(nF);
+    if (nF == 0 || data.lastDirM < 0) return pairing;
+    const FacetIndex<N> facets(result);
+    std::vector<std::vector<int>> words = data.withExtConj ? FirstWords<N, true>(data, facets, nF)
+                                                           : FirstWords<N, false>(data, facets, nF);
+    MatrixBIN<N> adj;
     BigInt det;
-    Vect back, diff;
+    VectBIN<N> back, v;
     for (int f = 0; f < nF; ++f) {
-        if (facetNode[f] < 0) continue;
+        if (words[f].empty()) continue;
         TFacetPairing<N>& p = pairing[f];
-        for (int k = facetNode[f]; nodes[k].parent >= 0; k = nodes[k].parent)
-            p.word.insert(p.word.begin(), nodes[k].letter);
-        Matrix w = IdentityBI<N>();
-        for (int letter : p.word) {
-            MatMulBI<N>(t, data.DirM[letter], w);
-            w = t;
-        }
-        if (conj) {
-            Matrix wc;
-            MatMulBI<N>(wc, w, data.ConjMap);
-            conjugate(wc);
-            p.element = h;
-        } else {
-            p.element = w;
-        }
+        p.word = std::move(words[f]);
+        p.element = ElementOf<N>(data, p.word);
         // h^-1·q0 = adj(h)·q0 / det(h), so q0 - h^-1·q0 has the direction
-        // of det(h)·q0 - adj(h)·q0 or its opposite, which SideForm settles.
+        // of det(h)·q0 - adj(h)·q0 or its opposite, which the 1-form's sign
+        // settles.
         AdjointBI<N>(p.element, adj, det);
-        MatVectBI<N>(adj, q0, back);
+        MatVectBI<N>(adj, data.QPoint, back);
         for (int s = 0; s < N; ++s) {
-            Mul(diff[s], det, q0[s]);
-            diff[s] -= back[s];
+            Mul(v[s], det, data.QPoint[s]);
+            v[s] -= back[s];
         }
-        Vect a;
-        if (SideForm<N>(q, q0, diff, a)) {
-            const auto it = facetOf.find(KeyOf<N>(a));
-            if (it != facetOf.end()) p.partner = it->second;
-        }
+        p.partner = facets.Of(data.QForm, data.QPoint, v);
     }
     return pairing;
 }
