@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <random>
 #include <string>
@@ -21,6 +20,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kCatalan = 0.915965594177219015054603514932384110774;
+// Humbert's covolume of PSL(2, Z[ω]): 3^(3/2)·ζ(2)·L(2, χ_-3)/(4π²).
+constexpr double kEisensteinCovolume = 0.16915693440160894216;
 
 template <int N> VectBIN<N> V(std::initializer_list<long> c) {
     VectBIN<N> v;
@@ -143,41 +144,66 @@ template <int N> MatrixBIN<N> Shear() {
 
 // ---- the groups --------------------------------------------------------------
 
-// PSL(2, Z[i]) on the Hermitian matrices X = [[a, b + ci], [b - ci, d]] as
-// (a, b, c, d), by X -> g·X·g*; the form is 2·det X.
-using Gauss = std::complex<long>;
-MatrixBIN<4> HermitianAction(Gauss a, Gauss b, Gauss c, Gauss d) {
-    const std::array<std::array<Gauss, 2>, 2> g{{{a, b}, {c, d}}};
-    const Gauss i(0, 1);
-    const std::array<std::array<std::array<Gauss, 2>, 2>, 4> basis{{
-        {{{1, 0}, {0, 0}}},
-        {{{0, 1}, {1, 0}}},
-        {{{0, i}, {-i, 0}}},
-        {{{0, 0}, {0, 1}}},
+// Bianchi groups PSL(2, O) for O = Z[θ], θ² = p + q·θ: on the Hermitian
+// matrices X = [[a, z], [z̄, d]], z = x + y·θ, as (a, x, y, d), by
+// X -> g·X·g*; the form is 2·det X = 2ad - 2(x² + qxy - py²).
+struct Quadratic {
+    long p, q;
+};
+struct Integer { // x + y·θ
+    long x = 0, y = 0;
+};
+
+MatrixBIN<4> HermitianAction(Quadratic o, std::array<std::array<Integer, 2>, 2> g) {
+    auto mul = [&](Integer a, Integer b) {
+        return Integer{a.x * b.x + o.p * a.y * b.y, a.x * b.y + a.y * b.x + o.q * a.y * b.y};
+    };
+    auto conj = [&](Integer a) { return Integer{a.x + o.q * a.y, -a.y}; }; // θ̄ = q - θ
+    const Integer zero, one{1, 0}, theta{0, 1};
+    const std::array<std::array<std::array<Integer, 2>, 2>, 4> basis{{
+        {{{one, zero}, {zero, zero}}},
+        {{{zero, one}, {one, zero}}},
+        {{{zero, theta}, {conj(theta), zero}}},
+        {{{zero, zero}, {zero, one}}},
     }};
     MatrixBIN<4> m;
     for (int col = 0; col < 4; ++col) {
-        const auto& x = basis[col];
-        std::array<std::array<Gauss, 2>, 2> y{};
+        std::array<std::array<Integer, 2>, 2> y{};
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s)
                 for (int k = 0; k < 2; ++k)
-                    for (int l = 0; l < 2; ++l)
-                        y[r][s] += g[r][k] * x[k][l] * std::conj(g[s][l]);
-        m[0][col] = y[0][0].real();
-        m[1][col] = y[0][1].real();
-        m[2][col] = y[0][1].imag();
-        m[3][col] = y[1][1].real();
+                    for (int l = 0; l < 2; ++l) {
+                        const Integer t = mul(mul(g[r][k], basis[col][k][l]), conj(g[s][l]));
+                        y[r][s] = {y[r][s].x + t.x, y[r][s].y + t.y};
+                    }
+        m[0][col] = y[0][0].x;
+        m[1][col] = y[0][1].x;
+        m[2][col] = y[0][1].y;
+        m[3][col] = y[1][1].x;
     }
     return m;
 }
 
-DirichletData<4> Picard(int wLen) {
-    const Gauss i(0, 1);
-    return Data<4>({HermitianAction(1, 1, 0, 1), HermitianAction(1, i, 0, 1),
-                    HermitianAction(0, -1, 1, 0), HermitianAction(i, 0, 0, -i)},
+// The generators [[1, 1], [0, 1]], [[1, θ], [0, 1]], [[0, -1], [1, 0]] and
+// diag(u, u^-1) for a unit u: their positive words reach the whole group.
+DirichletData<4> Bianchi(Quadratic o, Integer u, Integer uInverse, int wLen) {
+    const Integer zero, one{1, 0}, theta{0, 1};
+    return Data<4>({HermitianAction(o, {{{one, one}, {zero, one}}}),
+                    HermitianAction(o, {{{one, theta}, {zero, one}}}),
+                    HermitianAction(o, {{{zero, {-1, 0}}, {one, zero}}}),
+                    HermitianAction(o, {{{u, zero}, {zero, uInverse}}})},
                    wLen, V<4>({35, 2, 4, 20}),
-                   M<4>({{0, 0, 0, 1}, {0, -2, 0, 0}, {0, 0, -2, 0}, {1, 0, 0, 0}}));
+                   M<4>({{0, 0, 0, 1}, {0, -2, -o.q, 0}, {0, -o.q, 2 * o.p, 0}, {1, 0, 0, 0}}));
+}
+
+// PSL(2, Z[i]): u = i.
+DirichletData<4> Picard(int wLen) {
+    return Bianchi({-1, 0}, {0, 1}, {0, -1}, wLen);
+}
+
+// PSL(2, Z[ω]), ω² = -1 - ω: u = ω, u^-1 = ω² = -1 - ω.
+DirichletData<4> Eisenstein(int wLen) {
+    return Bianchi({-1, -1}, {0, 1}, {-1, -1}, wLen);
 }
 
 // PSL(2, Z) on binary quadratic forms (a, b, c) by substitution; the form is
@@ -718,6 +744,7 @@ TEST(HyperbolicGroups, R4) {
     std::vector<GroupCase<4>> cases;
     cases.push_back({"Picard group", Picard(5), 12, 13, 1, kCatalan / 3, 6, 0});
     cases.push_back({"Picard group, short words", Picard(2), 9, 13, 1, -1, 5, 4});
+    cases.push_back({"Eisenstein group", Eisenstein(4), 5, 5, 1, kEisensteinCovolume, 1, 0});
     cases.push_back({"Picard group without S", Without(Picard(3), 2), 6, 6, 0, 0, 4, 0});
     {
         GroupCase<4> c{"Picard group conjugated", Picard(5), 12, 13, 1, kCatalan / 3, 6, 0};
