@@ -10,7 +10,7 @@ packages=(
   # make test-sanitize and make fuzz: clang with its sanitizers and libFuzzer,
   # llvm-symbolizer for readable reports
   clang libclang-rt-dev llvm
-  libgmp-dev libpng-dev
+  libgmp-dev libpng-dev libgsl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   pybind11-dev python3-dev
