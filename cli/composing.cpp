@@ -35,8 +35,9 @@ std::string DimensionsText(int n, int d, int pDim) {
            " and a linear span of dimension " + std::to_string(pDim + 1);
 }
 
-TJsonExtras JsonExtras(const PolytopeData* poly) {
+TJsonExtras JsonExtras(const PolytopeData* poly, const std::string& hyperbolic) {
     TJsonExtras x;
+    x.hyperbolic = hyperbolic;
     if (poly) {
         x.edgeRays = &poly->edgesListR;
         x.edgeFacets = &poly->edgesListI;
@@ -96,16 +97,22 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
         throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
-    if (json) out.text = WriteJson<N>(r, JsonExtras(after.extracted ? &poly : nullptr));
+    if (json)
+        out.text = WriteJson<N>(r, JsonExtras(after.extracted ? &poly : nullptr, c.hyperbolicJson));
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
         out.text = std::move(after.report.text);
+        if (!c.hyperbolicReport.empty()) {
+            if (!out.text.empty() && out.text.back() == '\n') out.text.pop_back();
+            out.text += c.hyperbolicReport + '\n';
+        }
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);
     if (!c.optimum.empty()) notes.push_back(c.optimum);
     if (r.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(r.words));
+    if (c.grownLength > 0) notes.push_back("word length reached: " + std::to_string(c.grownLength));
     if (r.distinctPoints >= 0)
         notes.push_back((r.distinctElements ? "distinct elements: " : "distinct points: ") +
                         std::to_string(r.distinctPoints));

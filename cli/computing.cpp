@@ -11,10 +11,12 @@
 #include "core/reader.h"
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
+#include "dirichlet/hyperbolic.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
 #include "model/engine_input.h"
 #include "polycone/compute.h"
+#include "report/hyperbolic_text.h"
 
 #include <cstdint>
 #include <string>
@@ -141,6 +143,28 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     TProgress progress(ShowProgress(o), o.orbit ? "the ball" : "words", true);
     int64_t words = 0;
     if (!o.orbit && CountWords(data.lastDirM + 1, data.DirWLength, words)) progress.SetTotal(words);
+    // The ball grows until the domain it gives has finite volume, every facet
+    // paired, and was the same one level before.
+    TGrowUntil<N> growUntil;
+    std::vector<VectBIN<N>> previous;
+    if (o.autoWordLength) {
+        const std::string why = HyperbolicRefusal<N>(data);
+        if (!why.empty())
+            throw Failure{path + ": --word-length auto needs hyperbolic data: " + why};
+        data.DirWLength = o.maxWordLength;
+        growUntil = [&](const ConeResult<N>& cone, int radius) {
+            std::vector<VectBIN<N>> facets;
+            for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
+                facets.push_back(cone.ineqs.ee[f].comps);
+            const bool same = facets == previous;
+            previous = std::move(facets);
+            if (!same) return false;
+            DirichletData<N> ball = data;
+            ball.DirWLength = radius;
+            const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(cone, ball);
+            return domain.finiteVolume && domain.unpaired == 0;
+        };
+    }
     TSharedRun shared;
     TComputeOptions options{.sortAfter = o.sortAfter,
                             .threads = o.threads,
@@ -152,9 +176,20 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
             if (pausePhase) TestPause("computing");
             progress.Update(f);
         };
-    out.result = Computed(progress, path, [&] { return ComputeDirichlet<N>(data, options); });
+    out.result =
+        Computed(progress, path, [&] { return ComputeDirichlet<N>(data, options, growUntil); });
+    if (o.autoWordLength) out.grownLength = out.result.wordLength;
     CheckPoint(path);
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
+    const bool report = o.format == TOutputFormat::Report, json = o.format == TOutputFormat::Json;
+    if ((report || json) && HyperbolicRefusal<N>(data).empty()) {
+        DirichletData<N> ball = data;
+        ball.DirWLength = out.result.wordLength;
+        const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(out.result, ball);
+        if (report) out.hyperbolicReport = HyperbolicReportText<N>(domain, true);
+        if (json) out.hyperbolicJson = HyperbolicJson<N>(domain, "    ");
+        CheckPoint(path);
+    }
 }
 
 template void ComputeFromVectors<4>(TInput&, const TOptions&, const std::string&, TComputed<4>&);

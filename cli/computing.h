@@ -16,6 +16,11 @@ template <int N> struct TComputed {
     ConeResult<N> result; // the user's cone, as the document keeps it
     std::string cdd;      // --format cdd, ine or ext: the representations
     std::string optimum;  // a cdd file's linear program, solved
+    // Hyperbolic Dirichlet data: the report's section 8 (LF line ends) and
+    // the JSON object; "" otherwise.
+    std::string hyperbolicReport;
+    std::string hyperbolicJson;
+    int grownLength = 0; // --word-length auto: the radius reached
 };
 
 template <int N>

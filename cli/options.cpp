@@ -2,6 +2,8 @@
 
 #include "cli/options.h"
 
+#include "dirichlet/dirichlet_data.h"
+
 #include <optional>
 #include <string>
 
@@ -9,7 +11,8 @@ namespace pc {
 
 const char* const kUsageText =
     "usage: polycone-cli [--format FORMAT] [-o FILE] [--sort-before] [--sort-after]\n"
-    "                    [--threads N] [--orbit] [--png FILE [--size PIXELS] [--cube]]\n"
+    "                    [--threads N] [--orbit [--word-length auto [--max-word-length K]]]\n"
+    "                    [--png FILE [--size PIXELS] [--cube]]\n"
     "                    [--progress | --quiet] [--input-format t!k|ine|ext] FILE|-\n"
     "       polycone-cli --version\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
@@ -117,6 +120,13 @@ TOptions ParseOptions(int argc, char** argv) {
         } else if (arg == "--orbit") {
             noValue();
             o.orbit = true;
+        } else if (arg == "--word-length") {
+            const std::string v = takeValue();
+            if (v != "auto") throw UsageError{"--word-length takes auto, not '" + v + "'"};
+            o.autoWordLength = true;
+        } else if (arg == "--max-word-length") {
+            o.maxWordLength = ParseBounded(arg, takeValue(), 1, kMaxGrownWordLength);
+            o.maxWordLengthGiven = true;
         } else if (arg == "--png") {
             o.png = takeValue();
             if (o.png.empty()) throw UsageError{"--png needs a file name"};
@@ -155,6 +165,9 @@ TOptions ParseOptions(int argc, char** argv) {
     if (o.png.empty() && (o.sizeGiven || o.cube))
         throw UsageError{"--size and --cube go with --png"};
     if (!o.png.empty() && o.png == o.output) throw UsageError{"--png and -o name the same file"};
+    if (o.autoWordLength && !o.orbit) throw UsageError{"--word-length auto goes with --orbit"};
+    if (o.maxWordLengthGiven && !o.autoWordLength)
+        throw UsageError{"--max-word-length goes with --word-length auto"};
     return o;
 }
 

@@ -24,6 +24,11 @@ struct TOptions {
     bool sortAfter = false;
     int threads = 0;    // 0: one per logical processor
     bool orbit = false; // Dirichlet: each point of the ball once instead of every word
+    // --word-length auto: the ball grows until the hyperbolic domain is
+    // complete, up to maxWordLength.
+    bool autoWordLength = false;
+    int maxWordLength = 30;
+    bool maxWordLengthGiven = false;
     std::string png;
     int size = 496;
     bool sizeGiven = false;

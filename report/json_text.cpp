@@ -97,7 +97,9 @@ template <int N> std::string WriteJson(const ConeResult<N>& r, const TJsonExtras
     const int rays = std::min<int>(LiveCount<N>(r.rays), r.energies.size());
     for (int i = 0; i < rays; ++i)
         out += (i == 0 ? "" : ", ") + JsonInteger(r.energies[i]);
-    out += "]\n  }\n}\n";
+    out += "]";
+    if (!x.hyperbolic.empty()) out += ",\n    \"hyperbolic\": " + x.hyperbolic;
+    out += "\n  }\n}\n";
     return out;
 }
 
