@@ -33,6 +33,17 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     TestPause("writing");
     CheckPoint(path);
 
+    // Standard output before the renames: an interrupt while it is written
+    // leaves no file in place either (on a pipe, what the reader already got
+    // stays with it).
+    if (o.output.empty()) {
+        TestPause("printing");
+        CheckPoint(path);
+        const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
+        if (err == EINTR) throw Failure{path + ": Terminated by user"};
+        if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
+    }
+
     sigset_t signals, before;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -50,10 +61,6 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     if (!o.quiet)
         for (const std::string& note : notes)
             std::fprintf(stderr, "%s\n", note.c_str());
-    if (!o.output.empty()) return;
-    const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
-    if (err == EINTR) throw Failure{path + ": Terminated by user"};
-    if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
 }
 
 int PrintText(const std::string& text) {

@@ -49,11 +49,13 @@ const char* const kHelpText =
     "  -h, --help             print this help\n"
     "\n"
     "Exit status: 0 success; 1 reading, computing, drawing or writing failed\n"
-    "(standard output then stays empty and no file is left behind); 2 a usage\n"
-    "error.\n"
+    "(no file is left behind, and standard output stays empty unless the failure\n"
+    "comes while it is written: use -o for a file that is complete or not there);\n"
+    "2 a usage error.\n"
     "\n"
     "Example:\n"
-    "  polycone-cli --format ine cube.ext | scdd_gmp\n"
+    "  polycone-cli --format ine octahedron.ext | lrs\n"
+    "  polycone-cli --format ine -o octahedron.ine octahedron.ext && scdd_gmp octahedron.ine\n"
     "  polycone-cli --format stl -o cube.stl cube.t!k\n";
 
 } // namespace pc

@@ -75,6 +75,7 @@ TOutputs Compute(TInput& in, const TOptions& o, const std::string& path,
     return out;
 }
 
+int PrintHelp();
 int PrintVersion();
 
 int Run(int argc, char** argv) {
@@ -85,6 +86,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n%s", kProgram, e.message.c_str(), kUsageText);
         return kUsageError;
     }
+    if (o.help) return PrintHelp();
     if (o.version) return PrintVersion();
     // The name of the input in messages.
     const std::string name = o.file == "-" ? "standard input" : o.file;
@@ -128,9 +130,7 @@ int main(int argc, char** argv) {
     JoinProcesses(argc, argv);
     int status = kSuccess;
     try {
-        const bool help =
-            argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-        status = help ? PrintHelp() : Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const TLeaveQuietly& leave) {
         status = leave.status;
     }

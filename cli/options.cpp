@@ -74,6 +74,14 @@ bool IsMesh(TOutputFormat format) {
 
 TOptions ParseOptions(int argc, char** argv) {
     TOptions o;
+    // --help and --version answer wherever they stand among the options,
+    // whatever else the command line holds.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        const std::string arg = argv[i];
+        o.help = arg == "--help" || arg == "-h";
+        o.version = arg == "--version";
+        if (o.help || o.version) return o;
+    }
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

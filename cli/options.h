@@ -36,6 +36,7 @@ struct TOptions {
     bool progress = false; // --progress: the display even when stderr is no terminal
     bool quiet = false;    // --quiet: neither the display nor the status lines
     bool version = false;  // --version: print the versions, nothing else
+    bool help = false;     // --help: print the help, nothing else
     std::optional<TInputFormat> inputFormat; // forced by --input-format; else by content
     std::string file;                        // "-": standard input
 };

@@ -20,7 +20,8 @@ const char* KindName(VertexKind k) {
     return "beyond infinity";
 }
 
-template <int N> std::string MatrixText(const MatrixBIN<N>& m, std::string (*number)(const BigInt&)) {
+template <int N>
+std::string MatrixText(const MatrixBIN<N>& m, std::string (*number)(const BigInt&)) {
     std::string out = "[";
     for (int i = 0; i < N; ++i) {
         out += i == 0 ? "[" : ", [";
@@ -52,14 +53,15 @@ template <int N> std::string HyperbolicReportText(const THyperbolicDomain<N>& d,
         ++counts[static_cast<int>(k)];
     // After the lists of the report: six in R^3, seven in R^4 (the seventh,
     // the edges, only when there are edges).
-    std::string out = eol + eol + (N == 4 ? "8" : "7") + ". THE DIRICHLET DOMAIN IN THE HYPERBOLIC " +
+    std::string out = eol + eol + (N == 4 ? "8" : "7") +
+                      ". THE DIRICHLET DOMAIN IN THE HYPERBOLIC " +
                       (N == 4 ? "SPACE H^3" : "PLANE H^2") +
                       " (the form is Lorentzian, the generators preserve it and the base point "
                       "lies inside)" +
                       eol;
     out += "  Rays of list 4: " + std::to_string(counts[0]) + " finite, " +
-           std::to_string(counts[1]) + " ideal, " + std::to_string(counts[2]) +
-           " beyond infinity" + eol;
+           std::to_string(counts[1]) + " ideal, " + std::to_string(counts[2]) + " beyond infinity" +
+           eol;
     for (std::size_t r = 0; r < d.kinds.size(); ++r)
         out += "  " + std::to_string(r + 1) + ". " + KindName(d.kinds[r]) + eol;
     out += std::string("  Finite ") + (N == 4 ? "volume" : "area") + ": " +
@@ -99,8 +101,8 @@ std::string HyperbolicJson(const THyperbolicDomain<N>& d, const std::string& ind
         out += std::string(r == 0 ? "" : ", ") + "\"" + KindName(d.kinds[r]) + "\"";
     out += "],\n";
     out += in + "\"finite_volume\": " + (d.finiteVolume ? "true" : "false") + ",\n";
-    out += in + "\"" + (N == 4 ? "volume" : "area") + "\": " +
-           (d.finiteVolume ? "\"" + VolumeText(d) + "\"" : std::string("null")) + ",\n";
+    out += in + "\"" + (N == 4 ? "volume" : "area") +
+           "\": " + (d.finiteVolume ? "\"" + VolumeText(d) + "\"" : std::string("null")) + ",\n";
     out += in + "\"unpaired_facets\": " + std::to_string(d.unpaired) + ",\n";
     out += in + "\"facet_pairing\": [";
     for (std::size_t f = 0; f < d.pairing.size(); ++f) {

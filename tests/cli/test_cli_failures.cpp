@@ -262,6 +262,8 @@ TEST_F(CliFailures, InterruptInEveryPhase) {
         {"composing", SIGTERM, "cube.t!k", {"--png", "PNG", "-o", "OUT"}},
         {"writing", SIGINT, "cube.t!k", {"--png", "PNG", "--output", "OUT"}},
         {"writing", SIGTERM, "orthant.t!k", {}},
+        // The picture is complete, the report not yet printed: no picture.
+        {"printing", SIGINT, "cube.t!k", {"--png", "PNG"}},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -281,7 +283,8 @@ TEST_F(CliFailures, InterruptInEveryPhase) {
         TChild child(args, [phase] { setenv("POLYCONE_CLI_TEST_PAUSE", phase.c_str(), 1); });
         ASSERT_TRUE(child.WaitForError("paused at " + phase));
         // While the files are written, their temporary names stand next to them.
-        if (phase == "writing" && !c.options.empty()) {
+        if (phase != "reading" && phase != "computing" && phase != "composing" &&
+            !c.options.empty()) {
             EXPECT_GT(Listing(dir).size(), before.size());
         }
         child.Signal(c.signal);
