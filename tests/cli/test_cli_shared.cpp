@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,6 +140,58 @@ TEST_F(CliShared, HyperplanesDocumentOnRankZeroAlone) {
     EXPECT_EQ(shared.status, 0);
     EXPECT_EQ(shared.out, alone.out);
     EXPECT_EQ(shared.err, "");
+}
+
+// The shared objects a run loaded, by file name, as the dynamic loader lists
+// them on standard error under LD_DEBUG=files (those opened with dlopen too).
+std::vector<std::string> LoadedObjects(const std::string& err) {
+    std::vector<std::string> names;
+    for (std::size_t at = err.find("file="); at != std::string::npos;
+         at = err.find("file=", at + 1)) {
+        const std::size_t end = err.find_first_of(" \n", at);
+        const std::string path = err.substr(at + 5, end - at - 5);
+        names.push_back(path.substr(path.rfind('/') + 1));
+    }
+    return names;
+}
+
+bool AnyMpi(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        for (const char* mpi : {"libmpi", "libopen-pal", "libopen-rte", "polycone-cli-mpi"})
+            if (name.find(mpi) != std::string::npos) return true;
+    return false;
+}
+
+// A run that no launcher started with several ranks loads no MPI library,
+// not even when polycone-cli is built with MPI; under mpirun with two ranks
+// the MPI part is loaded (which also shows that the listing sees dlopen).
+TEST_F(CliShared, OnlyRunsOfSeveralRanksLoadMpi) {
+    struct TCase {
+        const char* how;
+        std::string command;
+        bool mpi;
+    };
+    const std::string run = std::string(POLYCONE_CLI) + " examples/cube.t!k";
+    std::vector<TCase> cases = {
+        {"alone", "LD_DEBUG=files " + run, false},
+        {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false},
+    };
+    if (WithMpi()) {
+        cases.push_back({"mpirun -np 1", kMpiexec + " -np 1 -x LD_DEBUG=files " + run, false});
+        cases.push_back({"mpirun -np 2", Mpirun(2) + "-x LD_DEBUG=files " + run, true});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        const TRun r = Shell(c.command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> loaded = LoadedObjects(r.err);
+        ASSERT_TRUE(std::find_if(loaded.begin(), loaded.end(),
+                                 [](const std::string& name) {
+                                     return name.rfind("libpolycone.so", 0) == 0;
+                                 }) != loaded.end())
+            << r.err;
+        EXPECT_EQ(AnyMpi(loaded), c.mpi) << r.err;
+    }
 }
 
 // mpirun passes standard input to rank 0 alone, which hands it on: a shared
