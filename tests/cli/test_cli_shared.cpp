@@ -177,8 +177,10 @@ TEST_F(CliShared, OnlyRunsOfSeveralRanksLoadMpi) {
         {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false},
     };
     if (WithMpi()) {
-        cases.push_back({"mpirun -np 1", kMpiexec + " -np 1 -x LD_DEBUG=files " + run, false});
-        cases.push_back({"mpirun -np 2", Mpirun(2) + "-x LD_DEBUG=files " + run, true});
+        // Through env rather than mpirun's -x, which Open MPI refuses beside
+        // OMPI_MCA_mca_base_env_list (make test-sanitize sets it).
+        cases.push_back({"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false});
+        cases.push_back({"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.how);
