@@ -3,23 +3,20 @@
 // Open MPI's libraries cost more start-up time than the whole computation of
 // a small input. Under mpirun with more than one rank, the MPI part
 // (cli/mpi_plugin.h) is opened from the program's private library folder
-// and every call goes to it.
+// (cli/private_part.h) and every call goes to it.
 //
-// Built without MPI (POLYCONE_CLI_MPI_PLUGIN undefined) every process is
+// Built without MPI (POLYCONE_CLI_WITH_MPI undefined) every process is
 // alone, whatever started it.
 
 #include "cli/mpi_driver.h"
 #include "cli/mpi_plugin.h"
+#include "cli/private_part.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
-
-#if defined(POLYCONE_CLI_MPI_PLUGIN)
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
 
 namespace pc {
 
@@ -27,7 +24,7 @@ namespace {
 
 const TMpiCalls* mpi = nullptr; // set when this process joined others
 
-#if defined(POLYCONE_CLI_MPI_PLUGIN)
+#if defined(POLYCONE_CLI_WITH_MPI)
 
 int RanksOfLauncher() {
     for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
@@ -41,26 +38,19 @@ int RanksOfLauncher() {
     std::exit(1);
 }
 
-// The plugin lies at a fixed place relative to the program, in the build
-// tree as where it is installed, so that a moved or unpacked installation
-// finds its own.
 const TMpiCalls* LoadMpiPart() {
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
-        CannotLoad("cannot be found: /proc/self/exe is unreadable");
-    path.resize(static_cast<std::size_t>(length));
-    path.erase(path.rfind('/') + 1);
-    path += POLYCONE_CLI_MPI_PLUGIN;
-    // Global: Open MPI's own components, which it opens in turn, look for
-    // its symbols there.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) CannotLoad(std::string("cannot be loaded: ") + dlerror());
-    const auto entry = reinterpret_cast<MpiCallsEntry>(dlsym(handle, kMpiCallsSymbol));
-    if (!entry) CannotLoad(path + " is not polycone-cli's MPI part");
+    MpiCallsEntry entry = nullptr;
+    try {
+        // Global: Open MPI's own components, which it opens in turn, look
+        // for its symbols there.
+        entry = reinterpret_cast<MpiCallsEntry>(
+            PrivatePartSymbol("polycone-cli-mpi.so", kMpiCallsSymbol, true));
+    } catch (const std::runtime_error& e) {
+        CannotLoad(std::string("cannot be loaded: ") + e.what());
+    }
     const TMpiCalls* calls = entry();
     if (std::strcmp(calls->version, POLYCONE_VERSION) != 0)
-        CannotLoad(path + " is of version " + calls->version + ", not " + POLYCONE_VERSION);
+        CannotLoad(std::string("is of version ") + calls->version + ", not " + POLYCONE_VERSION);
     return calls;
 }
 
@@ -69,7 +59,7 @@ const TMpiCalls* LoadMpiPart() {
 } // namespace
 
 void JoinProcesses(int& argc, char**& argv) {
-#if defined(POLYCONE_CLI_MPI_PLUGIN)
+#if defined(POLYCONE_CLI_WITH_MPI)
     if (RanksOfLauncher() <= 1) return;
     mpi = LoadMpiPart();
     mpi->joinProcesses(argc, argv);

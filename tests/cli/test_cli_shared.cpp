@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -155,44 +155,49 @@ std::vector<std::string> LoadedObjects(const std::string& err) {
     return names;
 }
 
-bool AnyMpi(const std::vector<std::string>& names) {
+// Whether the name of a loaded object contains one of `parts`.
+bool AnyOf(const std::vector<std::string>& names, std::initializer_list<const char*> parts) {
     for (const std::string& name : names)
-        for (const char* mpi : {"libmpi", "libopen-pal", "libopen-rte", "polycone-cli-mpi"})
-            if (name.find(mpi) != std::string::npos) return true;
+        for (const char* part : parts)
+            if (name.find(part) != std::string::npos) return true;
     return false;
 }
 
-// A run that no launcher started with several ranks loads no MPI library,
-// not even when polycone-cli is built with MPI; under mpirun with two ranks
-// the MPI part is loaded (which also shows that the listing sees dlopen).
-TEST_F(CliShared, OnlyRunsOfSeveralRanksLoadMpi) {
+// A run loads the MPI libraries only when a launcher started it with several
+// ranks, even when polycone-cli is built with MPI, and libpng only when it
+// writes a picture: each library costs start-up time. That the runs which
+// need them do load them also shows that the listing sees dlopen.
+TEST_F(CliShared, RunsLoadOnlyTheLibrariesTheyNeed) {
     struct TCase {
         const char* how;
         std::string command;
-        bool mpi;
+        bool mpi, png;
     };
     const std::string run = std::string(POLYCONE_CLI) + " examples/cube.t!k";
+    const std::string draw = std::string(POLYCONE_CLI) + " --png " +
+                             Quoted((kWork / "loaded.png").string()) + " examples/cube.t!k";
     std::vector<TCase> cases = {
-        {"alone", "LD_DEBUG=files " + run, false},
-        {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false},
+        {"alone", "LD_DEBUG=files " + run, false, false},
+        {"alone, --png", "LD_DEBUG=files " + draw, false, true},
+        {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false,
+         false},
     };
     if (WithMpi()) {
         // Through env rather than mpirun's -x, which Open MPI refuses beside
         // OMPI_MCA_mca_base_env_list (make test-sanitize sets it).
-        cases.push_back({"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false});
-        cases.push_back({"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true});
+        cases.push_back({"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false, false});
+        cases.push_back({"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true, false});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.how);
         const TRun r = Shell(c.command);
         EXPECT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> loaded = LoadedObjects(r.err);
-        ASSERT_TRUE(std::find_if(loaded.begin(), loaded.end(),
-                                 [](const std::string& name) {
-                                     return name.rfind("libpolycone.so", 0) == 0;
-                                 }) != loaded.end())
+        ASSERT_TRUE(AnyOf(loaded, {"libpolycone.so"})) << r.err;
+        EXPECT_EQ(AnyOf(loaded, {"libmpi", "libopen-pal", "libopen-rte", "polycone-cli-mpi"}),
+                  c.mpi)
             << r.err;
-        EXPECT_EQ(AnyMpi(loaded), c.mpi) << r.err;
+        EXPECT_EQ(AnyOf(loaded, {"libpng", "polycone-cli-png"}), c.png) << r.err;
     }
 }
 
