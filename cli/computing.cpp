@@ -182,10 +182,8 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     CheckPoint(path);
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     const bool report = o.format == TOutputFormat::Report, json = o.format == TOutputFormat::Json;
-    if ((report || json) && HyperbolicRefusal<N>(data).empty()) {
-        DirichletData<N> ball = data;
-        ball.DirWLength = out.result.wordLength;
-        const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(out.result, ball);
+    if (report || json) {
+        const THyperbolicDomain<N> domain = DomainOf<N>(out.result, data);
         if (report) out.hyperbolicReport = HyperbolicReportText<N>(domain, true);
         if (json) out.hyperbolicJson = HyperbolicJson<N>(domain, "    ");
         CheckPoint(path);

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -18,16 +19,20 @@ namespace pc {
 
 namespace {
 
-// The reserve is taken from malloc in pieces below its mmap threshold, so
-// that they live in malloc's heap: given back, they serve the failing
-// allocation and those after it; taken again after a failure, they come from
-// the memory the failed computation gave back, which malloc keeps rather
-// than returning it to the system (a single mapping could then not be made
-// again under an address-space limit).
+// The reserve is first a mapping of its own that nothing touches: it costs
+// no page faults (pieces from malloc cost one each, 128 of them, which was
+// most of the start-up time of a small polycone-cli run), and unmapped it
+// gives its address space back for the failing allocation and those after
+// it. Taken again after a failure, when the memory the failed computation
+// gave back stays with malloc rather than with the system, a new mapping
+// may not fit under an address-space limit; the reserve is then taken from
+// malloc in pieces below its mmap threshold, which come from that memory and
+// live in malloc's heap.
 constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
 constexpr int kPieces = static_cast<int>(kMemoryReserveBytes / kPieceBytes);
 
-std::mutex reserveMutex; // guards pieces and armed
+std::mutex reserveMutex; // guards mapping, pieces and armed
+void* mapping = nullptr; // the reserve when it is a mapping, else in pieces
 void* pieces[kPieces];
 bool armed = false;
 std::atomic<bool> exhausted{false};
@@ -47,8 +52,24 @@ void ReleaseReserve() {
     exhausted.store(true);
     std::lock_guard<std::mutex> lock(reserveMutex);
     if (!armed) return;
-    FreePieces(kPieces);
+    if (mapping) {
+        munmap(mapping, kMemoryReserveBytes);
+        mapping = nullptr;
+    } else {
+        FreePieces(kPieces);
+    }
     armed = false;
+}
+
+bool TakePieces() {
+    for (int i = 0; i < kPieces; ++i) {
+        pieces[i] = std::malloc(kPieceBytes);
+        if (!pieces[i]) {
+            FreePieces(i);
+            return false;
+        }
+    }
+    return true;
 }
 
 [[noreturn]] void GiveUp() {
@@ -101,13 +122,10 @@ void ThrowIfMemoryExhausted() {
 bool RearmMemoryReserve() {
     std::lock_guard<std::mutex> lock(reserveMutex);
     if (!armed) {
-        for (int i = 0; i < kPieces; ++i) {
-            pieces[i] = std::malloc(kPieceBytes);
-            if (!pieces[i]) {
-                FreePieces(i);
-                return false;
-            }
-        }
+        void* p = mmap(nullptr, kMemoryReserveBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mapping = p == MAP_FAILED ? nullptr : p;
+        if (!mapping && !TakePieces()) return false;
         armed = true;
     }
     exhausted.store(false);

@@ -20,6 +20,7 @@
 #include "model/extraction.h"
 #include "polycone/compute.h"
 #include "report/after_computing.h"
+#include "report/hyperbolic_text.h"
 #include "report/report.h"
 
 #include <pybind11/pybind11.h>
@@ -140,7 +141,8 @@ struct TPythonCone {
     std::variant<ConeResult03, ConeResult02> result;
     PairArray edges; // facet pairs, pointed cones spanning R^4 only
     int lastEdge = -1;
-    std::vector<TIntRow> lines; // a basis of the linearity space, primitive
+    std::vector<TIntRow> lines;   // a basis of the linearity space, primitive
+    std::string hyperbolicReport; // hyperbolic Dirichlet data: the report's last section
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
 
@@ -191,7 +193,7 @@ struct TPythonCone {
         const ReportLayout lf{.lf = true};
         ReportText t = result.index() == 0 ? ComposeReport(std::get<0>(result), edges, lastEdge, lf)
                                            : ComposeReport(std::get<1>(result), lf);
-        return std::move(t.text);
+        return std::move(t.text) + hyperbolicReport;
     }
     std::string Repr() const {
         return Visit([this](const auto& r) {
@@ -310,11 +312,17 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
         }
         if (!SetConjugating<N>(data, c)) throw py::value_error("Given matrix is singular");
     }
-    return Finish<N>(Interruptible<N>([&](TComputeOptions options) {
+    ConeResult<N> r = Interruptible<N>([&](TComputeOptions options) {
         options.threads = threads;
         options.orbit = orbit;
         return pc::ComputeDirichlet<N>(data, options);
-    }));
+    });
+    // Analysed before the facets' rays are put in cyclic order, as
+    // polycone-cli does.
+    std::string hyperbolic = HyperbolicReportText<N>(DomainOf<N>(r, data), true);
+    TPythonCone cone = Finish<N>(std::move(r));
+    cone.hyperbolicReport = std::move(hyperbolic);
+    return cone;
 }
 
 // An integer argument of any size, clamped to [lo - 1, hi + 1]: a value out of

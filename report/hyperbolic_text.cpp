@@ -38,6 +38,16 @@ std::string Decimal(const BigInt& x) {
 
 } // namespace
 
+template <int N>
+THyperbolicDomain<N> DomainOf(const ConeResult<N>& result, const DirichletData<N>& data) {
+    if (!HyperbolicRefusal<N>(data).empty()) return {};
+    // The elements of the facets are looked for among the words the result
+    // came from: a growing orbit stops short of the data's length.
+    DirichletData<N> ball = data;
+    if (result.wordLength > 0) ball.DirWLength = result.wordLength;
+    return AnalyseHyperbolic<N>(result, ball);
+}
+
 template <int N> std::string VolumeText(const THyperbolicDomain<N>& d) {
     if (!d.finiteVolume) return "infinite";
     char text[64];
@@ -122,6 +132,8 @@ template std::string HyperbolicReportText<4>(const THyperbolicDomain<4>&, bool);
 template std::string HyperbolicReportText<3>(const THyperbolicDomain<3>&, bool);
 template std::string HyperbolicJson<4>(const THyperbolicDomain<4>&, const std::string&);
 template std::string HyperbolicJson<3>(const THyperbolicDomain<3>&, const std::string&);
+template THyperbolicDomain<4> DomainOf<4>(const ConeResult03&, const DirichletData03&);
+template THyperbolicDomain<3> DomainOf<3>(const ConeResult02&, const DirichletData02&);
 template std::string VolumeText<4>(const THyperbolicDomain<4>&);
 template std::string VolumeText<3>(const THyperbolicDomain<3>&);
 

@@ -23,6 +23,12 @@ template <int N> std::string HyperbolicReportText(const THyperbolicDomain<N>& do
 template <int N>
 std::string HyperbolicJson(const THyperbolicDomain<N>& domain, const std::string& indent);
 
+// The domain of a Dirichlet result of `data` (read for its word length from
+// the result's), analysed when the data are hyperbolic; hyperbolic is false
+// otherwise. What every front end shows.
+template <int N>
+THyperbolicDomain<N> DomainOf(const ConeResult<N>& result, const DirichletData<N>& data);
+
 // The volume (R^4) or area (R^3) as the outputs print it: 12 significant
 // digits (the computation is in double precision), "infinite" otherwise.
 template <int N> std::string VolumeText(const THyperbolicDomain<N>& domain);
@@ -31,6 +37,8 @@ extern template std::string HyperbolicReportText<4>(const THyperbolicDomain<4>&,
 extern template std::string HyperbolicReportText<3>(const THyperbolicDomain<3>&, bool);
 extern template std::string HyperbolicJson<4>(const THyperbolicDomain<4>&, const std::string&);
 extern template std::string HyperbolicJson<3>(const THyperbolicDomain<3>&, const std::string&);
+extern template THyperbolicDomain<4> DomainOf<4>(const ConeResult03&, const DirichletData03&);
+extern template THyperbolicDomain<3> DomainOf<3>(const ConeResult02&, const DirichletData02&);
 extern template std::string VolumeText<4>(const THyperbolicDomain<4>&);
 extern template std::string VolumeText<3>(const THyperbolicDomain<3>&);
 
