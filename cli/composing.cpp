@@ -35,9 +35,26 @@ std::string DimensionsText(int n, int d, int pDim) {
            " and a linear span of dimension " + std::to_string(pDim + 1);
 }
 
-TJsonExtras JsonExtras(const PolytopeData* poly, const std::string& hyperbolic) {
+// A solved linear program as JSON: the numbers as strings of integers or
+// fractions p/q.
+std::string LinearProgramJson(const TCddOptimum& answer) {
+    std::string out = std::string("{\"objective\": \"") +
+                      (answer.maximize ? "maximize" : "minimize") + "\", \"status\": \"" +
+                      answer.StatusName() + "\"";
+    if (answer.status == TCddOptimum::Status::Optimal) {
+        out += ", \"value\": \"" + answer.value + "\", \"vertex\": [";
+        for (std::size_t k = 0; k < answer.vertex.size(); ++k)
+            out += (k == 0 ? "\"" : ", \"") + answer.vertex[k] + "\"";
+        out += "]";
+    }
+    return out + "}";
+}
+
+TJsonExtras JsonExtras(const PolytopeData* poly, const std::string& hyperbolic,
+                       const std::optional<TCddOptimum>& optimum) {
     TJsonExtras x;
     x.hyperbolic = hyperbolic;
+    if (optimum) x.linearProgram = LinearProgramJson(*optimum);
     if (poly) {
         x.edgeRays = &poly->edgesListR;
         x.edgeFacets = &poly->edgesListI;
@@ -98,7 +115,8 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
     TOutputs out;
     out.text = std::move(c.cdd);
     if (json)
-        out.text = WriteJson<N>(r, JsonExtras(after.extracted ? &poly : nullptr, c.hyperbolicJson));
+        out.text = WriteJson<N>(
+            r, JsonExtras(after.extracted ? &poly : nullptr, c.hyperbolicJson, c.optimum));
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
@@ -110,7 +128,7 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);
-    if (!c.optimum.empty()) notes.push_back(c.optimum);
+    if (c.optimum) out.answers.push_back(c.optimum->Text());
     if (r.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(r.words));
     if (c.grownLength > 0) notes.push_back("word length reached: " + std::to_string(c.grownLength));
     if (r.distinctPoints >= 0)

@@ -16,6 +16,9 @@ namespace pc {
 struct TOutputs {
     std::string text;
     std::string png;
+    // Answers the run was asked for (a cdd file's linear program), on
+    // standard error even with --quiet, before the status lines.
+    std::vector<std::string> answers;
 };
 
 // The after-computing work of the window: the polytope of a pointed cone

@@ -111,8 +111,7 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     if (in.objective.present) {
         try {
-            out.optimum =
-                SolveCddObjective(DescribeCone<N>(out.result), in.convention, in.objective);
+            out.optimum = SolveCddProgram(DescribeCone<N>(out.result), in.convention, in.objective);
         } catch (const TPolyError& e) {
             throw Failure{path + ": " + e.what()};
         }

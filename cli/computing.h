@@ -6,16 +6,18 @@
 #include "cli/options.h"
 #include "cli/reading.h"
 #include "engine/cone_result.h"
+#include "model/cdd_lp.h"
 
+#include <optional>
 #include <string>
 
 namespace pc {
 
 // What a successful computation leaves for the output.
 template <int N> struct TComputed {
-    ConeResult<N> result; // the user's cone, as the document keeps it
-    std::string cdd;      // --format cdd, ine or ext: the representations
-    std::string optimum;  // a cdd file's linear program, solved
+    ConeResult<N> result;               // the user's cone, as the document keeps it
+    std::string cdd;                    // --format cdd, ine or ext: the representations
+    std::optional<TCddOptimum> optimum; // a cdd file's linear program, solved
     // Hyperbolic Dirichlet data: the report's section 8 (LF line ends) and
     // the JSON object; "" otherwise.
     std::string hyperbolicReport;

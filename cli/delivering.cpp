@@ -58,6 +58,8 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!failure.empty()) throw Failure{failure};
 
+    for (const std::string& answer : out.answers)
+        std::fprintf(stderr, "%s\n", answer.c_str());
     if (!o.quiet)
         for (const std::string& note : notes)
             std::fprintf(stderr, "%s\n", note.c_str());

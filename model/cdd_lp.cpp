@@ -31,9 +31,36 @@ BigInt Dot(const TIntRow& a, const TIntRow& b) {
 
 } // namespace
 
+const char* TCddOptimum::StatusName() const {
+    switch (status) {
+    case Status::Optimal:
+        return "optimal";
+    case Status::Unbounded:
+        return "unbounded";
+    case Status::Infeasible:
+        break;
+    }
+    return "infeasible";
+}
+
+std::string TCddOptimum::Text() const {
+    std::string text = std::string(maximize ? "maximize: " : "minimize: ");
+    if (status != Status::Optimal) return text + StatusName();
+    text += "optimal value " + value + " at the vertex (";
+    for (std::size_t k = 0; k < vertex.size(); ++k)
+        text += (k > 0 ? ", " : "") + vertex[k];
+    return text + ")";
+}
+
 std::string SolveCddObjective(const TConeDescription& cone, TCddConvention convention,
                               const TCddObjective& objective) {
-    const std::string head = objective.maximize ? "maximize: " : "minimize: ";
+    return SolveCddProgram(cone, convention, objective).Text();
+}
+
+TCddOptimum SolveCddProgram(const TConeDescription& cone, TCddConvention convention,
+                            const TCddObjective& objective) {
+    TCddOptimum answer;
+    answer.maximize = objective.maximize;
     // Minimising c is maximising -c.
     TIntRow c = objective.row;
     if (!objective.maximize)
@@ -67,15 +94,15 @@ std::string SolveCddObjective(const TConeDescription& cone, TCddConvention conve
             bestValue = std::move(value);
         }
     }
-    if (!best) return head + "infeasible";
-    if (unbounded) return head + "unbounded";
+    if (!best) return answer;
+    answer.status = unbounded ? TCddOptimum::Status::Unbounded : TCddOptimum::Status::Optimal;
+    if (unbounded) return answer;
 
     if (!objective.maximize) Neg(bestValue, bestValue);
-    std::string text = head + "optimal value " +
-                       FractionText(bestValue, (*best)[0] * objective.scale) + " at the vertex (";
+    answer.value = FractionText(bestValue, (*best)[0] * objective.scale);
     for (std::size_t k = 1; k < best->size(); ++k)
-        text += (k > 1 ? ", " : "") + FractionText((*best)[k], (*best)[0]);
-    return text + ")";
+        answer.vertex.push_back(FractionText((*best)[k], (*best)[0]));
+    return answer;
 }
 
 } // namespace pc

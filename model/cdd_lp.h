@@ -9,8 +9,25 @@
 #include "model/cdd_file.h"
 
 #include <string>
+#include <vector>
 
 namespace pc {
+
+// The answer of a linear program, exact: numbers as integers or fractions p/q
+// in lowest terms.
+struct TCddOptimum {
+    bool maximize = true;
+    enum class Status { Optimal, Unbounded, Infeasible } status = Status::Infeasible;
+    std::string value;               // the optimal value, when Optimal
+    std::vector<std::string> vertex; // a vertex where it is attained, when Optimal
+
+    const char* StatusName() const; // "optimal", "unbounded", "infeasible"
+    // The status line: "maximize: optimal value 7/2 at the vertex (1, 3/2, 0)".
+    std::string Text() const;
+};
+
+TCddOptimum SolveCddProgram(const TConeDescription& cone, TCddConvention convention,
+                            const TCddObjective& objective);
 
 // "maximize: optimal value 7/2 at the vertex (1, 3/2, 0)",
 // "minimize: unbounded" or "maximize: infeasible". The cone is the one an

@@ -85,6 +85,7 @@ template <int N> std::string WriteJson(const ConeResult<N>& r, const TJsonExtras
     Incidences<N>(out, "facets_of_rays", r.rays);
     Pairs(out, "edges", x.edgeRays, x.lastEdge);
     Pairs(out, "edge_facets", x.edgeFacets, x.lastEdge);
+    if (!x.linearProgram.empty()) out += "  \"linear_program\": " + x.linearProgram + ",\n";
     out += "  \"dirichlet\": ";
     if (r.iType != InputType::Dirichlet) {
         out += "null\n}\n";
