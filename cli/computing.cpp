@@ -41,11 +41,6 @@ std::string CddOutput(const ConeResult<N>& r, TOutputFormat format, TCddConventi
     }
 }
 
-// The progress display is on when stderr is a terminal or --progress asks.
-bool ShowProgress(const TOptions& o) {
-    return !o.quiet && (o.progress || TProgress::StderrIsTerminal());
-}
-
 // A Dirichlet computation shared with the other processes of an mpirun (a
 // lone process runs it alone, as the library would).
 class TSharedRun : public TDirichletRunner {
@@ -79,6 +74,10 @@ auto Computed(TProgress& progress, const std::string& path, Compute compute) {
 }
 
 } // namespace
+
+bool ShowProgress(const TOptions& o) {
+    return !o.quiet && (o.progress || TProgress::StderrIsTerminal());
+}
 
 template <int N>
 void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, TComputed<N>& out) {

@@ -25,6 +25,9 @@ template <int N> struct TComputed {
     int grownLength = 0; // --word-length auto: the radius reached
 };
 
+// The progress display is on when stderr is a terminal or --progress asks.
+bool ShowProgress(const TOptions& o);
+
 template <int N>
 void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, TComputed<N>& out);
 

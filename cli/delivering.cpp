@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "cli/output_file.h"
+#include "cli/progress.h"
 #include "cli/signals.h"
 
 #include <atomic>
@@ -39,6 +40,7 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     if (o.output.empty()) {
         TestPause("printing");
         CheckPoint(path);
+        EndPhases();
         const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
         if (err == EINTR) throw Failure{path + ": Terminated by user"};
         if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
@@ -58,6 +60,7 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!failure.empty()) throw Failure{failure};
 
+    EndPhases();
     for (const std::string& answer : out.answers)
         std::fprintf(stderr, "%s\n", answer.c_str());
     if (!o.quiet)

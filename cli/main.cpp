@@ -42,6 +42,7 @@
 #include "cli/messages.h"
 #include "cli/mpi_driver.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/reading.h"
 #include "cli/signals.h"
 #include "core/memory.h"
@@ -69,8 +70,10 @@ TOutputs Compute(TInput& in, const TOptions& o, const std::string& path,
         ComputeFromVectors<N>(in, o, path, c);
     TestPause("composing");
     CheckPoint(path);
+    ShowPhase("finishing");
     TOutputs out = ComposeOutputs(c, o, path, notes);
     CheckPoint(path);
+    ShowPhase("writing");
     return out;
 }
 
@@ -91,9 +94,11 @@ int Run(int argc, char** argv) {
     const std::string name = o.file == "-" ? "standard input" : o.file;
     InstallSignalHandlers(name);
     pausePhase = std::getenv("POLYCONE_CLI_TEST_PAUSE");
+    ShowPhases(ShowProgress(o));
     std::vector<std::string> notes; // status lines of the result, shown once it is complete
     try {
         TestPause("reading");
+        ShowPhase("reading");
         TInput in = ReadInput(o, name);
         TakePart(in.mode == InputType::Dirichlet);
         CheckPoint(name);

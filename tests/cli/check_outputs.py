@@ -317,6 +317,14 @@ class Progress(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.check_line(err, self.COUNTS % "constraints")
 
+    def test_phases_share_the_line(self):
+        shown = run("--progress", "--format", "cdd", "cube.ine")
+        self.assertEqual(shown.returncode, 0)
+        text = shown.stderr.decode()
+        for phase in ("reading", "finishing", "writing"):
+            self.assertRegex(text, r"\rpolycone-cli: %s, [0-9.]+ s" % phase)
+        self.check_line(shown.stderr, self.COUNTS % "constraints")
+
     def test_progress_and_quiet_contradict(self):
         r = run("--progress", "--quiet", "cube.ine")
         self.assertEqual(r.returncode, 2)
