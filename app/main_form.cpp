@@ -622,8 +622,9 @@ void TMainForm::ComputeAndDraw() {
     InformText(QString(), false);
     try {
         // Without the reserve a failing GMP allocation could only end the
-        // program: refuse the computation instead, the document stays.
-        if (!RearmMemoryReserve()) throw std::bad_alloc();
+        // program, without the margin a failing allocation of Qt's after the
+        // computation: refuse the computation instead, the document stays.
+        if (!RearmMemoryReserve() || !margin.Take()) throw std::bad_alloc();
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 doc.poly.M4[i][j] = i == j ? 1 : 0;
@@ -642,10 +643,17 @@ void TMainForm::ComputeAndDraw() {
 void TMainForm::FailedComputation(const std::string& message) {
     if (MemoryExhausted() || message.rfind("Not enough memory", 0) == 0) {
         // The engines keep their lists from one run to the next; after this
-        // failure they are at their largest. Give them back, so that the
-        // reserve of core/memory.h can be taken again and the document goes on.
+        // failure they are at their largest. Give them back, with the input
+        // read for them and the margin, and hand the freed heap back to the
+        // system: the editors, the clipboard and the next computation need
+        // room, which the freed blocks left in malloc's heap do not give them.
         if (!engines.cone03.busy) ReleaseStorage(engines.cone03);
         if (!engines.cone02.busy) ReleaseStorage(engines.cone02);
+        VectArrayBI03().swap(doc.cc03);
+        VectArrayBI02().swap(doc.cc02);
+        doc.lastC = -1;
+        margin.Release();
+        ReturnFreeMemory();
         RearmMemoryReserve();
     }
     Inform(message, true);

@@ -13,6 +13,7 @@
 // while one runs. Only the Draw/Stop button stays live (as a stop request),
 // and the Preferences and View menus.
 
+#include "app/memory_margin.h"
 #include "app/yes_not_cancel.h"
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
@@ -267,6 +268,7 @@ class TMainForm : public QMainWindow {
 
     TEngines& engines;
     TDataWindow& DataWindow;
+    TMemoryMargin margin; // given back when a computation runs out of memory
 
     std::mt19937 rng;
     std::chrono::steady_clock::time_point startTime; // of the last click on the button

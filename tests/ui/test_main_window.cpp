@@ -4,6 +4,7 @@
 // test gives; every wait has a time limit.
 
 #include "app/main_form.h"
+#include "app/memory_margin.h"
 #include "app/paint_box.h"
 #include "core/memory.h"
 #include "graph/poly_graph.h"
@@ -171,6 +172,7 @@ class TestMainWindow : public QObject {
     void unsavedEdits();
     void viewPickingAndPrinting();
     void outOfMemoryKeepsTheDocument();
+    void outOfMemoryThenEditing();
     void lateInputDiscarded();
     void sortAfterReadAtFinish_data();
     void sortAfterReadAtFinish();
@@ -1102,6 +1104,20 @@ void TestMainWindow::viewPickingAndPrinting() {
     }
 }
 
+namespace {
+
+// The process's mapped address space, what RLIMIT_AS limits.
+rlim_t AddressSpaceBytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
 // Computations that run out of address space (a lowered RLIMIT_AS, as
 // `ulimit -v` sets it) end as "Not enough memory": the entries of 3,000
 // digits make most of the failing allocations GMP's. The typed text stays,
@@ -1120,13 +1136,8 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         QTest::qWait(50);
         rlimit old{};
         getrlimit(RLIMIT_AS, &old);
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
         rlimit low = old;
-        low.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (headroom << 20);
+        low.rlim_cur = AddressSpaceBytes() + (headroom << 20);
         QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
         w->Draw();
         // The limit goes first: the test's own comparisons need memory too.
@@ -1147,6 +1158,54 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
     w->Draw();
     QCOMPARE(w->Status(), QString());
     QCOMPARE(w->form.doc.res03.ineqs.last, 5);
+}
+
+// After "Not enough memory" the window gives back what the computation took:
+// under the same limit it has room again, and the editors and the next
+// computation work. (Left at the limit, the program ended in Qt's next
+// large allocation, a selection offered to the clipboard.)
+void TestMainWindow::outOfMemoryThenEditing() {
+    if (kAddressSanitizer) QSKIP("AddressSanitizer reserves more address space");
+    InstallMemoryGuard();
+    auto w = NewWindow();
+    QPlainTextEdit* e = w->form.ConstraintsEditor1;
+    const QString forms = SphereForms(200, 3000);
+    w->Type(forms);
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    // Also when Qt throws for want of memory, as it did before the fix.
+    const std::unique_ptr<rlimit, void (*)(rlimit*)> restore(
+        &old, [](rlimit* r) { setrlimit(RLIMIT_AS, r); });
+    rlimit low = old;
+    for (const rlim_t headroom : {16, 20, 24, 32}) {
+        QTest::qWait(50); // see outOfMemoryKeepsTheDocument
+        low.rlim_cur = AddressSpaceBytes() + (headroom << 20);
+        QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
+        w->Draw();
+        if (w->Status() == "Not enough memory") break;
+        setrlimit(RLIMIT_AS, &old);
+    }
+    QCOMPARE(w->Status(), QString("Not enough memory"));
+
+    // Still under the limit that the computation reached.
+    const rlim_t room = low.rlim_cur - std::min(low.rlim_cur, AddressSpaceBytes());
+    const bool roomy = room >= TMemoryMargin::kMostBytes / 2;
+    e->setFocus();
+    e->selectAll();
+    e->copy();
+    e->paste(); // over the selection: the same text
+    QTest::keyClicks(e, "{1, 2, 3, 4}");
+    const bool edited = e->toPlainText() == forms + "{1, 2, 3, 4}";
+    w->Type(kCube);
+    w->Draw();
+    const QString status = w->Status();
+    const int facets = w->form.doc.res03.ineqs.last + 1;
+    setrlimit(RLIMIT_AS, &old);
+
+    QVERIFY2(roomy, qPrintable(QString("%1 MB of room").arg(room >> 20)));
+    QVERIFY(edited);
+    QCOMPARE(status, QString());
+    QCOMPARE(facets, 6);
 }
 
 namespace {
