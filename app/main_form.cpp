@@ -207,6 +207,8 @@ void TMainForm::BuildMenus() {
     file->addSeparator();
     // The usual keys of these commands; none is taken by the window's own
     // keys (Ctrl+R, the edit keys) or by the editors.
+    New1 = file->addAction("&New", this, &TMainForm::OnNewFile);
+    New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     Open1 = file->addAction("&Open...", this, &TMainForm::OnOpenFile);
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Save1 = file->addAction("&Save", this, &TMainForm::OnSaveFile);
@@ -1039,8 +1041,25 @@ QString TMainForm::RunSaveDialog() {
     return dialog.selectedFiles().constFirst();
 }
 
+// Empty editors in the current mode and no file name, the window as at its
+// start; like Open, it clears the drawing.
+void TMainForm::OnNewFile() {
+    if (doc.busy || !InputMayGo()) return;
+    TDocument empty;
+    empty.iType = doc.iType;
+    empty.dim = doc.dim;
+    empty.wordLength = "2";
+    EditorsFromDocument(empty);
+    doc.pathAndName.clear();
+    setWindowTitle("Polyhedron in R^3");
+    if (doc.alreadyDrawn) ClearPane();
+    doc.thereIsGraph = false;
+    ResetScales();
+    doc.saved = true; // nothing in it to lose
+}
+
 void TMainForm::OnOpenFile() {
-    if (doc.busy) return;
+    if (doc.busy || !InputMayGo()) return;
     const QString name = openDialog ? openDialog() : RunOpenDialog();
     if (name.isEmpty()) return;
     OpenFileNamed(name);
@@ -1176,6 +1195,18 @@ bool TMainForm::MainFormCloseQuery() {
         break;
     }
     return false;
+}
+
+// New and Open replace the editors' texts: unsaved input is not lost
+// without the question of closing. Empty editors have nothing to lose.
+bool TMainForm::InputMayGo() {
+    if (doc.saved) return true;
+    const TDocument d = DocumentFromEditors();
+    const bool empty =
+        QString::fromLatin1(d.constraints + d.qForm + d.point + d.genMatrices + d.conj)
+            .trimmed()
+            .isEmpty();
+    return empty || MainFormCloseQuery();
 }
 
 void TMainForm::Quit1Click() {

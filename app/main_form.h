@@ -98,6 +98,8 @@ class TMainForm : public QMainWindow {
     // ---- commands ----------------------------------------------------------------
     void ComputeAndDraw();
     void OnInputClass(QAction* item);
+    // New and Open ask first, as closing does, when typed input is not saved.
+    void OnNewFile();
     void OnOpenFile();
     // Opens a document (.t!k) or imports a cdd file (.ine, .ext): Open after
     // its dialog, and the file named on the command line.
@@ -119,6 +121,7 @@ class TMainForm : public QMainWindow {
     void UpdateMeter();
     void AdjustWindow();
     bool MainFormCloseQuery();
+    bool InputMayGo(); // the close query, when there is unsaved input
     void ResizeMainForm(int h);
     // The pane moved to a screen of another device pixel ratio: the image
     // follows at the new resolution, the view kept.
@@ -166,6 +169,7 @@ class TMainForm : public QMainWindow {
     QAction* Dirichlet3 = nullptr;
     QAction* Rays4 = nullptr;
     QAction* Rays3 = nullptr;
+    QAction* New1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;

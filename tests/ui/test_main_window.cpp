@@ -170,6 +170,8 @@ class TestMainWindow : public QObject {
     void closeQuery();
     void unsavedEdits_data();
     void unsavedEdits();
+    void openAndNewAskFirst_data();
+    void openAndNewAskFirst();
     void viewPickingAndPrinting();
     void outOfMemoryKeepsTheDocument();
     void outOfMemoryThenEditing();
@@ -799,6 +801,7 @@ void TestMainWindow::saveOpenRoundTrip() {
         e->setPlainText("changed");
     f.wrdLenEdit->setText("7");
     w->openName = path;
+    w->answer = TAnswer::No; // the changes may go
     f.Open1->trigger();
     QCOMPARE(f.doc.iType, m.iType);
     QCOMPARE(f.doc.dim, m.dim);
@@ -889,6 +892,7 @@ void TestMainWindow::openFiles() {
     f.GenMatrixEditor->setPlainText("g");
     f.ConjEdit->setPlainText("c");
     w->openName = path;
+    w->answer = TAnswer::No; // the typed input may go
     f.Open1->trigger();
 
     QCOMPARE(w->Status(), status);
@@ -981,11 +985,13 @@ void TestMainWindow::closeQuery() {
     QCOMPARE(QFile::exists(dir.filePath("closing.t!k")), written);
 
     if (!closes) {
-        // After an open nothing is asked.
+        // Open asks too; after it nothing is asked.
         w->openName = kExamples + "cube.t!k";
+        w->answer = TAnswer::No;
         w->form.Open1->trigger();
+        QCOMPARE(w->asked, 2);
         QVERIFY(w->form.close());
-        QCOMPARE(w->asked, 1);
+        QCOMPARE(w->asked, 2);
         QCOMPARE(closed.count(), 1);
     }
 }
@@ -1054,6 +1060,75 @@ void TestMainWindow::unsavedEdits() {
     QCOMPARE(closed.count(), closes ? 1 : 0);
     QCOMPARE(ReadAll(path), file.isEmpty() ? before : file);
     QCOMPARE(w->saveDialogs, 1);
+}
+
+void TestMainWindow::openAndNewAskFirst_data() {
+    QTest::addColumn<QString>("command"); // "Open" or "New"
+    QTest::addColumn<QString>("before");  // "typed", "nothing" or "opened"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replaced"); // the command went on
+    QTest::addColumn<bool>("written");  // the typed input was saved first
+    for (const char* command : {"Open", "New"}) {
+        const QString c(command);
+        QTest::newRow(qPrintable(c + " after typing, No: the input goes"))
+            << c << "typed" << int(TAnswer::No) << true << true << false;
+        QTest::newRow(qPrintable(c + " after typing, Cancel: nothing happens"))
+            << c << "typed" << int(TAnswer::Cancel) << true << false << false;
+        QTest::newRow(qPrintable(c + " after typing, OK: saved first"))
+            << c << "typed" << int(TAnswer::Yes) << true << true << true;
+        QTest::newRow(qPrintable(c + " in a fresh window: nothing to lose"))
+            << c << "nothing" << int(TAnswer::Cancel) << false << true << false;
+        QTest::newRow(qPrintable(c + " after an open: saved"))
+            << c << "opened" << int(TAnswer::Cancel) << false << true << false;
+    }
+}
+
+// Open and New replace the editors' texts: unsaved input is not lost without
+// the question closing asks, with its three answers.
+void TestMainWindow::openAndNewAskFirst() {
+    QFETCH(QString, command);
+    QFETCH(QString, before);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, replaced);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const QString typed = "{{1, 0, 0, 0}}";
+    if (before == "typed") w->Type(typed);
+    if (before == "opened") {
+        w->openName = kExamples + "orthant.t!k";
+        f.Open1->trigger();
+        QVERIFY(f.doc.saved);
+    }
+    const QString shown = w->Editor();
+    w->answer = static_cast<TAnswer>(answer);
+    w->saveName = dir.filePath("typed");
+    w->openName = kExamples + "cube.t!k";
+    const int dialogsBefore = w->openDialogs;
+    (command == "Open" ? f.Open1 : f.New1)->trigger();
+
+    QCOMPARE(w->asked, asked ? 1 : 0);
+    QCOMPARE(QFile::exists(dir.filePath("typed.t!k")), written);
+    if (written) QCOMPARE(ReadAll(dir.filePath("typed.t!k")), CrLf({"t!k", "160322", "0", typed}));
+    if (command == "Open") QCOMPARE(w->openDialogs - dialogsBefore, replaced ? 1 : 0);
+    if (!replaced) {
+        QCOMPARE(w->Editor(), shown);
+        QVERIFY(!f.doc.saved);
+        return;
+    }
+    QVERIFY(f.doc.saved);
+    if (command == "Open") {
+        QVERIFY2(w->Editor().startsWith("{{1, 1, 0, 0}, {1, -1, 0, 0},"), qPrintable(w->Editor()));
+        QCOMPARE(f.windowTitle(), kExamples + "cube.t!k");
+    } else {
+        QCOMPARE(w->Editor(), QString());
+        QVERIFY(f.doc.pathAndName.empty());
+        QCOMPARE(f.windowTitle(), QString("Polyhedron in R^3"));
+        QCOMPARE(f.wrdLenEdit->text(), QString("2"));
+    }
 }
 
 namespace {
@@ -1535,6 +1610,7 @@ void TestMainWindow::importCddFiles() {
     ModeItem(f, 5)->trigger(); // R^3 rays
     w->Type("{{1, 2, 3}}");
     w->openName = path;
+    w->answer = TAnswer::No; // the typed input may go
     f.Open1->trigger();
 
     const bool loaded = mode >= 0;
