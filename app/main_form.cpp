@@ -679,12 +679,16 @@ template <int N> bool TMainForm::Compute(TSpace<N> s) {
     if (doc.iType == InputType::Dirichlet) {
         if (ReadDataDirichlet(s)) {
             InitWatch();
+            DiscardPendingInput();
             ComputePolyhedronDirichlet(s);
         }
         return false;
     }
     if (!ReadDataHyperplanes(s)) return false;
     InitWatch();
+    // A click given while the input was read (a large paste takes seconds)
+    // was aimed at "Draw": delivered now, it would stop the new run.
+    DiscardPendingInput();
     ComputePolyhedron(s, doc.iType == InputType::Hyperplanes);
     EndWatch();
     DoAfterComputing(s);

@@ -176,6 +176,8 @@ class TestMainWindow : public QObject {
     void outOfMemoryKeepsTheDocument();
     void outOfMemoryThenEditing();
     void lateInputDiscarded();
+    void queuedClickStopsNothing_data();
+    void queuedClickStopsNothing();
     void sortAfterReadAtFinish_data();
     void sortAfterReadAtFinish();
     void highlightGoesWithTheImage_data();
@@ -1341,6 +1343,37 @@ void TestMainWindow::lateInputDiscarded() {
     QCOMPARE(runs, 2);
     QVERIFY(f.doc.alreadyDrawn);
     link.processMessages = pump;
+}
+
+void TestMainWindow::queuedClickStopsNothing_data() {
+    QTest::addColumn<QString>("file"); // a document; "" for the cube in the R^4 Hyperplanes mode
+    QTest::newRow("engine") << "";
+    QTest::newRow("Dirichlet workers") << "reflections-dirichlet.t!k";
+}
+
+// A second click on "Draw" made while the window reads a large input (it
+// handles no events meanwhile) waits in the queue until the run has begun
+// and the button reads "Stop": it was no stop request and must not end the
+// run it finds.
+void TestMainWindow::queuedClickStopsNothing() {
+    QFETCH(QString, file);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    if (file.isEmpty()) {
+        w->Type(kCube);
+    } else {
+        w->openName = kExamples + file;
+        f.Open1->trigger();
+    }
+    PostClick(f.LoadData); // given while the click below is being handled
+    f.ComputeAndDraw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    QCoreApplication::processEvents();
+    QVERIFY2(!w->Status().startsWith("Terminated by user"), qPrintable(w->Status()));
+    QVERIFY(!f.doc.busy);
+    QCOMPARE(f.LoadData->text(), QString("Draw"));
+    QVERIFY(f.doc.alreadyDrawn);
+    QVERIFY(f.PaneTexts().filter("stopped").isEmpty());
 }
 
 void TestMainWindow::sortAfterReadAtFinish_data() {
