@@ -611,13 +611,14 @@ template <int N> void ReleaseStorage(PolyhedralCone<N>& cone) {
 } // namespace
 
 void TMainForm::ComputeAndDraw() {
-    startTime = std::chrono::steady_clock::now();
     if (doc.busy) {
-        // Re-entered from inside a computation: only a stop request.
+        // Re-entered from inside a computation: only a stop request. The
+        // time shown afterwards is the whole run's, from its own click.
         doc.stop = LoadData->text() == "Stop";
         if (doc.stop && runningDirichlet) stoppedDirichlet = true;
         return;
     }
+    startTime = std::chrono::steady_clock::now();
     rng.seed(static_cast<std::mt19937::result_type>(startTime.time_since_epoch().count()));
     doc.waitMeter = -1;
     UpdateMeter();
@@ -778,8 +779,6 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet(TSpace<N> s) {
 template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status) {
     if (shuttingDown) return;
     runningDirichlet = false;
-    const bool stopped = stoppedDirichlet;
-    stoppedDirichlet = false;
     const TSpace<N> s = Space<N>();
     s.result.CopyFrom(s.driver);
     doc.d = s.result.d;
@@ -788,20 +787,59 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     EndWatch();
     try {
         if (!status.empty()) {
+            stoppedDirichlet = false;
             FailedComputation(status);
             return;
         }
-        DoAfterComputing(s);
+        DoAfterComputing(s); // the pane says what a stop left out (DirichletPaneLines)
         ThrowIfMemoryExhausted();
-        // What is drawn comes from the words enumerated before the stop: a
-        // larger cone than the data define. Say so.
-        if (stopped) Inform("Terminated by user", true);
+        if (stoppedDirichlet) Inform(StoppedDirichletText(s.driver), true);
     } catch (const std::bad_alloc&) {
         FailedComputation("Not enough memory");
     } catch (const std::exception& e) {
         FailedComputation(e.what());
     }
+    stoppedDirichlet = false;
     DiscardPendingInput();
+}
+
+namespace {
+
+// What a Dirichlet run went through: the points (with conjugation, the
+// elements) of the ball in an orbit run, else the words.
+template <int N> QString DirichletUnits(const DirichletPolyhedron<N>& driver) {
+    if (driver.distinctPoints < 0) return "words";
+    return driver.withConj ? "elements" : "points";
+}
+
+} // namespace
+
+// The pane's count of a Dirichlet run: the words (R^4 only), or the distinct
+// points of an orbit run. After a stop only what was reached counts, and the
+// pane says that the drawing is not the whole cone.
+template <int N>
+QStringList TMainForm::DirichletPaneLines(const DirichletPolyhedron<N>& driver,
+                                          const ConeResult<N>& result) const {
+    QStringList lines;
+    if (driver.distinctPoints >= 0)
+        lines << (driver.withConj ? "distinct elements: " : "distinct points: ") +
+                     QString::number(driver.distinctPoints);
+    else if (N == 4)
+        lines << "total hyperplanes: " +
+                     QString::number(stoppedDirichlet ? driver.wordsDone : result.words);
+    if (stoppedDirichlet)
+        lines << "stopped: the cone of the " + DirichletUnits(driver) + " reached";
+    return lines;
+}
+
+template <int N>
+std::string TMainForm::StoppedDirichletText(const DirichletPolyhedron<N>& driver) const {
+    const int64_t reached = driver.distinctPoints >= 0 ? driver.distinctPoints : driver.wordsDone;
+    std::string text = "Terminated by user: the result is the cone of the " +
+                       std::to_string(reached) + " " + DirichletUnits(driver).toStdString() +
+                       " reached before the stop";
+    if (driver.distinctPoints < 0) text += ", not of all " + std::to_string(driver.processedPlanes);
+    return text;
 }
 
 void TMainForm::WriteReport(const ReportText& report) {
@@ -848,11 +886,7 @@ template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
-    if (doc.iType == InputType::Dirichlet && N == 4)
-        paneLines << "total hyperplanes: " + QString::number(s.result.words);
-    if (doc.iType == InputType::Dirichlet && s.driver.distinctPoints >= 0)
-        paneLines << (s.driver.withConj ? "distinct elements: " : "distinct points: ") +
-                         QString::number(s.driver.distinctPoints);
+    if (doc.iType == InputType::Dirichlet) paneLines << DirichletPaneLines(s.driver, s.result);
     thePaintBox->repaint();
 
     if (doc.mustGraph)

@@ -250,6 +250,10 @@ class TMainForm : public QMainWindow {
     template <int N> void ComputePolyhedronDirichlet(TSpace<N> s);
     template <int N> void OnTerminateCtrlThread(const std::string& status);
     template <int N> void DoAfterComputing(TSpace<N> s);
+    template <int N>
+    QStringList DirichletPaneLines(const DirichletPolyhedron<N>& driver,
+                                   const ConeResult<N>& result) const;
+    template <int N> std::string StoppedDirichletText(const DirichletPolyhedron<N>& driver) const;
     void WriteReport(const ReportText& report);
     void FailedComputation(const std::string& message);
     void ClearPane();

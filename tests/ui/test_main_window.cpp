@@ -151,6 +151,8 @@ class TestMainWindow : public QObject {
     void stopLongComputation();
     void dirichletCompletesWhileResponsive_data();
     void dirichletCompletesWhileResponsive();
+    void dirichletStopSaysWhatWasReached_data();
+    void dirichletStopSaysWhatWasReached();
     void shortGeneratingMatrix();
     void layout();
     void minimumSize_data();
@@ -401,8 +403,7 @@ void TestMainWindow::dirichletCompletesWhileResponsive_data() {
         << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << false << "";
     QTest::newRow("R^3 conjugated") << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << false << "";
     QTest::newRow("R^4 reflections, each orbit point once")
-        << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << true
-        << "distinct points: 31";
+        << "reflections-dirichlet.t!k" << 1 << "" << true << "distinct points: 31";
     QTest::newRow("R^3 conjugated, each orbit point once")
         << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << true << "distinct elements: 29";
 }
@@ -434,23 +435,87 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
             w->Status() == "All rays have non-positive energy");
     QVERIFY(w->Editor().startsWith("{{"));
     const QStringList pane = w->form.PaneTexts();
-    QCOMPARE(pane.contains(paneCount), !paneCount.isEmpty());
-    // The count of the ball comes last, after the time and the count of the words.
+    // The words' count for a run of the words, the ball's for an orbit run.
+    QCOMPARE(pane.filter("total hyperplanes"),
+             paneCount.isEmpty() ? QStringList() : QStringList{paneCount});
     QCOMPARE(pane.filter("distinct"),
              paneDistinct.isEmpty() ? QStringList() : QStringList{paneDistinct});
-    if (orbit) QCOMPARE(pane.last(), paneDistinct);
+    QVERIFY(pane.filter("stopped").isEmpty());
 
     // Stop: the partial result is shown and said to be one.
     w->Draw();
     w->Draw();
     QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
-    QCOMPARE(w->Status(), QString("Terminated by user"));
+    QVERIFY2(w->Status().startsWith("Terminated by user: the result is the cone of the "),
+             qPrintable(w->Status()));
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
 
     // A window that goes away in the middle of a run waits for the workers.
     w->Draw();
     QVERIFY(w->form.doc.busy);
     w.reset();
+}
+
+void TestMainWindow::dirichletStopSaysWhatWasReached_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("orbit");
+    QTest::addColumn<QString>("count");   // the pane's count, before its number
+    QTest::addColumn<QString>("reached"); // what the count counts
+    QTest::newRow("R^4 words") << "reflections-dirichlet.t!k" << false << "total hyperplanes: "
+                               << "words";
+    QTest::newRow("R^4 orbit") << "reflections-dirichlet.t!k" << true << "distinct points: "
+                               << "points";
+    QTest::newRow("R^3 orbit, conjugated")
+        << "dirichlet-o21-conjugated-r3.t!k" << true << "distinct elements: "
+        << "elements";
+}
+
+// A Dirichlet run stopped after a while: its cone is drawn, but the pane and
+// the status bar say that it is the cone of what was reached before the stop.
+// The time is the whole run's, not the time since the click on "Stop"; the
+// count is of the words (points) reached, not of all the words.
+void TestMainWindow::dirichletStopSaysWhatWasReached() {
+    QFETCH(QString, file);
+    QFETCH(bool, orbit);
+    QFETCH(QString, count);
+    QFETCH(QString, reached);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    if (orbit) f.EachOrbitPoint1->trigger();
+    w->openName = kExamples + file;
+    f.Open1->trigger();
+    f.wrdLenEdit->setText("10"); // millions of words, thousands of points: seconds
+    QElapsedTimer run;
+    run.start();
+    w->Draw();
+    // Worker 0 waits for its first progress call to run on this thread, and
+    // the others for worker 0 (at the orbit's barrier, or at the merge): the
+    // run cannot end before the stop, however fast the machine.
+    QThread::msleep(400);
+    QVERIFY(f.doc.busy);
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+
+    const QStringList pane = f.PaneTexts();
+    const QString time = pane.filter("time: ").value(0);
+    const qint64 ms = time.section(' ', 1, 1).toLongLong();
+    QVERIFY2(ms >= 400 && ms <= run.elapsed(), qPrintable(time));
+    const QStringList counts = pane.filter(count);
+    QCOMPARE(counts.size(), 1);
+    const qint64 n = counts[0].mid(count.size()).toLongLong();
+    QVERIFY2(n > 0, qPrintable(counts[0]));
+    QVERIFY(pane.filter("total hyperplanes").size() == (orbit ? 0 : 1));
+    QCOMPARE(pane.last(), "stopped: the cone of the " + reached + " reached");
+    QString status = QString("Terminated by user: the result is the cone of the %1 %2 reached "
+                             "before the stop")
+                         .arg(n)
+                         .arg(reached);
+    if (!orbit) {
+        const qint64 all = 1398100; // 4 + 4^2 + ... + 4^10
+        QVERIFY(n < all);
+        status += QString(", not of all %1").arg(all);
+    }
+    QCOMPARE(w->Status(), status);
 }
 
 // One small generating matrix in R^3 is computed however few characters it
