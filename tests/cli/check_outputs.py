@@ -345,6 +345,8 @@ class HelpAndCompletion(unittest.TestCase):
         self.assertEqual(self.complete("--format", ""), formats)
         self.assertEqual(self.complete("--format=j"), {"json"})
         self.assertIn("cube.ine", self.complete("cu"))
+        # Escaped: a bare ! is history expansion in an interactive bash.
+        self.assertEqual(self.complete("--input-format", "t"), {"t\\!k"})
 
 
 if __name__ == "__main__":
