@@ -16,7 +16,8 @@ bool TMemoryMargin::Take() {
     if (span) return true;
     for (std::size_t size = kMostBytes; size >= kLeastBytes; size /= 2) {
         // Inaccessible and unreserved: nothing is committed, only the addresses.
-        void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p =
+            mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             span = p;
             bytes = size;
