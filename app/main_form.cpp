@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -39,12 +42,14 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace pc {
@@ -220,6 +225,7 @@ void TMainForm::BuildMenus() {
     PrintPolyhedron1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     PrintPolyhedronGraph1 =
         file->addAction("Print Polyhedron &Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
+    ExportPicture1 = file->addAction("Export Pic&ture...", this, &TMainForm::OnExportPicture);
     file->addSeparator();
     Quit1 = file->addAction("&Quit", this, &TMainForm::Quit1Click);
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -317,7 +323,7 @@ void TMainForm::BuildControls() {
     QFormEdit = editor(DirichDataPanel, editorFont, false);
     QFormEdit->setGeometry(55, 56, 221, 41);
     PointQEdit = editor(DirichDataPanel, editorFont, true);
-    PointQEdit->setGeometry(60, 103, 221, 22);
+    PointQEdit->setGeometry(60, 101, 221, 36);
     // Scroll bars that come and go with the wrapping would make a wrapped
     // editor lay itself out again and again: the small editors have none,
     // the matrices' editor always has its vertical one.
@@ -326,10 +332,14 @@ void TMainForm::BuildControls() {
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
+    // The point is one line: it scrolls sideways, under a line's height
+    // above its scroll bar, instead of wrapping out of sight.
+    PointQEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    PointQEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     wrdLenEdit = new QLineEdit("2", DirichDataPanel);
     wrdLenEdit->setAlignment(Qt::AlignCenter);
     wrdLenEdit->setFrame(false);
-    wrdLenEdit->setGeometry(146, 131, 25, 18);
+    wrdLenEdit->setGeometry(146, 139, 25, 18);
     auto panelLabel = [&](const char* caption, QWidget* beside) {
         auto* l = new QLabel(caption, DirichDataPanel);
         l->adjustSize();
@@ -342,6 +352,7 @@ void TMainForm::BuildControls() {
     wordLength1 = panelLabel("Word Length", wrdLenEdit);
     wordLength1->move(wrdLenEdit->x() - wordLength1->width() - 6, wrdLenEdit->y());
 
+    setAcceptDrops(true);
     thePaintBox = new TPaintBox(*this, central);
     QFont paneFont = thePaintBox->font();
     paneFont.setPixelSize(12);
@@ -848,6 +859,11 @@ void TMainForm::WriteReport(const ReportText& report) {
 }
 
 template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
+    // A large result takes seconds to extract, report and write back into
+    // the editor, with no event handled meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::unique_ptr<void, void (*)(void*)> cursorBack(
+        this, [](void*) { QApplication::restoreOverrideCursor(); });
     paneHighlight = PaneHighlight{}; // it belonged to the picture this result replaces
     paneCentredText.clear();
     paneLines.clear();
@@ -1070,11 +1086,18 @@ QString TMainForm::RunOpenDialog() {
     return dialog.selectedFiles().constFirst();
 }
 
+QString TMainForm::DocumentBaseName() const {
+    if (doc.pathAndName.empty()) return "polyhedron";
+    const QString file = QFileInfo(PathOf(doc.pathAndName)).fileName();
+    return file.endsWith(".t!k", Qt::CaseInsensitive) ? file.chopped(4) : file;
+}
+
 QString TMainForm::RunSaveDialog() {
     QFileDialog dialog(this, "Guardar fichero de Selvandra");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("Orvellane File (*.t!k)");
     dialog.setDefaultSuffix("t!k");
+    dialog.selectFile(DocumentBaseName() + ".t!k");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
@@ -1116,7 +1139,7 @@ void TMainForm::OpenFileNamed(const QString& name) {
     // hundred thousand 1-forms take 4 MB) would hold the window for minutes.
     const QFileInfo info(name);
     if (info.isFile() && info.size() > kLargestDocument) {
-        Inform(std::strerror(EFBIG), true);
+        InformText(name + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)), true);
         return;
     }
     if (cdd) {
@@ -1125,8 +1148,9 @@ void TMainForm::OpenFileNamed(const QString& name) {
     }
     TDocument d = DocumentFromEditors();
     TOpenResult result;
-    if (!ReadOrInform(
-            [&] { result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d); }))
+    if (!ReadOrInform(name, [&] {
+            result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d);
+        }))
         return;
     if (result.status == TOpenStatus::NotDocument) return;
 
@@ -1143,7 +1167,7 @@ void TMainForm::OpenFileNamed(const QString& name) {
 // reader's reason in the status bar.
 void TMainForm::ImportCddFile(const QString& name) {
     TCddCone cone;
-    if (!ReadOrInform([&] { cone = ReadCddFile(PathOf(name)); })) return;
+    if (!ReadOrInform(name, [&] { cone = ReadCddFile(PathOf(name)); })) return;
     doc.pathAndName.clear();
     doc.iType = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
                                                              : InputType::Parametric;
@@ -1160,16 +1184,20 @@ void TMainForm::ImportCddFile(const QString& name) {
     ShowOpenedInput(name);
 }
 
-// A failed reading is shown in the status bar with a beep: false.
-bool TMainForm::ReadOrInform(const std::function<void()>& read) {
+// A failed reading is shown in the status bar with a beep, after the file's
+// name unless the reader named it: false.
+bool TMainForm::ReadOrInform(const QString& name, const std::function<void()>& read) {
+    QString message;
     try {
         read();
         return true;
     } catch (const std::bad_alloc&) {
-        Inform("Not enough memory", true);
+        message = "Not enough memory";
     } catch (const std::exception& e) {
-        Inform(e.what(), true);
+        message = QString::fromLocal8Bit(e.what());
     }
+    if (!message.contains(name)) message = name + ": " + message;
+    InformText(message, true);
     return false;
 }
 
@@ -1460,9 +1488,10 @@ void TMainForm::OnTimerEvent() {
 
 bool TMainForm::ChoosePrinter(QPrinter& printer) {
     if (SystemHasPrinter()) return true;
-    const QString file = printDialog ? printDialog()
+    const QString proposed = DocumentBaseName() + ".pdf";
+    const QString file = printDialog ? printDialog(proposed)
                                      : QFileDialog::getSaveFileName(this, "Print to PDF file",
-                                                                    QString(), "PDF File (*.pdf)");
+                                                                    proposed, "PDF File (*.pdf)");
     if (file.isEmpty()) return false;
     UsePdfFile(printer, file);
     return true;
@@ -1500,6 +1529,36 @@ void TMainForm::OnPrintPolyhedronGraph() {
         return;
     }
     PrintWith([this](QPrinter& printer) { return PrintPolyhedronGraph(printer, *PolyGraph); });
+}
+
+void TMainForm::OnExportPicture() {
+    if (doc.busy || !doc.alreadyDrawn) return;
+    const QString proposed = DocumentBaseName() + ".png";
+    QString file = pictureDialog ? pictureDialog(proposed)
+                                 : QFileDialog::getSaveFileName(this, "Export Picture", proposed,
+                                                                "PNG Image (*.png)");
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += ".png";
+    // The renderer's pixels as the pane shows them, the highlight left out.
+    const QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
+                       bm.BytesPerLine(), QImage::Format_RGB32);
+    QSaveFile out(file);
+    const bool ok = out.open(QIODevice::WriteOnly) &&
+                    image.copy(0, 0, rc.right, rc.bottom).save(&out, "PNG") && out.commit();
+    InformText(ok ? QString() : file + ": " + out.errorString(), !ok);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (doc.busy || !InputMayGo()) return;
+    OpenFileNamed(urls.first().toLocalFile());
 }
 
 bool OpenCommandLineFile(TMainForm& form, const QStringList& arguments) {

@@ -49,6 +49,8 @@ class QWidget;
 class QTimer;
 class QMouseEvent;
 class QKeyEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace pc {
 
@@ -92,8 +94,10 @@ class TMainForm : public QMainWindow {
     std::function<QString()> openDialog; // the chosen file, "" for Cancel
     std::function<QString()> saveDialog; // the chosen file, "" for Cancel
     std::function<TAnswer()> confirmSave;
-    std::function<QString()> printDialog; // the PDF file when there is no printer, "" for Cancel
-    int dirichletWorkers = 0;             // 0: one per logical processor
+    // The PDF file when there is no printer, "" for Cancel; proposed: the name offered.
+    std::function<QString(const QString& proposed)> printDialog;
+    std::function<QString(const QString& proposed)> pictureDialog; // Export Picture's PNG file
+    int dirichletWorkers = 0;                                      // 0: one per logical processor
 
     // ---- commands ----------------------------------------------------------------
     void ComputeAndDraw();
@@ -112,6 +116,9 @@ class TMainForm : public QMainWindow {
     void OnManual();
     void OnPrintPolyhedron();
     void OnPrintPolyhedronGraph();
+    // The drawing as PNG, pixel for pixel as the pane shows it (at the
+    // screen's device resolution).
+    void OnExportPicture();
     void OnClearDrawing(); // Ctrl+R, unless an editor has the focus
 
     // ---- the pipeline ----------------------------------------------------------------
@@ -175,6 +182,7 @@ class TMainForm : public QMainWindow {
     QAction* SaveAs1 = nullptr;
     QAction* PrintPolyhedron1 = nullptr;
     QAction* PrintPolyhedronGraph1 = nullptr;
+    QAction* ExportPicture1 = nullptr;
     QAction* Quit1 = nullptr;
     QAction* FacetsDataItem1 = nullptr;
     QAction* EdgesGraph1 = nullptr;
@@ -224,6 +232,9 @@ class TMainForm : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped on the window is opened as Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     ViewContext Ctx();
@@ -269,7 +280,10 @@ class TMainForm : public QMainWindow {
     void EditorsFromDocument(const TDocument& d);
     void ResetScales();
     void ImportCddFile(const QString& name);
-    bool ReadOrInform(const std::function<void()>& read);
+    bool ReadOrInform(const QString& name, const std::function<void()>& read);
+    // The document's name without folder and extension, for the names the
+    // save dialogs propose.
+    QString DocumentBaseName() const;
     void ShowOpenedInput(const QString& name);
     QString RunOpenDialog();
     QString RunSaveDialog();

@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/memory_margin.h"
 #include "app/paint_box.h"
+#include "app/print/print.h"
 #include "core/memory.h"
 #include "graph/poly_graph.h"
 #include "report/data_window.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -30,6 +32,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
@@ -191,6 +194,7 @@ class TestMainWindow : public QObject {
     void shortcutsMnemonicsTooltips();
     void paneAtDeviceResolution();
     void largeReportLaidOutAside();
+    void picturesReportsAndDrops();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -897,9 +901,9 @@ void TestMainWindow::saveOpenRoundTrip() {
 void TestMainWindow::openFiles_data() {
     QTest::addColumn<QString>("name");     // file name in a fresh folder
     QTest::addColumn<QByteArray>("bytes"); // its content; "<dir>" makes a folder, "<none>" nothing
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("loaded"); // caption, mode and `saved` follow the file
-    QTest::addColumn<int>("mode");    // the mode afterwards
+    QTest::addColumn<QString>("status");   // after "<file>: " when the system said it
+    QTest::addColumn<bool>("loaded");      // caption, mode and `saved` follow the file
+    QTest::addColumn<int>("mode");         // the mode afterwards
     QTest::addColumn<QString>("genMatrices");
 
     const QByteArray v140930 =
@@ -962,7 +966,9 @@ void TestMainWindow::openFiles() {
     w->answer = TAnswer::No; // the typed input may go
     f.Open1->trigger();
 
-    QCOMPARE(w->Status(), status);
+    const bool ours =
+        status.isEmpty() || status == "Could not read the file" || status == "Bad file type";
+    QCOMPARE(w->Status(), ours ? status : path + ": " + status);
     QCOMPARE(f.doc.saved, loaded);
     QCOMPARE(f.windowTitle(), loaded ? path : QString("Polyhedron in R^3"));
     QCOMPARE(f.doc.pathAndName.empty(), !loaded);
@@ -1237,7 +1243,7 @@ void TestMainWindow::viewPickingAndPrinting() {
     for (QAction* item : {w->form.PrintPolyhedron1, w->form.PrintPolyhedronGraph1}) {
         const QString pdf =
             dir.filePath(item->objectName() + QString::number(quintptr(item)) + ".pdf");
-        w->form.printDialog = [pdf] { return pdf; };
+        w->form.printDialog = [pdf](const QString&) { return pdf; };
         item->trigger();
         if (item == w->form.PrintPolyhedronGraph1 && !w->form.doc.thereIsGraph) continue;
         QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(w->Status()));
@@ -1558,7 +1564,7 @@ void TestMainWindow::highlightGoesWithTheImage() {
         f.DrawInCube1->trigger();
     } else {
         QTemporaryDir dir;
-        f.printDialog = [&] { return dir.filePath("p.pdf"); };
+        f.printDialog = [&](const QString&) { return dir.filePath("p.pdf"); };
         f.PrintPolyhedron1->trigger();
         QVERIFY(QFileInfo(dir.filePath("p.pdf")).size() > 0);
     }
@@ -1574,7 +1580,7 @@ void TestMainWindow::printingCommands() {
     TMainForm& f = w->form;
     QTemporaryDir dir;
     int dialogs = 0;
-    f.printDialog = [&] {
+    f.printDialog = [&](const QString&) {
         ++dialogs;
         return dir.filePath(QString("page%1.pdf").arg(dialogs));
     };
@@ -1861,6 +1867,12 @@ void TestMainWindow::largeReportLaidOutAside() {
     const QString first = w->Report();
     QVERIFY(first.size() > (1 << 20));
     QVERIFY(first.contains("2. NUMBERED LIST OF FACETS:"));
+    // Meanwhile the window shows the report's beginning, and says so.
+    QVERIFY(w->data.Composing());
+    const QString shown = w->data.Data1->toPlainText();
+    QVERIFY(shown.startsWith(first.left(shown.indexOf("\n... (the rest of the report"))));
+    QVERIFY(shown.contains(QString("characters in all, is being laid out)")
+                               .prepend(QString::number(first.toLatin1().size()) + " ")));
 
     w->Type(kCube); // a small report: at once, cancelling the large one
     w->Draw();
@@ -1873,6 +1885,67 @@ void TestMainWindow::largeReportLaidOutAside() {
     QTRY_VERIFY_WITH_TIMEOUT(!w->data.Composing(), 120000);
     QCOMPARE(w->data.Data1->toPlainText(), first);
     QCOMPARE(w->Report(), first);
+}
+
+// What goes to files besides documents: the drawing as PNG at the pane's
+// device resolution, the report as text, PDF pages; each dialog proposes the
+// document's name with its extension. A file dropped on the window opens.
+void TestMainWindow::picturesReportsAndDrops() {
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QStringList proposed;
+    f.pictureDialog = [&](const QString& name) {
+        proposed << name;
+        return dir.filePath("picture"); // no extension: ".png" is added
+    };
+    f.printDialog = [&](const QString& name) {
+        proposed << name;
+        return dir.filePath("pages.pdf");
+    };
+    f.ExportPicture1->trigger(); // nothing drawn yet: nothing happens
+    QVERIFY(proposed.isEmpty());
+
+    w->Type(kCube);
+    w->saveName = dir.filePath("cube");
+    f.SaveAs1->trigger();
+    w->Draw();
+    f.ExportPicture1->trigger();
+    const QImage picture(dir.filePath("picture.png"));
+    QCOMPARE(picture.size(), QSize(f.rc.right, f.rc.bottom));
+    const QImage pane = f.thePaintBox->grab().toImage();
+    QCOMPARE(picture.pixelColor(picture.rect().center()),
+             pane.pixelColor(pane.rect().center())); // the polytope's middle, as shown
+    f.PrintPolyhedron1->trigger();
+    if (!SystemHasPrinter()) QCOMPARE(proposed, QStringList({"cube.png", "cube.pdf"}));
+
+    QString reportProposed;
+    w->data.saveDialog = [&](const QString& name) {
+        reportProposed = name;
+        return dir.filePath("report.txt");
+    };
+    w->data.SaveReport1->trigger();
+    QCOMPARE(reportProposed, QString("report.txt"));
+    QCOMPARE(ReadAll(dir.filePath("report.txt")), w->Report().toLatin1());
+
+    // A click on the drawing takes the keys from the editor: Ctrl+R clears it.
+    f.ConstraintsEditor1->setFocus();
+    QTest::mouseClick(f.thePaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.thePaintBox));
+    QTest::keyClick(f.thePaintBox, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!f.doc.alreadyDrawn);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(kExamples + "orthant.t!k")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    w->answer = TAnswer::No; // Draw rewrote the editor: unsaved input, Open asks
+    QApplication::sendEvent(&f, &drop);
+    QCOMPARE(w->asked, 1);
+    QCOMPARE(f.windowTitle(), kExamples + "orthant.t!k");
+    QCOMPARE(w->Editor(), QString("{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}"));
 }
 
 QTEST_MAIN(TestMainWindow)
