@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -1559,6 +1560,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (doc.busy || !InputMayGo()) return;
     OpenFileNamed(urls.first().toLocalFile());
+}
+
+void KeepSettingsIn(const QString& folder) {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, folder);
 }
 
 bool OpenCommandLineFile(TMainForm& form, const QStringList& arguments) {

@@ -305,6 +305,12 @@ class TMainForm : public QMainWindow {
     PaneHighlight paneHighlight;   // the picked vertex or edge, drawn on the pane only
 };
 
+// The program keeps no configuration between runs, but Qt's file dialogs
+// write their history and layout with QSettings (QtProject.conf): their
+// settings go to `folder`, which the program removes when it ends. Call it
+// before the first dialog.
+void KeepSettingsIn(const QString& folder);
+
 // The program's arguments, Qt's own options already taken out: at most one
 // file, opened in the window as Open opens it. More is a usage error: false,
 // with the usage on stderr, and nothing opened.
