@@ -53,9 +53,10 @@ test-sanitize: sanitize-build
 fuzz: sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L fuzz
 
+# The window opens a sample document: press Draw.
 run: build
-	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone; \
-	elif [ -x $(BUILD)/cli/polycone-cli ]; then $(BUILD)/cli/polycone-cli examples/cube.t!k; \
+	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone 'examples/cube.t!k'; \
+	elif [ -x $(BUILD)/cli/polycone-cli ]; then $(BUILD)/cli/polycone-cli 'examples/cube.t!k'; \
 	else $(BUILD)/bench/bench_reader; fi
 
 bench: deps

@@ -130,7 +130,7 @@ int PrintVersion() {
 } // namespace
 
 int main(int argc, char** argv) {
-    InstallMemoryGuard();
+    InstallMemoryGuard(TLastResort::Exit, TReserve::Mapping);
     JoinProcesses(argc, argv);
     int status = kSuccess;
     try {

@@ -19,15 +19,13 @@ namespace pc {
 
 namespace {
 
-// The reserve is first a mapping of its own that nothing touches: it costs
-// no page faults (pieces from malloc cost one each, 128 of them, which was
-// most of the start-up time of a small polycone-cli run), and unmapped it
-// gives its address space back for the failing allocation and those after
-// it. Taken again after a failure, when the memory the failed computation
-// gave back stays with malloc rather than with the system, a new mapping
-// may not fit under an address-space limit; the reserve is then taken from
-// malloc in pieces below its mmap threshold, which come from that memory and
-// live in malloc's heap.
+// The reserve is a mapping of its own that nothing touches (see TReserve),
+// which unmapped gives its address space back for the failing allocation and
+// those after it, or pieces of malloc's heap below its mmap threshold, which
+// given back serve those allocations and, taken again after a failure, come
+// from the memory the failed computation gave back: malloc keeps it rather
+// than returning it to the system, so a new mapping may not fit under an
+// address-space limit.
 constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
 constexpr int kPieces = static_cast<int>(kMemoryReserveBytes / kPieceBytes);
 
@@ -38,6 +36,7 @@ bool armed = false;
 std::atomic<bool> exhausted{false};
 std::atomic<MemoryLastWords> lastWords{nullptr};
 std::atomic<TLastResort> lastResort{TLastResort::Exit};
+TReserve reserveKind = TReserve::Heap; // guarded by reserveMutex
 
 void FreePieces(int count) {
     for (int i = 0; i < count; ++i) {
@@ -105,8 +104,12 @@ void Free(void* p, std::size_t) {
 
 } // namespace
 
-void InstallMemoryGuard(TLastResort resort) {
+void InstallMemoryGuard(TLastResort resort, TReserve reserve) {
     lastResort.store(resort);
+    {
+        std::lock_guard<std::mutex> lock(reserveMutex);
+        reserveKind = reserve;
+    }
     mp_set_memory_functions(Allocate, Reallocate, Free);
     RearmMemoryReserve();
 }
@@ -122,10 +125,17 @@ void ThrowIfMemoryExhausted() {
 bool RearmMemoryReserve() {
     std::lock_guard<std::mutex> lock(reserveMutex);
     if (!armed) {
-        void* p = mmap(nullptr, kMemoryReserveBytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        mapping = p == MAP_FAILED ? nullptr : p;
-        if (!mapping && !TakePieces()) return false;
+        const auto map = [] {
+            void* p = mmap(nullptr, kMemoryReserveBytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            mapping = p == MAP_FAILED ? nullptr : p;
+            return mapping != nullptr;
+        };
+        if (reserveKind == TReserve::Mapping ? !map() && !TakePieces() : !TakePieces() && !map())
+            return false;
+        // Taken again after a failure, the pieces reuse what the failed
+        // computation freed, where a mapping would take address space.
+        reserveKind = TReserve::Heap;
         armed = true;
     }
     exhausted.store(false);

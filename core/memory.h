@@ -43,10 +43,19 @@ enum class TLastResort {
     Throw, // a library or module: std::bad_alloc
 };
 
+// Where the reserve is first taken. A mapping of its own, never touched,
+// costs a short-lived program no page faults at its start (pieces from malloc
+// cost one each, most of the start-up of a small polycone-cli run); pieces of
+// malloc's heap leave the address space to a program that goes on after a
+// failure under a limit (the window). After a failure the reserve is always
+// taken again in pieces, from the memory the failed computation freed.
+enum class TReserve { Heap, Mapping };
+
 // Installs GMP's allocation functions and takes the reserve. Call it once,
 // before the first big integer is made (a number allocated earlier would be
 // released through the new functions, which is harmless: both use free).
-void InstallMemoryGuard(TLastResort lastResort = TLastResort::Exit);
+void InstallMemoryGuard(TLastResort lastResort = TLastResort::Exit,
+                        TReserve reserve = TReserve::Heap);
 
 // A computation that ran out of memory, with the program's message ("Not
 // enough memory", "Not enough memory for the Dirichlet computation"): a

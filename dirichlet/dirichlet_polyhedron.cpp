@@ -247,6 +247,9 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
     }
     for (auto& t : running)
         t.join();
+    wordsDone = 0;
+    for (const auto& worker : threads)
+        wordsDone += worker->matricesCount;
     threads.clear();
     if (orbitRun) {
         if (result.empty()) result = orbitRun->failure;

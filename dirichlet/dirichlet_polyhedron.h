@@ -148,6 +148,9 @@ template <int N> class DirichletPolyhedron {
     // Words of the computation, n + n^2 + ... + n^wLength; the R^4 window
     // shows it as "total hyperplanes: ".
     int64_t processedPlanes = 0;
+    // The words (orbit: the new points) whose 1-forms reached the workers'
+    // engines; fewer than processedPlanes only after a stop.
+    int64_t wordsDone = 0;
     // An orbit run: the points (with conjugation: the elements) of the ball
     // its workers visited, the centre included; -1 after a run of the words.
     int64_t distinctPoints = -1;

@@ -25,7 +25,11 @@ _polycone_cli() {
         return
         ;;
     --input-format)
-        COMPREPLY=($(compgen -W "t!k ine ext" -- "$cur"))
+        # Inserted as t\!k: an interactive bash expands a bare ! from its
+        # history ("!k: event not found"). File names are quoted by bash
+        # itself (-o filenames).
+        COMPREPLY=($(compgen -W "t!k ine ext" -- "${cur//\\/}"))
+        COMPREPLY=("${COMPREPLY[@]//!/\\!}")
         return
         ;;
     --word-length)

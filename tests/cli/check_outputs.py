@@ -373,6 +373,8 @@ class HelpAndCompletion(unittest.TestCase):
         self.assertEqual(self.complete("--format", ""), formats)
         self.assertEqual(self.complete("--format=j"), {"json"})
         self.assertIn("cube.ine", self.complete("cu"))
+        # Escaped: a bare ! is history expansion in an interactive bash.
+        self.assertEqual(self.complete("--input-format", "t"), {"t\\!k"})
 
     def test_man_page_lists_the_same_options(self):
         completed = self.complete("-")
