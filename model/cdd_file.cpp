@@ -226,18 +226,6 @@ bool IsOriginPoint(const TIntRow& row) {
     return true;
 }
 
-void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
-    if (linearity) {
-        TIntRow neg(v.size());
-        for (std::size_t k = 0; k < v.size(); ++k)
-            Neg(neg[k], v[k]);
-        out.push_back(std::move(v));
-        out.push_back(std::move(neg));
-    } else {
-        out.push_back(std::move(v));
-    }
-}
-
 template <int N> int LiveRecords(const ElementArrayN<N>& a) {
     return std::max(0, std::min<int>(a.last + 1, static_cast<int>(a.ee.size())));
 }
@@ -505,6 +493,18 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
             m.rows.push_back(std::move(row));
         }
     return m;
+}
+
+void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
+    if (linearity) {
+        TIntRow neg(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            Neg(neg[k], v[k]);
+        out.push_back(std::move(v));
+        out.push_back(std::move(neg));
+    } else {
+        out.push_back(std::move(v));
+    }
 }
 
 TCddCone CddCone(TCddMatrix m) {
