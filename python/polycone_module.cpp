@@ -20,12 +20,15 @@
 
 #include "core/failure.h"
 #include "core/memory.h"
+#include "core/reader.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
 #include "engine/cone_result.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
+#include "model/document_file.h"
 #include "model/extraction.h"
+#include "model/input_file.h"
 #include "polycone/compute.h"
 #include "report/after_computing.h"
 #include "report/json_text.h"
@@ -635,16 +638,19 @@ int Clamped(py::handle value, int lo, int hi) {
     return static_cast<int>(v.ToLong());
 }
 
+int Workers(const py::object& threads) {
+    if (threads.is_none()) return ProcessorCount();
+    const int workers = Clamped(threads, 1, 64);
+    if (workers < 1 || workers > 64)
+        throw py::value_error("threads takes a whole number from 1 to 64, not " +
+                              FromPython(threads).ToString());
+    return workers;
+}
+
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,
                       const py::object& wordLengthArg, const std::optional<py::object>& conjugating,
                       const py::object& threads, bool orbit) {
-    int workers = ProcessorCount();
-    if (!threads.is_none()) {
-        workers = Clamped(threads, 1, 64);
-        if (workers < 1 || workers > 64)
-            throw py::value_error("threads takes a whole number from 1 to 64, not " +
-                                  FromPython(threads).ToString());
-    }
+    const int workers = Workers(threads);
     // The driver refuses a length out of range with its own message.
     const int wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
     // The base point decides the space.
@@ -653,6 +659,69 @@ TPythonCone Dirichlet(const py::object& form, const py::object& point, const py:
     return q0.size() == 4
                ? ComputeDirichlet<4>(form, q0, generators, wordLength, conjugating, workers, orbit)
                : ComputeDirichlet<3>(form, q0, generators, wordLength, conjugating, workers, orbit);
+}
+
+// ---- files ---------------------------------------------------------------------------------
+
+// A Dirichlet document: its corrections are Python warnings, as polycone-cli
+// tells them on standard error.
+template <int N>
+TPythonCone ReadDirichlet(TDirichletTexts texts, const std::string& path, int workers, bool orbit) {
+    DirichletData<N> data;
+    std::vector<std::string> told;
+    bool ok = false;
+    try {
+        ok = ReadDataDirichlet<N>(texts, data,
+                                  [&](const std::string& msg, bool) { told.push_back(msg); });
+    } catch (const TPolyError& e) {
+        throw py::value_error(path + ": " + e.what());
+    }
+    for (const std::string& msg : told)
+        if (PyErr_WarnEx(PyExc_UserWarning, (path + ": " + msg).c_str(), 2) != 0)
+            throw py::error_already_set();
+    if (!ok)
+        throw py::value_error(path + ": " +
+                              (told.empty() ? "no complete generating matrix" : told.back()));
+    return Wrap<N>(Interruptible<N>([&](TComputeOptions options) {
+                       options.threads = workers;
+                       options.orbit = orbit;
+                       return pc::ComputeDirichlet<N>(data, options);
+                   }),
+                   TCddConvention::Cone);
+}
+
+template <int N> TPythonCone ReadDocumentVectors(const TInputFile& in, const std::string& path) {
+    VectArrayBIN<N> cc;
+    int lastC = -1;
+    try {
+        if (!ReadHyperplanes<N>(in.text, cc, lastC))
+            throw py::value_error(path + ": no complete input vector");
+    } catch (const TPolyError& e) {
+        throw py::value_error(path + ": " + e.what());
+    }
+    cc.resize(lastC + 1);
+    return Wrap<N>(Interruptible<N>([&](const TComputeOptions& options) {
+                       return ComputeCone<N>(std::move(cc), in.mode, options);
+                   }),
+                   TCddConvention::Cone);
+}
+
+// The cone of a Polycone document or a cdd file, read as polycone-cli reads it.
+TPythonCone Read(const py::object& pathArg, const py::object& threads, bool orbit) {
+    const std::string path = py::str(py::module_::import("os").attr("fspath")(pathArg));
+    const int workers = Workers(threads);
+    TInputFile in;
+    try {
+        in = ReadInputBytes(ReadFileBytes(path), path);
+    } catch (const TPolyError& e) {
+        throw py::value_error(path + ": " + e.what());
+    }
+    if (in.mode == InputType::Dirichlet)
+        return in.n == 4 ? ReadDirichlet<4>(in.dirichlet, path, workers, orbit)
+                         : ReadDirichlet<3>(in.dirichlet, path, workers, orbit);
+    if (in.document)
+        return in.n == 4 ? ReadDocumentVectors<4>(in, path) : ReadDocumentVectors<3>(in, path);
+    return ComputeVectors(std::move(in.rows), in.n, in.mode, in.convention);
 }
 
 // ---- linear programs, texts, pickling --------------------------------------------------------
@@ -863,8 +932,9 @@ True
             "facets", &TPythonCone::Facets,
             "The facets' 1-forms f (f·x >= 0 on the cone), irredundant, as tuples in the "
             "order of the report.")
-        .def_property_readonly("rays", &TPythonCone::Rays,
-                               "The extreme rays modulo the linearity space (as the report lists them).")
+        .def_property_readonly(
+            "rays", &TPythonCone::Rays,
+            "The extreme rays modulo the linearity space (as the report lists them).")
         .def_property_readonly(
             "linearity_basis", [](const TPythonCone& c) { return RowsToPython(c.lines); },
             "A basis of the linearity space, primitive rows (alias: linearity).")
@@ -967,6 +1037,30 @@ end
         .def(py::pickle([](const TPythonCone& c) { return State(c); },
                         [](const py::tuple& t) { return Guarded([&] { return FromState(t); }); }))
         .def("__repr__", &TPythonCone::Repr);
+
+    m.def(
+        "read",
+        [](const py::object& path, const py::object& threads, bool orbit) {
+            return Guarded([&] { return Read(path, threads, orbit); });
+        },
+        py::arg("path"), py::kw_only(), py::arg("threads") = py::none(), py::arg("orbit") = false,
+        R"(The cone of a Polycone document (.t!k) or a cdd file, as polycone-cli reads it.
+
+The format goes by the content (a first line t!k, or a cdd file's begin),
+then by the name. A cdd file is homogenised as polycone-cli homogenises it
+(homogenised is then true unless the file is a cone, first column 0); its
+objective is not solved here (see maximize). A Dirichlet document runs on
+threads workers (default: one per logical processor), with orbit as
+polycone-cli --orbit; its corrections come as UserWarning.
+
+>>> import os, tempfile
+>>> with tempfile.TemporaryDirectory() as folder:
+...     path = os.path.join(folder, "triangle.ext")
+...     with open(path, "w") as f:
+...         _ = f.write("V-representation\nbegin\n3 3 rational\n1 0 0\n1 1 0\n1 0 1/2\nend\n")
+...     read(path).facets
+[(0, 1, 0), (0, 0, 1), (1, -1, -2)]
+)");
 
     m.def(
         "dirichlet",

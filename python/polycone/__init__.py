@@ -17,9 +17,9 @@ import tempfile
 from fractions import Fraction
 from typing import NamedTuple, Optional, Tuple
 
-from ._polycone import Cone, __version__, dirichlet
+from ._polycone import Cone, __version__, dirichlet, read
 
-__all__ = ["Cone", "Optimum", "dirichlet", "__version__"]
+__all__ = ["Cone", "Optimum", "dirichlet", "read", "__version__"]
 
 # Pickles and reprs name the package, not its compiled part.
 Cone.__module__ = __name__

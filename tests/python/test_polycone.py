@@ -9,6 +9,7 @@ import doctest
 import json
 import math
 import os
+import pathlib
 import pickle
 import random
 import re
@@ -336,6 +337,55 @@ class InputFormsAsPolyconeCliTest(unittest.TestCase):
             c.text("png3")
 
 
+class ReadTest(unittest.TestCase):
+    """polycone.read gives the cone polycone-cli computes for every example,
+    document or cdd file, and its messages."""
+
+    def setUp(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+
+    def test_examples(self):
+        for name in sorted(os.listdir(EXAMPLES)):
+            path = os.path.join(EXAMPLES, name)
+            if not os.path.isfile(path):
+                continue
+            with self.subTest(file=name):
+                c = polycone.read(path, threads=2)
+                for format in ("cdd", "json"):
+                    self.assertEqual(c.text(format), cli("--format", format, "--threads", "2", path))
+                if name in ("cube.ine", "orthant-cone.ine", "cube.t!k"):
+                    self.assertEqual(c.homogenised, name == "cube.ine")
+
+    def test_format_by_content_and_failures(self):
+        with tempfile.TemporaryDirectory() as folder:
+            # An H-representation named .txt, a V-representation named .ine.
+            for name, text in [("cube.txt", cdd("H", [(1,) + f[1:] for f in CUBE])),
+                               ("square.ine", cdd("V", [(1, 0, 0), (1, 1, 0), (1, 0, 1), (1, 1, 1)]))]:
+                path = os.path.join(folder, name)
+                with open(path, "w") as f:
+                    f.write(text)
+                with self.subTest(file=name):
+                    c = polycone.read(pathlib.Path(path))
+                    self.assertTrue(c.homogenised)
+                    self.assertEqual(c.text("ext"), cli("--format", "ext", path))
+            cases = [("missing.ine", None, "missing.ine: No such file or directory"),
+                     ("bad.ine", "begin\n1 4 integer\n1 x 0 0\nend\n", "bad.ine: line 3"),
+                     ("notes.txt", "some text\n", "notes.txt: not a Polycone document"),
+                     ("wide.ine", "begin\n1 6 integer\n1 0 0 0 0 1\nend\n", "6 columns")]
+            for name, text, message in cases:
+                path = os.path.join(folder, name)
+                if text is not None:
+                    with open(path, "w") as f:
+                        f.write(text)
+                with self.subTest(file=name):
+                    with self.assertRaisesRegex(ValueError, re.escape(path) if text is None else message):
+                        polycone.read(path)
+                    if text is not None:
+                        done = subprocess.run([CLI, path], capture_output=True, text=True)
+                        self.assertIn(message, done.stderr)
+
+
 class VocabularyTest(unittest.TestCase):
     """The module's names are those of --format json, the older names its
     aliases."""
@@ -520,6 +570,16 @@ class LinearProgramTest(unittest.TestCase):
                     self.assertGreater(growth if maximize else -growth, 0)
                     self.assertTrue(all(sum(x * y for x, y in zip(f[1:], solution.ray)) >= 0
                                         for f in c.facets))
+
+    def test_an_empty_polyhedron(self):
+        ine = cdd("H", [(-1, 1, 0), (0, -1, 0), (1, 0, 1), (1, 0, -1)])
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "empty.ine")
+            with open(path, "w") as f:
+                f.write(ine)
+            c = polycone.read(path)
+        self.assertEqual(self.scdd(ine, (0, 1, 1), True), ("infeasible", None))
+        self.assertEqual(c.maximize((0, 1, 1)), polycone.Optimum("infeasible", None, None, None))
 
     def test_cones_and_empty_sets(self):
         quadrant = polycone.Cone(rays=[(1, 0, 0, 0), (0, 1, 0, 0)])
