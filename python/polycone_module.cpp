@@ -30,6 +30,9 @@
 #include "model/extraction.h"
 #include "model/input_file.h"
 #include "polycone/compute.h"
+#include "render/bitmap32.h"
+#include "render/png_file.h"
+#include "render/render_surface.h"
 #include "report/after_computing.h"
 #include "report/json_text.h"
 #include "report/mesh_file.h"
@@ -807,6 +810,43 @@ py::object Text(TPythonCone& cone, const std::string& format) {
     throw py::value_error("no format '" + format + "': " + kTextFormats);
 }
 
+// The picture the window shows right after the computation (--png): the
+// polytope of a pointed cone spanning R^4 in facet colours drawn from seed
+// (from the clock without one, as in the window and polycone-cli).
+py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
+                  const std::optional<uint32_t>& seed) {
+    const int size = Clamped(sizeArg, 1, 16384);
+    if (size < 1 || size > 16384)
+        throw py::value_error("size takes a whole number of pixels from 1 to 16384, not " +
+                              FromPython(sizeArg).ToString());
+    if (cone.Components() != 4 || !std::get<0>(cone.result).PointedFullDimensional())
+        throw py::value_error("only a pointed cone spanning R^4 is drawn, not " + cone.Repr());
+    ConeResult03& r = std::get<0>(cone.result);
+    PolytopeData poly;
+    std::optional<std::mt19937> rng;
+    if (seed) rng.emplace(*seed);
+    const AfterComputingOutput after = AfterComputing<4>(
+        r, poly, {.polytope = true, .drawing = true, .report = false, .editor = false},
+        rng ? &*rng : nullptr);
+    if (const char* failure = after.FirstFailure(true, true)) throw TPolyError(failure);
+    if (!cone.finished) {
+        cone.edgeFacets = poly.edgesListI;
+        cone.edgeRays = poly.edgesListR;
+        cone.lastEdge = poly.lastEdge;
+        cone.finished = true;
+    }
+    Bitmap32 image;
+    std::string bytes;
+    {
+        py::gil_scoped_release release;
+        const std::string msg =
+            RenderInitialView(poly.vData, poly.trData, poly.fData, size, cube, image);
+        if (!msg.empty()) throw TPolyError(msg);
+        if (!EncodePng(image, bytes)) throw TPolyError("could not encode the picture as PNG");
+    }
+    return py::bytes(bytes);
+}
+
 // The state of a pickle: the canonical H-description, from which the cone is
 // computed again, and what a Dirichlet result has besides.
 py::tuple State(const TPythonCone& cone) {
@@ -1010,6 +1050,24 @@ begin
  0 1 1 0
  0 1 0 1
 end
+)")
+        .def(
+            "picture",
+            [](TPythonCone& c, const py::object& size, bool cube, std::optional<uint32_t> seed) {
+                return Guarded([&] { return Picture(c, size, cube, seed); });
+            },
+            py::arg("size") = 496, py::arg("cube") = false, py::kw_only(),
+            py::arg("seed") = py::none(),
+            R"(The picture of polycone-cli --png as the bytes of a PNG file.
+
+A square of size pixels, black background, the polytope of a pointed cone
+spanning R^4 as the window shows it right after the computation, in random
+facet colours (drawn from seed when given, so that the bytes repeat), the
+translucent box with cube. Any other cone raises ValueError.
+
+>>> png = Cone(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]).picture(64, seed=1)
+>>> png[:8], len(png) > 100
+(b'\x89PNG\r\n\x1a\n', True)
 )")
         .def(
             "_optimize",

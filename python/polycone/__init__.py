@@ -139,3 +139,13 @@ Cone.linearity = _alias("linearity", "linearity_basis")
 Cone.incidences = _alias("incidences", "rays_of_facets")
 # Facet pairs, as before; --format json's "edges" are ray pairs (edge_rays).
 Cone.edges = _alias("edges", "edge_facets")
+
+
+def _repr_png_(self):
+    """The picture a notebook shows: that of a pointed cone spanning R^4."""
+    if self.ambient_dimension == 4 and self.is_pointed and self.dimension == 4:
+        return self.picture()
+    return None
+
+
+Cone._repr_png_ = _repr_png_

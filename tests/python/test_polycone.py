@@ -16,10 +16,12 @@ import re
 import signal
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
 import threading
 import unittest
+import zlib
 from fractions import Fraction
 
 import polycone
@@ -384,6 +386,78 @@ class ReadTest(unittest.TestCase):
                     if text is not None:
                         done = subprocess.run([CLI, path], capture_output=True, text=True)
                         self.assertIn(message, done.stderr)
+
+
+def decode_png(data):
+    """(width, height, rows of RGB or RGBA pixels) of an 8-bit, non-interlaced PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 6)
+            step = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, rows, previous = zlib.decompress(idat), [], bytearray(width * step)
+    for y in range(height):
+        line = raw[y * (width * step + 1):(y + 1) * (width * step + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for i in range(len(row)):
+            a = row[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(row[x * step:(x + 1) * step]) for x in range(width)])
+        previous = row
+    return width, height, rows
+
+
+class PictureTest(unittest.TestCase):
+    """picture() is the image of polycone-cli --png: the same size and the same
+    pixels covered (the facets' colours are random in both)."""
+
+    def setUp(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+
+    def test_as_polycone_cli(self):
+        for name, size, cube in [("cube.t!k", 96, False), ("octahedron.ext", 80, True)]:
+            with self.subTest(file=name, cube=cube):
+                path = os.path.join(EXAMPLES, name)
+                c = polycone.read(path)
+                c.edge_rays  # the edges first, then the drawing
+                with tempfile.TemporaryDirectory() as folder:
+                    png = os.path.join(folder, "cone.png")
+                    cli("--png", png, "--size", str(size), *(["--cube"] if cube else []), path)
+                    with open(png, "rb") as f:
+                        expected = decode_png(f.read())
+                got = decode_png(c.picture(size, cube))
+                self.assertEqual(got[:2], expected[:2])
+                self.assertEqual([[p == (0, 0, 0) for p in row] for row in got[2]],
+                                 [[p == (0, 0, 0) for p in row] for row in expected[2]])
+                self.assertGreater(sum(p != (0, 0, 0) for row in got[2] for p in row), size)
+        c = polycone.read(os.path.join(EXAMPLES, "cube.t!k"))
+        self.assertEqual(c.picture(40, seed=3), c.picture(40, seed=3))
+        self.assertEqual(c._repr_png_()[:4], b"\x89PNG")
+        flat = polycone.Cone(rays=[(1, 0, 0, 0), (1, 1, 0, 0), (1, 0, 1, 0)])
+        self.assertIsNone(flat._repr_png_())
+        for cone, size, message in [(flat, 40, "only a pointed cone spanning R"),
+                                    (c, 0, "size takes a whole number of pixels")]:
+            with self.assertRaisesRegex(ValueError, message):
+                cone.picture(size)
 
 
 class VocabularyTest(unittest.TestCase):
