@@ -243,6 +243,22 @@ class DocumentsAsPolyconeCliTest(unittest.TestCase):
                 self.assertEqual(orbit.words, words.words)
                 self.assertEqual(set(orbit.facets), set(words.facets))
                 self.assertEqual(set(orbit.rays), set(words.rays))
+                self.assertIsNone(words.distinct_points)
+                self.assertIsNone(words.distinct_elements)
+                ball = orbit.distinct_elements if conjugating else orbit.distinct_points
+                self.assertGreater(ball, 1)
+                self.assertIsNone(orbit.distinct_points if conjugating else orbit.distinct_elements)
+
+    def test_orbit_ball_as_polycone_cli(self):
+        for name in ("dirichlet-o31-reflections.t!k", "dirichlet-o21-conjugated-r3.t!k"):
+            with self.subTest(document=name):
+                path = os.path.join(EXAMPLES, name)
+                done = subprocess.run([CLI, "--orbit", "--threads", "2", "--format", "cdd", path],
+                                      capture_output=True, text=True, check=True)
+                kind, count = re.search(r"distinct (points|elements): (\d+)", done.stderr).groups()
+                c = polycone.read(path, orbit=True, threads=2)
+                self.assertEqual(getattr(c, "distinct_" + kind), int(count))
+                self.assertEqual(c.text("cdd"), done.stdout)
 
 
 def cdd(representation, rows, linearity=(), number="integer", tail=""):
