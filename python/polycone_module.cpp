@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -762,19 +764,18 @@ py::tuple Optimize(const TPythonCone& cone, const py::object& objective, bool ma
 
 const char* const kTextFormats = "report, cdd, ine, ext, json, off, obj or stl";
 
-// The text polycone-cli writes in one of its formats (STL: the bytes).
-py::object Text(TPythonCone& cone, const std::string& format) {
+// What polycone-cli writes in one of its formats.
+std::string Output(TPythonCone& cone, const std::string& format) {
     if (format == "report") {
         cone.Finish();
         const ReportLayout layout{.lf = true, .lastLineEnded = true};
-        return py::str(
-            cone.result.index() == 0
-                ? ComposeReport(std::get<0>(cone.result), cone.edgeFacets, cone.lastEdge, layout)
-                      .text
-                : ComposeReport(std::get<1>(cone.result), layout).text);
+        return (cone.result.index() == 0 ? ComposeReport(std::get<0>(cone.result), cone.edgeFacets,
+                                                         cone.lastEdge, layout)
+                                               .text
+                                         : ComposeReport(std::get<1>(cone.result), layout).text);
     }
     if (format == "cdd" || format == "ine" || format == "ext")
-        return py::str(cone.Visit([&](const auto& r) {
+        return (cone.Visit([&](const auto& r) {
             constexpr int N = ComponentsOf<std::decay_t<decltype(r)>>;
             return format == "cdd"   ? WriteCddText<N>(r, cone.convention)
                    : format == "ine" ? WriteIneText<N>(r, cone.convention)
@@ -788,7 +789,7 @@ py::object Text(TPythonCone& cone, const std::string& format) {
             x.edgeFacets = &cone.edgeFacets;
             x.lastEdge = cone.lastEdge;
         }
-        return py::str(cone.Visit([&](const auto& r) {
+        return (cone.Visit([&](const auto& r) {
             constexpr int N = ComponentsOf<std::decay_t<decltype(r)>>;
             return WriteJson<N>(r, x);
         }));
@@ -800,14 +801,30 @@ py::object Text(TPythonCone& cone, const std::string& format) {
                                   "R^4, not " +
                                   cone.Repr());
         cone.Finish();
-        const std::string text =
-            WriteMesh(std::get<0>(cone.result), format == "off"   ? TMeshFormat::Off
-                                                : format == "obj" ? TMeshFormat::Obj
-                                                                  : TMeshFormat::Stl);
-        if (format == "stl") return py::bytes(text);
-        return py::str(text);
+        return WriteMesh(std::get<0>(cone.result), format == "off"   ? TMeshFormat::Off
+                                                   : format == "obj" ? TMeshFormat::Obj
+                                                                     : TMeshFormat::Stl);
     }
     throw py::value_error("no format '" + format + "': " + kTextFormats);
+}
+
+// As a str, STL as bytes.
+py::object Text(TPythonCone& cone, const std::string& format) {
+    std::string text = Output(cone, format);
+    if (format == "stl") return py::bytes(text);
+    return py::str(text);
+}
+
+// Into the file at path (write()'s temporary file), without a Python copy of
+// the text: 10^5 points make tens of megabytes.
+void WriteInto(TPythonCone& cone, const std::string& path, const std::string& format) {
+    const std::string text = Output(cone, format);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw py::value_error(path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int error = errno;
+    if (std::fclose(f) != 0 || !written)
+        throw py::value_error(path + ": " + std::strerror(written ? errno : error));
 }
 
 // The picture the window shows right after the computation (--png): the
@@ -1069,6 +1086,12 @@ translucent box with cube. Any other cone raises ValueError.
 >>> png[:8], len(png) > 100
 (b'\x89PNG\r\n\x1a\n', True)
 )")
+        .def(
+            "_write_into",
+            [](TPythonCone& c, const std::string& path, const std::string& format) {
+                Guarded([&] { WriteInto(c, path, format); });
+            },
+            py::arg("path"), py::arg("format"))
         .def(
             "_optimize",
             [](const TPythonCone& c, const py::object& objective, bool maximize) {

@@ -78,15 +78,12 @@ def _write(self, path, format=None):
     """
     if format is None:
         format = _FORMATS_BY_EXTENSION.get(os.path.splitext(os.fspath(path))[1].lower(), "report")
-    data = self.text(format)
-    if isinstance(data, str):
-        data = data.encode()
     target = os.path.realpath(os.fspath(path))
     fd, temporary = tempfile.mkstemp(dir=os.path.dirname(target),
                                      prefix=os.path.basename(target) + ".")
+    os.close(fd)
     try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
+        self._write_into(temporary, format)
         if os.path.exists(target):
             os.chmod(temporary, os.stat(target).st_mode & 0o7777)
         else:
