@@ -3,10 +3,10 @@
 #include "cli/composing.h"
 
 #include "cli/messages.h"
-#include "cli/png_file.h"
 #include "core/failure.h"
 #include "model/extraction.h"
 #include "render/bitmap32.h"
+#include "render/png_file.h"
 #include "render/render_surface.h"
 #include "report/after_computing.h"
 #include "report/json_text.h"
@@ -37,24 +37,22 @@ std::string DimensionsText(int n, int d, int pDim) {
 
 // A solved linear program as JSON: the numbers as strings of integers or
 // fractions p/q.
-std::string LinearProgramJson(const TCddOptimum& answer) {
-    std::string out = std::string("{\"objective\": \"") +
-                      (answer.maximize ? "maximize" : "minimize") + "\", \"status\": \"" +
-                      answer.StatusName() + "\"";
-    if (answer.status == TCddOptimum::Status::Optimal) {
-        out += ", \"value\": \"" + answer.value + "\", \"vertex\": [";
-        for (std::size_t k = 0; k < answer.vertex.size(); ++k)
-            out += (k == 0 ? "\"" : ", \"") + answer.vertex[k] + "\"";
+std::string LinearProgramJson(const TLpSolution& s, bool maximize) {
+    std::string out = std::string("{\"objective\": \"") + (maximize ? "maximize" : "minimize") +
+                      "\", \"status\": \"" + LpStatusName(s.status) + "\"";
+    if (s.status == TLpStatus::Optimal) {
+        out += ", \"value\": \"" + FractionText(s.value, s.valueScale) + "\", \"vertex\": [";
+        for (std::size_t k = 0; k < s.vertex.size(); ++k)
+            out += (k == 0 ? "\"" : ", \"") + FractionText(s.vertex[k], s.vertexScale) + "\"";
         out += "]";
     }
     return out + "}";
 }
 
-TJsonExtras JsonExtras(const PolytopeData* poly, const std::string& hyperbolic,
-                       const std::optional<TCddOptimum>& optimum) {
+template <int N> TJsonExtras JsonExtras(const PolytopeData* poly, const TComputed<N>& c) {
     TJsonExtras x;
-    x.hyperbolic = hyperbolic;
-    if (optimum) x.linearProgram = LinearProgramJson(*optimum);
+    x.hyperbolic = c.hyperbolicJson;
+    if (c.optimum) x.linearProgram = LinearProgramJson(*c.optimum, c.maximize);
     if (poly) {
         x.edgeRays = &poly->edgesListR;
         x.edgeFacets = &poly->edgesListI;
@@ -114,9 +112,7 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
         throw Failure{path + ": " + failure};
     TOutputs out;
     out.text = std::move(c.cdd);
-    if (json)
-        out.text = WriteJson<N>(
-            r, JsonExtras(after.extracted ? &poly : nullptr, c.hyperbolicJson, c.optimum));
+    if (json) out.text = WriteJson<N>(r, JsonExtras<N>(after.extracted ? &poly : nullptr, c));
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
@@ -128,7 +124,7 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);
-    if (c.optimum) out.answers.push_back(c.optimum->Text());
+    if (c.optimum) out.answers.push_back(LpAnswerText(*c.optimum, c.maximize));
     if (r.words >= 0) notes.push_back("total hyperplanes: " + std::to_string(r.words));
     if (c.grownLength > 0) notes.push_back("word length reached: " + std::to_string(c.grownLength));
     if (r.distinctPoints >= 0)

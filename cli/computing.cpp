@@ -110,7 +110,8 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     out.cdd = CddOutput<N>(out.result, o.format, in.convention);
     if (in.objective.present) {
         try {
-            out.optimum = SolveCddProgram(DescribeCone<N>(out.result), in.convention, in.objective);
+            out.optimum = SolveObjective(DescribeCone<N>(out.result), in.convention, in.objective);
+            out.maximize = in.objective.maximize;
         } catch (const TPolyError& e) {
             throw Failure{path + ": " + e.what()};
         }

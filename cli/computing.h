@@ -17,7 +17,8 @@ namespace pc {
 template <int N> struct TComputed {
     ConeResult<N> result;               // the user's cone, as the document keeps it
     std::string cdd;                    // --format cdd, ine or ext: the representations
-    std::optional<TCddOptimum> optimum; // a cdd file's linear program, solved
+    std::optional<TLpSolution> optimum; // a cdd file's linear program, solved
+    bool maximize = true;               // its objective
     // Hyperbolic Dirichlet data: the report's section 8 (LF line ends) and
     // the JSON object; "" otherwise.
     std::string hyperbolicReport;

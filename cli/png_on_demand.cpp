@@ -2,8 +2,8 @@
 // loaded by the runs that write a picture (cli/png_plugin.cpp), not by every
 // run (cli/private_part.h).
 
-#include "cli/png_file.h"
 #include "cli/private_part.h"
+#include "render/png_file.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 // hidden (built with -fvisibility=hidden), so the call never resolves to
 // polycone-cli's own EncodePng.
 
-#include "cli/png_file.h"
+#include "render/png_file.h"
 
 #include <string>
 

@@ -228,18 +228,6 @@ bool IsOriginPoint(const TIntRow& row) {
     return true;
 }
 
-void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
-    if (linearity) {
-        TIntRow neg(v.size());
-        for (std::size_t k = 0; k < v.size(); ++k)
-            Neg(neg[k], v[k]);
-        out.push_back(std::move(v));
-        out.push_back(std::move(neg));
-    } else {
-        out.push_back(std::move(v));
-    }
-}
-
 // What comes before 'begin': the representation the file names (else
 // `fallback`), linearity and the options that have to come first.
 struct TCddPreamble {
@@ -433,6 +421,18 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
             m.rows.push_back(std::move(row));
         }
     return m;
+}
+
+void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
+    if (linearity) {
+        TIntRow neg(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            Neg(neg[k], v[k]);
+        out.push_back(std::move(v));
+        out.push_back(std::move(neg));
+    } else {
+        out.push_back(std::move(v));
+    }
 }
 
 TCddCone CddCone(TCddMatrix m) {

@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   pybind11-dev python3-dev
+  # the Python tests: numpy arrays as input, pip install . into a virtual environment
+  python3-numpy python3-venv python3-pip python3-setuptools
   libopenmpi-dev openmpi-bin
   libcdd-tools
   # the peers and an independent mesh reader that read polycone-cli's outputs back

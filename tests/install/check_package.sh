@@ -27,9 +27,9 @@ names=$(printf "%s\n" "${package_of[@]}" | sort | paste -sd " ")
 
 find_one() { find "$root" -path "$1" | head -1; }
 cli=$(find_one '*/bin/polycone-cli')
-module=$(find_one '*/polycone.cpython-*.so')
+module=$(find_one '*/polycone/_polycone.cpython-*.so')
 lib=$(find_one '*/libpolycone.so.*')
-for f in "$cli" "$module" "$lib" "$(find_one '*/include/polycone/polycone/compute.h')" \
+for f in "$cli" "$module" "$lib" "$(find_one '*/polycone/__init__.py')" "$(find_one '*/polycone/py.typed')" "$(find_one '*/include/polycone/polycone/compute.h')" \
          "$(find_one '*/cmake/Polycone/PolyconeConfig.cmake')" "$(find_one '*/pkgconfig/polycone.pc')" \
          "$(find_one '*/man1/polycone-cli.1.gz')" "$(find_one '*/man1/polycone.1.gz')" \
          "$(find_one '*/bash-completion/completions/polycone-cli')"; do
@@ -58,7 +58,7 @@ expected=$("$build/cli/polycone-cli" "$source/examples/cube.t!k")
 [ "$("$cli" "$source/examples/cube.t!k")" = "$expected" ] || fail "polycone-cli differs"
 
 # The module finds the packaged libpolycone by its RUNPATH alone.
-PYTHONPATH=$(dirname "$module") PYTHONDONTWRITEBYTECODE=1 "$python" - "$root" <<'PY' || fail "Python module"
+PYTHONPATH=$(dirname "$(dirname "$module")") PYTHONDONTWRITEBYTECODE=1 "$python" - "$root" <<'PY' || fail "Python module"
 import sys, polycone
 root = sys.argv[1]
 assert polycone.__file__.startswith(root), polycone.__file__
