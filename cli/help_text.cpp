@@ -56,6 +56,6 @@ const char* const kHelpText =
     "Example:\n"
     "  polycone-cli --format ine octahedron.ext | lrs\n"
     "  polycone-cli --format ine -o octahedron.ine octahedron.ext && scdd_gmp octahedron.ine\n"
-    "  polycone-cli --format stl -o cube.stl cube.t!k\n";
+    "  polycone-cli --format stl -o cube.stl 'cube.t!k'\n";
 
 } // namespace pc
