@@ -1295,8 +1295,12 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         if (!status.isEmpty()) {
             ++failures;
             QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
+            QVERIFY(w->Editor() == forms);
+        } else {
+            // A computation that got through rewrites the editor, as every
+            // computation does, with the result's 1-forms.
+            QVERIFY(!w->Editor().isEmpty());
         }
-        QVERIFY(w->Editor() == forms);
         QCOMPARE(w->form.LoadData->text(), QString("Draw"));
         QVERIFY(!MemoryExhausted());
     }
