@@ -57,6 +57,7 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
         const std::string error = file->Commit();
         if (!error.empty()) failure = file->Target() + ": " + error;
     }
+    if (failure.empty()) OutputsComplete();
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!failure.empty()) throw Failure{failure};
 

@@ -18,8 +18,9 @@
 // Exit status 0 on success, 1 when reading, computing, drawing or writing
 // failed, 2 for a usage error. Everything is composed before the first byte
 // is written, files are written under a temporary name and renamed into place
-// only when complete, and standard output comes last, so a failure leaves
-// standard output empty and the old files as they were (the window would show
+// only once standard output is written too, so a failure leaves the old
+// files as they were and standard output empty, unless it comes while
+// standard output is being written (the window would show
 // "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
 //
 // An interrupt (SIGINT, SIGTERM) only raises a flag, which the engine reads
@@ -29,7 +30,10 @@
 // also inside GMP (see core/memory.h).
 //
 // Started by mpirun with more processes, they share a Dirichlet computation
-// and rank 0 alone writes (cli/mpi_driver.h).
+// and rank 0 alone writes (cli/mpi_driver.h). An interrupt there follows the
+// same rule, but mpirun answers an interrupt with status 1 however far its
+// processes got, and kills them soon after: rank 0 says at once what the
+// interrupt met, "Terminated by user" or that the outputs were complete.
 //
 // This file runs the steps in order; each has a file of its own: options,
 // reading, computing, composing, delivering, and signals for the stop flag
@@ -105,8 +109,9 @@ int Run(int argc, char** argv) {
         const TOutputs out =
             in.n == 4 ? Compute<4>(in, o, name, notes) : Compute<3>(in, o, name, notes);
         Deliver(out, o, name, notes);
+        TestPause("finished");
     } catch (const Failure& e) {
-        if (!e.message.empty()) Say(e.message);
+        if (!e.message.empty() && !ToldAtOnce(e.message)) Say(e.message);
         return kFailure;
     } catch (const std::bad_alloc&) {
         Say(name + ": Not enough memory");
@@ -131,6 +136,7 @@ int PrintVersion() {
 
 int main(int argc, char** argv) {
     InstallMemoryGuard(TLastResort::Exit, TReserve::Mapping);
+    CatchInterrupts();
     JoinProcesses(argc, argv);
     int status = kSuccess;
     try {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -22,13 +23,37 @@ std::atomic<bool> stopRequested{false};
 
 namespace {
 
+constexpr char kTooLateMessage[] =
+    "Interrupted once every output was complete; they are, though mpirun ends with status 1";
+
 // The last words of an exit from a signal handler or from core/memory.h's
 // last resort, composed beforehand: only write and unlink are allowed there.
 char terminatedText[512];
 char outOfMemoryText[512];
+char tooLateText[512];
+
+// mpirun answers an interrupt with status 1 whatever its processes do, and
+// kills them when they do not end at once: rank 0 (the one that writes)
+// tells what the interrupt met as it comes, not at the end.
+bool tellAtOnce = false;
+std::atomic<bool> complete{false};
+std::atomic<bool> told{false};
+
+bool StartedByLauncher() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
+        if (std::getenv(name)) return true;
+    return false;
+}
+
+bool FirstRank() {
+    for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMI_RANK"})
+        if (const char* rank = std::getenv(name)) return std::strcmp(rank, "0") == 0;
+    return true;
+}
 
 void ComposeLastWords(char (&buffer)[512], const std::string& file, const char* message) {
-    const std::string text = std::string(kProgram) + ": " + file + ": " + message + "\n";
+    const std::string text =
+        std::string(kProgram) + ": " + (file.empty() ? "" : file + ": ") + message + "\n";
     const std::size_t n = std::min(text.size(), sizeof buffer - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
@@ -40,7 +65,13 @@ void LastWords(const char* text) {
 }
 
 extern "C" void OnInterrupt(int) {
-    if (!stopRequested.exchange(true)) return;
+    if (!stopRequested.exchange(true)) {
+        if (tellAtOnce && !told.exchange(true)) {
+            const char* text = complete.load() ? tooLateText : terminatedText;
+            [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
+        }
+        return;
+    }
     // A second interrupt: the first one was not answered quickly enough.
     LastWords(terminatedText);
     _exit(kFailure);
@@ -54,9 +85,10 @@ void OnMemoryLastResort() {
 
 // No SA_RESTART: a write blocked on a pipe returns, so that an interrupt is
 // answered while the reader of standard output does not read.
-void InstallSignalHandlers(const std::string& file) {
-    ComposeLastWords(terminatedText, file, "Terminated by user");
-    ComposeLastWords(outOfMemoryText, file, "Not enough memory");
+void CatchInterrupts() {
+    ComposeLastWords(terminatedText, "", "Terminated by user");
+    ComposeLastWords(outOfMemoryText, "", "Not enough memory");
+    tellAtOnce = StartedByLauncher() && FirstRank();
     SetMemoryLastWords(OnMemoryLastResort);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -68,6 +100,30 @@ void InstallSignalHandlers(const std::string& file) {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The handler may read the last words at any moment: they change with the
+// interrupts held back.
+void InstallSignalHandlers(const std::string& file) {
+    sigset_t signals, before;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+    ComposeLastWords(terminatedText, file, "Terminated by user");
+    ComposeLastWords(outOfMemoryText, file, "Not enough memory");
+    ComposeLastWords(tooLateText, file, kTooLateMessage);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void OutputsComplete() {
+    complete = true;
+}
+
+bool ToldAtOnce(const std::string& message) {
+    static const std::string terminated = "Terminated by user";
+    return told.load() && message.size() >= terminated.size() &&
+           message.compare(message.size() - terminated.size(), terminated.size(), terminated) == 0;
+}
+
 // Between the steps of a run: an interrupt or a GMP allocation served from
 // the reserve since the last look ends the run here.
 void CheckPoint(const std::string& path) {
@@ -76,7 +132,7 @@ void CheckPoint(const std::string& path) {
 }
 
 // POLYCONE_CLI_TEST_PAUSE=PHASE stops the run at PHASE (reading, computing,
-// composing, writing) with "paused at PHASE" on stderr until a signal comes:
+// composing, writing, printing, finished) with "paused at PHASE" on stderr until a signal comes:
 // the tests interrupt every phase without depending on the machine's speed.
 const char* pausePhase = nullptr;
 

@@ -11,8 +11,19 @@ namespace pc {
 
 extern std::atomic<bool> stopRequested;
 
-// Composes the last words about `file` and installs the handlers.
+// Installs the handlers, with last words that name no file yet: before
+// joining other processes, so that an interrupt during the launcher's
+// start-up is answered like any other.
+void CatchInterrupts();
+// Composes the last words about `file`.
 void InstallSignalHandlers(const std::string& file);
+
+// Every output is in place: under mpirun, an interrupt from now on is told
+// as coming too late to stop anything.
+void OutputsComplete();
+
+// `message` is the one an interrupt under mpirun already told at once.
+bool ToldAtOnce(const std::string& message);
 
 // Throws Failure after an interrupt or when GMP's reserve was used.
 void CheckPoint(const std::string& path);

@@ -240,4 +240,50 @@ TEST_F(CliShared, FailureOnOneRankIsToldOnceByRankZero) {
     EXPECT_EQ(r.err.find("total hyperplanes"), std::string::npos) << r.err;
 }
 
+// mpirun ends with status 1 whenever it is interrupted, and soon kills its
+// processes: rank 0 says at once what the interrupt met. Before the outputs
+// are complete: "Terminated by user", once, and no file; after: the outputs
+// stand complete and the message says so.
+TEST_F(CliShared, InterruptUnderMpirunIsToldByRankZeroAtOnce) {
+    if (!WithMpi()) GTEST_SKIP() << "polycone-cli was built without MPI";
+    const std::string doc = "examples/reflections-dirichlet.t!k";
+    const TRun whole = Cli("--threads 1 " + doc, 2);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const fs::path file = kWork / "interrupted.txt";
+    struct TCase {
+        const char* phase;
+        bool toFile, complete;
+    };
+    for (const TCase c : {TCase{"printing", false, false}, TCase{"writing", true, false},
+                          TCase{"finished", false, true}, TCase{"finished", true, true}}) {
+        SCOPED_TRACE(std::string(c.phase) + (c.toFile ? ", -o" : ""));
+        fs::remove(file);
+        const fs::path errFile =
+            kWork / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     ".stderr");
+        // Interrupt mpirun itself once rank 0 has reached the phase (with
+        // SIGTERM: a shell without job control starts it ignoring SIGINT).
+        const std::string run = "POLYCONE_CLI_TEST_PAUSE=" + std::string(c.phase) + " " +
+                                Mpirun(2) + POLYCONE_CLI + " --threads 1 " +
+                                (c.toFile ? "-o " + Quoted(file) + " " : std::string()) + doc;
+        const TRun r =
+            Shell("{ " + run + " & p=$!; for i in $(seq 1200); do grep -q 'paused at' " +
+                  Quoted(errFile) + " && break; sleep 0.05; done; kill -TERM $p; wait $p; }");
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string said =
+            c.complete ? "Interrupted once every output was complete; they are, though mpirun "
+                         "ends with status 1"
+                       : "Terminated by user";
+        const std::string message = "polycone-cli: " + doc + ": " + said + "\n";
+        const std::size_t at = r.err.find(message);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, c.complete && !c.toFile ? whole.out : "");
+        EXPECT_EQ(fs::exists(file), c.complete && c.toFile);
+        if (c.complete && c.toFile) {
+            EXPECT_EQ(ReadAll(file), whole.out);
+        }
+    }
+}
+
 } // namespace
