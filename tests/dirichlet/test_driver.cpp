@@ -2,6 +2,8 @@
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_polyhedron.h"
 
+#include "tests/dirichlet/small_matrices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,45 +23,10 @@
 #include <vector>
 
 using namespace pc;
+using namespace pc::testing_matrices;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <int N> VectBIN<N> V(std::initializer_list<long> c) {
-    VectBIN<N> v;
-    int i = 0;
-    for (long x : c)
-        v[i++] = x;
-    return v;
-}
-
-template <int N> MatrixBIN<N> M(std::initializer_list<std::initializer_list<long>> rows) {
-    MatrixBIN<N> m;
-    int r = 0;
-    for (const auto& row : rows)
-        m[r++] = V<N>(row);
-    return m;
-}
-
-template <int N> MatrixBIN<N> Diag(std::initializer_list<long> d) {
-    MatrixBIN<N> m;
-    int i = 0;
-    for (long x : d) {
-        for (int j = 0; j < N; ++j)
-            m[i][j] = 0;
-        m[i][i] = x;
-        ++i;
-    }
-    return m;
-}
-
-template <int N> MatrixBIN<N> Identity() {
-    MatrixBIN<N> m;
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            m[i][j] = i == j ? 1 : 0;
-    return m;
-}
 
 // The reflection x_k -> -x_k.
 template <int N> MatrixBIN<N> Mirror(int k) {

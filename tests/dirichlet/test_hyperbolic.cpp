@@ -4,6 +4,8 @@
 #include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
 
+#include "tests/dirichlet/small_matrices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace pc;
+using namespace pc::testing_matrices;
 
 namespace {
 
@@ -22,43 +25,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kCatalan = 0.915965594177219015054603514932384110774;
 // Humbert's covolume of PSL(2, Z[ω]): 3^(3/2)·ζ(2)·L(2, χ_-3)/(4π²).
 constexpr double kEisensteinCovolume = 0.16915693440160894216;
-
-template <int N> VectBIN<N> V(std::initializer_list<long> c) {
-    VectBIN<N> v;
-    int i = 0;
-    for (long x : c)
-        v[i++] = x;
-    return v;
-}
-
-template <int N> MatrixBIN<N> M(std::initializer_list<std::initializer_list<long>> rows) {
-    MatrixBIN<N> m;
-    int r = 0;
-    for (const auto& row : rows)
-        m[r++] = V<N>(row);
-    return m;
-}
-
-template <int N> MatrixBIN<N> Diag(std::initializer_list<long> d) {
-    MatrixBIN<N> m;
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            m[i][j] = 0;
-    int i = 0;
-    for (long x : d) {
-        m[i][i] = x;
-        ++i;
-    }
-    return m;
-}
-
-template <int N> MatrixBIN<N> Identity() {
-    MatrixBIN<N> m;
-    for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            m[i][j] = i == j ? 1 : 0;
-    return m;
-}
 
 template <int N> MatrixBIN<N> Negated(MatrixBIN<N> m) {
     for (auto& row : m)
