@@ -122,6 +122,10 @@ template <int N>
 void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& path,
                       TComputed<N>& out) {
     TDirichletTexts texts = in.dirichlet;
+    // The window's growing orbit: read as a number, "auto" would silently be 2.
+    if (!o.autoWordLength && IsAutoWordLength(texts.wordLength))
+        throw Failure{path +
+                      ": the word length is auto: compute it with --orbit --word-length auto"};
     DirichletData<N> data;
     bool told = false;
     bool ok = false;
