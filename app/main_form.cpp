@@ -6,6 +6,7 @@
 #include "core/failure.h"
 #include "core/memory.h"
 #include "core/reader.h"
+#include "dirichlet/hyperbolic.h"
 #include "graph/poly_graph.h"
 #include "model/cdd_file.h"
 #include "model/document_file.h"
@@ -184,6 +185,8 @@ TMainForm::~TMainForm() {
     engines.dirichlet02.Wait();
     engines.dirichlet03.link = TDirichletLink();
     engines.dirichlet02.link = TDirichletLink();
+    engines.dirichlet03.growUntil = nullptr;
+    engines.dirichlet02.growUntil = nullptr;
     engines.cone03.link = TEngineLink();
     engines.cone02.link = TEngineLink();
     delete PolyGraph;
@@ -337,10 +340,20 @@ void TMainForm::BuildControls() {
     // above its scroll bar, instead of wrapping out of sight.
     PointQEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     PointQEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    wrdLenEdit = new QLineEdit("2", DirichDataPanel);
-    wrdLenEdit->setAlignment(Qt::AlignCenter);
-    wrdLenEdit->setFrame(false);
-    wrdLenEdit->setGeometry(146, 139, 25, 18);
+    // Wide enough for "auto"; "Max" beside it counts only then.
+    auto lengthEdit = [&](const char* text, int x, int width) {
+        auto* e = new QLineEdit(text, DirichDataPanel);
+        e->setAlignment(Qt::AlignCenter);
+        e->setFrame(false);
+        e->setGeometry(x, 139, width, 18);
+        return e;
+    };
+    wrdLenEdit = lengthEdit("2", 120, 40);
+    wrdLenEdit->setToolTip("The longest words, 1 to 10; auto: the orbit grows until the "
+                           "domain of hyperbolic data is complete");
+    maxWrdLenEdit = lengthEdit(std::to_string(kDefaultGrownWordLength).c_str(), 238, 30);
+    maxWrdLenEdit->setToolTip("With the word length auto: the longest words tried, 1 to " +
+                              QString::number(kMaxGrownWordLength));
     auto panelLabel = [&](const char* caption, QWidget* beside) {
         auto* l = new QLabel(caption, DirichDataPanel);
         l->adjustSize();
@@ -352,6 +365,15 @@ void TMainForm::BuildControls() {
     DirichPointLabel = panelLabel("Point Q", PointQEdit);
     wordLength1 = panelLabel("Word Length", wrdLenEdit);
     wordLength1->move(wrdLenEdit->x() - wordLength1->width() - 6, wrdLenEdit->y());
+    maxWordLength1 = panelLabel("Max", maxWrdLenEdit);
+    maxWordLength1->move(maxWrdLenEdit->x() - maxWordLength1->width() - 6, maxWrdLenEdit->y());
+    auto boundCounts = [this](const QString& length) {
+        const bool growing = IsAutoWordLength(ToAnsi(length));
+        maxWrdLenEdit->setEnabled(growing);
+        maxWordLength1->setEnabled(growing);
+    };
+    connect(wrdLenEdit, &QLineEdit::textChanged, this, boundCounts);
+    boundCounts(wrdLenEdit->text());
 
     setAcceptDrops(true);
     thePaintBox = new TPaintBox(*this, central);
@@ -735,6 +757,10 @@ template <int N> bool TMainForm::ReadDataDirichlet(TSpace<N> s) {
     TDirichletTexts texts{ToAnsi(QFormEdit->toPlainText()), ToAnsi(PointQEdit->toPlainText()),
                           ToAnsi(wrdLenEdit->text()), ToAnsi(GenMatrixEditor->toPlainText()),
                           ToAnsi(ConjEdit->toPlainText())};
+    // "auto" stays in its editor; the reading sees a length it keeps, and the
+    // bound takes its place once the rest is read.
+    growingDirichlet = IsAutoWordLength(texts.wordLength);
+    if (growingDirichlet) texts.wordLength = "1";
     const TDirichletTexts before = texts;
     // The reading corrects the word length and drops a conjugating matrix
     // that is not in force, also when it fails half-way.
@@ -751,6 +777,15 @@ template <int N> bool TMainForm::ReadDataDirichlet(TSpace<N> s) {
         throw;
     }
     showCorrections();
+    if (ok && growingDirichlet) {
+        std::string bound = ToAnsi(maxWrdLenEdit->text());
+        const std::string typed = bound;
+        growingBound = ReadGrownWordLength(bound, inform);
+        if (bound != typed) maxWrdLenEdit->setText(FromAnsi(bound));
+        const std::string why = HyperbolicRefusal<N>(s.dirichlet);
+        if (!why.empty()) throw TPolyError("Word length auto needs hyperbolic data: " + why);
+        s.dirichlet.DirWLength = growingBound;
+    }
     return ok;
 }
 
@@ -762,7 +797,28 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet(TSpace<N> s) {
     driver.link.sortAfter = doc.sortAfter;
     driver.link.sortAfterAtMerge = &doc.sortAfter; // the preference when the workers are done
     driver.link.stop = &doc.stop;
-    driver.link.orbit = EachOrbitPoint1->isChecked();
+    // The ball grows level by level: an orbit run, whatever the preference.
+    driver.link.orbit = EachOrbitPoint1->isChecked() || growingDirichlet;
+    driver.growUntil = nullptr;
+    if (growingDirichlet) {
+        auto judge = DomainCompleteJudge<N>(s.dirichlet);
+        // Runs on a worker while the others wait; the status bar hears of
+        // every radius that did not suffice.
+        driver.growUntil = [this, judge](const ConeResult<N>& cone, int radius) mutable {
+            const bool enough = judge(cone, radius);
+            if (!enough)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, radius] {
+                        if (shuttingDown || !runningDirichlet) return;
+                        InformText(QString("Growing the orbit: word length %1 did not suffice")
+                                       .arg(radius),
+                                   false);
+                    },
+                    Qt::QueuedConnection);
+            return enough;
+        };
+    }
     driver.link.progress = [this](double fraction) {
         QMetaObject::invokeMethod(
             this,
@@ -793,19 +849,32 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     runningDirichlet = false;
     const TSpace<N> s = Space<N>();
     s.result = s.driver.TakeResult();
+    // A growing orbit that reached its bound has no result (as the library's
+    // front door), but one that was complete before the stop was seen has.
+    const int grown = s.driver.grownLength;
+    if (growingDirichlet && grown > 0) stoppedDirichlet = false;
+    const bool insufficient = growingDirichlet && grown == 0 && !stoppedDirichlet;
+    if (insufficient) s.result = ConeResult<N>();
     doc.d = s.result.d;
     doc.pDim = s.result.pDim;
     doc.mustGraph = false;
     EndWatch();
     try {
-        if (!status.empty()) {
+        if (!status.empty() || insufficient) {
             stoppedDirichlet = false;
-            FailedComputation(status);
+            FailedComputation(status.empty() ? OrbitDidNotSuffice(growingBound) : status);
             return;
         }
         DoAfterComputing(s); // the pane says what a stop left out (DirichletPaneLines)
         ThrowIfMemoryExhausted();
-        if (stoppedDirichlet) Inform(StoppedDirichletText(s.driver), true);
+        if (stoppedDirichlet) {
+            Inform(StoppedDirichletText(s.driver), true);
+        } else if (grown > 0) {
+            const QString energies = StatusText();
+            InformText(QString("Word length reached: %1").arg(grown) +
+                           (energies.isEmpty() ? QString() : ". " + energies),
+                       false);
+        }
     } catch (const std::bad_alloc&) {
         FailedComputation("Not enough memory");
     } catch (const std::exception& e) {
@@ -833,6 +902,8 @@ template <int N>
 QStringList TMainForm::DirichletPaneLines(const DirichletPolyhedron<N>& driver,
                                           const ConeResult<N>& result) const {
     QStringList lines;
+    if (driver.grownLength > 0)
+        lines << "word length reached: " + QString::number(driver.grownLength);
     if (driver.distinctPoints >= 0)
         lines << (driver.withConj ? "distinct elements: " : "distinct points: ") +
                      QString::number(driver.distinctPoints);
@@ -851,6 +922,7 @@ std::string TMainForm::StoppedDirichletText(const DirichletPolyhedron<N>& driver
                        std::to_string(reached) + " " + DirichletUnits(driver).toStdString() +
                        " reached before the stop";
     if (driver.distinctPoints < 0) text += ", not of all " + std::to_string(driver.processedPlanes);
+    if (growingDirichlet) text += "; the domain was not found complete";
     return text;
 }
 
@@ -961,8 +1033,9 @@ void TMainForm::AdjustWindow() {
         w->setVisible(D);
         w->setEnabled(D);
     }
-    wordLength1->setVisible(D);
-    wrdLenEdit->setVisible(D);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{wordLength1, wrdLenEdit, maxWordLength1, maxWrdLenEdit})
+        w->setVisible(D);
     SetModeChecks();
     GenMatrixEditor->setVisible(D);
     GenMatrixEditor->setEnabled(D);

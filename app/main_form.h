@@ -197,12 +197,14 @@ class TMainForm : public QMainWindow {
     QPlainTextEdit* PointQEdit = nullptr;
     QPlainTextEdit* ConjEdit = nullptr;
     QLineEdit* wrdLenEdit = nullptr;
+    QLineEdit* maxWrdLenEdit = nullptr; // with the word length "auto": the largest radius tried
     QFrame* DirichDataPanel = nullptr;
     QLabel* constrLabel = nullptr;
     QLabel* ConjugLabel = nullptr;
     QLabel* QForm1 = nullptr;
     QLabel* DirichPointLabel = nullptr;
     QLabel* wordLength1 = nullptr;
+    QLabel* maxWordLength1 = nullptr;
     QLabel* cutFormLabel = nullptr;
     QLabel* speedLabel = nullptr;
     QLabel* scalesLabel = nullptr;
@@ -300,9 +302,13 @@ class TMainForm : public QMainWindow {
     QStringList paneLines;         // texts at (10, 10), (10, 24), ...
     bool runningDirichlet = false; // the button stops a Dirichlet driver
     bool stoppedDirichlet = false; // the running Dirichlet computation was asked to stop
-    bool pendingClose = false;     // closing waits for the computation to stop
-    bool shuttingDown = false;     // callbacks of the drivers are ignored from now on
-    PaneHighlight paneHighlight;   // the picked vertex or edge, drawn on the pane only
+    // The word length reads "auto": the orbit grows until the domain is
+    // complete, at most up to growingBound. Set by every reading of the data.
+    bool growingDirichlet = false;
+    int growingBound = 0;
+    bool pendingClose = false;   // closing waits for the computation to stop
+    bool shuttingDown = false;   // callbacks of the drivers are ignored from now on
+    PaneHighlight paneHighlight; // the picked vertex or edge, drawn on the pane only
 };
 
 // The program keeps no configuration between runs, but Qt's file dialogs

@@ -29,6 +29,20 @@ Choose the kind of input and the dimension in the File menu:
                 where all of them are non-negative. An optional
                 conjugating matrix C replaces each word w by C^-1 w C.
 
+For a group of isometries of hyperbolic space (Q of signature (1,3) or
+(3,1), (1,2) or (2,1) in R^3, every generator preserving Q, the base point
+inside) the word length may be "auto": the ball of the orbit around the base
+point grows level by level, each point once, until the Dirichlet domain has
+finite volume, every facet paired with another by the group, and did not
+change over the last level. "Max" beside it bounds the growth (1 to 100, 30
+at every start; documents do not keep it). The pane and the status bar then
+say the word length reached. Reaching Max without such a domain fails with
+"The orbit did not suffice up to word length" and the bound, and shows no
+result; data that are not hyperbolic are refused. Stop ends the growth with
+the cone of the points reached, which the status bar says is not a domain
+found complete. Documents keep the word "auto"; older versions of the
+program read it as word length 2.
+
 In R^3 every vector has three components and every matrix is 3 x 3.
 
 Type or paste the numbers into the editors. Components are separated by
@@ -90,7 +104,8 @@ PREFERENCES
                             around the identity) breadth first, each point
                             once, instead of every word; the same cone, often
                             much sooner. The pane then shows how many
-                            points (elements) the ball holds.
+                            points (elements) the ball holds. The word
+                            length "auto" always goes this way.
 
 
 FILES

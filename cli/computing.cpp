@@ -122,6 +122,10 @@ template <int N>
 void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& path,
                       TComputed<N>& out) {
     TDirichletTexts texts = in.dirichlet;
+    // The window's growing orbit: read as a number, "auto" would silently be 2.
+    if (!o.autoWordLength && IsAutoWordLength(texts.wordLength))
+        throw Failure{path +
+                      ": the word length is auto: compute it with --orbit --word-length auto"};
     DirichletData<N> data;
     bool told = false;
     bool ok = false;
@@ -142,27 +146,13 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     TProgress progress(ShowProgress(o), o.orbit ? "the ball" : "words", true);
     int64_t words = 0;
     if (!o.orbit && CountWords(data.lastDirM + 1, data.DirWLength, words)) progress.SetTotal(words);
-    // The ball grows until the domain it gives has finite volume, every facet
-    // paired, and was the same one level before.
     TGrowUntil<N> growUntil;
-    std::vector<VectBIN<N>> previous;
     if (o.autoWordLength) {
         const std::string why = HyperbolicRefusal<N>(data);
         if (!why.empty())
             throw Failure{path + ": --word-length auto needs hyperbolic data: " + why};
         data.DirWLength = o.maxWordLength;
-        growUntil = [&](const ConeResult<N>& cone, int radius) {
-            std::vector<VectBIN<N>> facets;
-            for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
-                facets.push_back(cone.ineqs.ee[f].comps);
-            const bool same = facets == previous;
-            previous = std::move(facets);
-            if (!same) return false;
-            DirichletData<N> ball = data;
-            ball.DirWLength = radius;
-            const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(cone, ball);
-            return domain.finiteVolume && domain.unpaired == 0;
-        };
+        growUntil = DomainCompleteJudge<N>(data);
     }
     TSharedRun shared;
     TComputeOptions options{.sortAfter = o.sortAfter,

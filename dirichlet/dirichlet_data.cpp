@@ -4,6 +4,8 @@
 #include "core/reader.h"
 #include "core/utilities.h"
 
+#include <cctype>
+
 namespace pc {
 
 namespace {
@@ -22,18 +24,51 @@ template <int N> bool ReadMatrixRows(const std::string& txt, int& pos, MatrixBIN
     return true;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Without the blanks around it.
+std::string Trimmed(const std::string& txt) {
+    std::size_t b = 0, e = txt.size();
+    while (b < e && IsBlank(txt[b]))
+        ++b;
+    while (e > b && IsBlank(txt[e - 1]))
+        --e;
+    return txt.substr(b, e - b);
+}
+
 // The word length as the user typed it: blanks around an optional sign and
 // decimal digits of any length. False for anything else.
 bool ParseInteger(const std::string& txt, BigInt& value) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t b = 0, e = txt.size();
-    while (b < e && isBlank(txt[b]))
-        ++b;
-    while (e > b && isBlank(txt[e - 1]))
-        --e;
-    std::string digits = txt.substr(b, e - b);
+    std::string digits = Trimmed(txt);
     if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
     return value.Assign(digits);
+}
+
+// A length typed by the user, in 1..most: a text that is no whole number
+// gives fallback, one out of range the nearest end with a message; the text
+// is rewritten whenever it was not the value read.
+int ReadLength(std::string& text, int fallback, int most, const std::string& belowOne,
+               const std::string& tooBig, const InformFn& inform) {
+    const auto tell = [&](const std::string& msg) {
+        if (inform) inform(msg, true);
+    };
+    BigInt value;
+    int length = fallback; // for a text that is no whole number
+    if (ParseInteger(text, value)) {
+        if (Compare(value, BigInt(1)) < 0) {
+            length = 1;
+            tell(belowOne);
+        } else if (Compare(value, BigInt(most)) > 0) {
+            length = most;
+            tell(tooBig + ". Changed to " + std::to_string(most));
+        } else {
+            return static_cast<int>(value.ToLong());
+        }
+    }
+    text = std::to_string(length);
+    return length;
 }
 
 template <int N> bool IsIdentity(const MatrixBIN<N>& m) {
@@ -44,6 +79,18 @@ template <int N> bool IsIdentity(const MatrixBIN<N>& m) {
 }
 
 } // namespace
+
+bool IsAutoWordLength(const std::string& text) {
+    std::string word = Trimmed(text);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "auto";
+}
+
+int ReadGrownWordLength(std::string& text, const InformFn& inform) {
+    return ReadLength(text, kDefaultGrownWordLength, kMaxGrownWordLength,
+                      "Changed zero max word length to 1", "Max word length too big", inform);
+}
 
 template <int N>
 bool ReadGenMatrices(const std::string& txt, MatrixArrayBIN<N>& dirM, int& lastDirM) {
@@ -68,23 +115,10 @@ bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const Inf
     };
     bool ok = ReadGenMatrices<N>(texts.genMatrices, data.DirM, data.lastDirM);
 
-    if (ok) {
-        BigInt value;
-        if (!ParseInteger(texts.wordLength, value)) {
-            data.DirWLength = 2;
-            texts.wordLength = "2";
-        } else if (Compare(value, BigInt(1)) < 0) {
-            data.DirWLength = 1;
-            texts.wordLength = "1";
-            tell("Changed zero word length to 1", true);
-        } else if (Compare(value, BigInt(kMaxWordLength)) > 0) {
-            data.DirWLength = kMaxWordLength;
-            texts.wordLength = std::to_string(kMaxWordLength);
-            tell("Word length too big. Changed to " + std::to_string(kMaxWordLength), true);
-        } else {
-            data.DirWLength = static_cast<int>(value.ToLong());
-        }
-    }
+    if (ok)
+        data.DirWLength =
+            ReadLength(texts.wordLength, 2, kMaxWordLength, "Changed zero word length to 1",
+                       "Word length too big", inform);
 
     data.withExtConj = false;
     if (ok) {

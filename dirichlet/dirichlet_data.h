@@ -21,6 +21,13 @@ inline constexpr int kMaxWordLength = 10;
 // The largest radius up to which an orbit may grow until its domain is
 // complete: the ball's points, not the words, are enumerated there.
 inline constexpr int kMaxGrownWordLength = 100;
+// The radius it grows up to when the user names none.
+inline constexpr int kDefaultGrownWordLength = 30;
+
+// The word length "auto" (any case, blanks around it): the orbit grows until
+// the domain is complete. The reading below does not know it; the callers
+// that offer the growing orbit ask first.
+bool IsAutoWordLength(const std::string& text);
 
 // Short messages for the user: the window's status bar (after a beep when
 // withBeep), the command-line tool's stderr.
@@ -71,6 +78,12 @@ bool ReadDataDirichlet(TDirichletTexts& texts, DirichletData<N>& data, const Inf
 // determinant; the identity puts none in force. False when c is singular:
 // then none is in force.
 template <int N> bool SetConjugating(DirichletData<N>& data, const MatrixBIN<N>& c);
+
+// The largest radius of a growing orbit as typed (the window's "Max" beside
+// "auto"), read as the word length is: no whole number gives
+// kDefaultGrownWordLength, one outside 1..kMaxGrownWordLength the nearest end
+// with a message; text is rewritten with the value unless it was that value.
+int ReadGrownWordLength(std::string& text, const InformFn& inform);
 
 extern template bool ReadGenMatrices<4>(const std::string&, MatrixArray0303BI&, int&);
 extern template bool ReadGenMatrices<3>(const std::string&, MatrixArray0202BI&, int&);

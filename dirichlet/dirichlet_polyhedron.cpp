@@ -71,6 +71,10 @@ template <int N> VectArrayBIN<N> CanonicalForms(const ConeResult<N>& cone) {
 
 } // namespace
 
+std::string OrbitDidNotSuffice(int maxLength) {
+    return "The orbit did not suffice up to word length " + std::to_string(maxLength);
+}
+
 bool CountWords(int n, int wLen, int64_t& count) {
     // n + n^2 + ... + n^wLen = n·(1 + n·(1 + ...)), built from the inside.
     count = n;

@@ -187,6 +187,10 @@ extern template class DirichletPolyhedron<3>;
 using TDirichletPolyhedron03 = DirichletPolyhedron<4>;
 using TDirichletPolyhedron02 = DirichletPolyhedron<3>;
 
+// The failure of an orbit grown up to maxLength whose ball never sufficed
+// (grownLength 0 after the run).
+std::string OrbitDidNotSuffice(int maxLength);
+
 // The words of n letters and length 1..wLen: n + n^2 + ... + n^wLen. False
 // when the count does not fit in 64 bits.
 bool CountWords(int n, int wLen, int64_t& count);

@@ -98,8 +98,7 @@ ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptio
         status = RunDriver(driver, data, options);
         if (status.empty()) result = driver.TakeResult();
         if (status.empty() && growUntil && driver.grownLength == 0)
-            status =
-                "The orbit did not suffice up to word length " + std::to_string(data.DirWLength);
+            status = OrbitDidNotSuffice(data.DirWLength);
     }
     if (!status.empty()) Fail(status);
     // Stopped workers leave the cone of the words seen so far: not this one.

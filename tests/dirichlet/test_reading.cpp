@@ -138,6 +138,9 @@ const std::vector<ReadingCase>& Cases() {
          false,
          0},
         {"word length abc", 4, Texts4(kIdentity4, "abc"), true, "", {}, "2", 2, "", false, 0},
+        // The window's growing orbit is no length here: a reader that does not
+        // offer it falls back as for any other word.
+        {"word length auto", 4, Texts4(kIdentity4, "auto"), true, "", {}, "2", 2, "", false, 0},
         {"word length 10", 4, Texts4(kIdentity4, "10"), true, "", {}, "10", 10, "", false, 0},
         {"base point of three components",
          4,
@@ -298,6 +301,45 @@ TEST(DirichletReading, MessagesAndCorrections) {
             RunCase<4>(c);
         else
             RunCase<3>(c);
+    }
+}
+
+// The word length "auto" and the bound of the orbit it grows, as typed.
+TEST(DirichletReading, GrowingOrbitLengths) {
+    for (const char* text : {"auto", " Auto\t", "AUTO\r\n"})
+        EXPECT_TRUE(IsAutoWordLength(text)) << text;
+    for (const char* text : {"", "2", "au to", "auto 5", "automatic"})
+        EXPECT_FALSE(IsAutoWordLength(text)) << text;
+
+    struct Case {
+        const char* typed;
+        int bound;
+        const char* shown; // the editor afterwards
+        Messages messages;
+    };
+    const Case cases[] = {
+        {"45", 45, "45", {}},
+        {" 7 ", 7, " 7 ", {}},
+        {"100", 100, "100", {}},
+        {"", 30, "30", {}},
+        {"x", 30, "30", {}},
+        {"0", 1, "1", {{"Changed zero max word length to 1", true}}},
+        {"-2", 1, "1", {{"Changed zero max word length to 1", true}}},
+        {"101", 100, "100", {{"Max word length too big. Changed to 100", true}}},
+        {"123456789012345678901234567890",
+         100,
+         "100",
+         {{"Max word length too big. Changed to 100", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string text = c.typed;
+        Messages messages;
+        const int bound = ReadGrownWordLength(
+            text, [&](const std::string& msg, bool beep) { messages.emplace_back(msg, beep); });
+        EXPECT_EQ(bound, c.bound);
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(messages, c.messages);
     }
 }
 

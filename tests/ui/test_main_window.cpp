@@ -156,6 +156,10 @@ class TestMainWindow : public QObject {
     void dirichletCompletesWhileResponsive();
     void dirichletStopSaysWhatWasReached_data();
     void dirichletStopSaysWhatWasReached();
+    void growingOrbit_data();
+    void growingOrbit();
+    void growingOrbitFailures_data();
+    void growingOrbitFailures();
     void shortGeneratingMatrix();
     void layout();
     void minimumSize_data();
@@ -463,15 +467,21 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
 void TestMainWindow::dirichletStopSaysWhatWasReached_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("orbit");
+    QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("count");   // the pane's count, before its number
     QTest::addColumn<QString>("reached"); // what the count counts
-    QTest::newRow("R^4 words") << "reflections-dirichlet.t!k" << false << "total hyperplanes: "
+    QTest::newRow("R^4 words") << "reflections-dirichlet.t!k" << false << "10"
+                               << "total hyperplanes: "
                                << "words";
-    QTest::newRow("R^4 orbit") << "reflections-dirichlet.t!k" << true << "distinct points: "
+    QTest::newRow("R^4 orbit") << "reflections-dirichlet.t!k" << true << "10"
+                               << "distinct points: "
                                << "points";
-    QTest::newRow("R^3 orbit, conjugated")
-        << "dirichlet-o21-conjugated-r3.t!k" << true << "distinct elements: "
-        << "elements";
+    QTest::newRow("R^3 orbit, conjugated") << "dirichlet-o21-conjugated-r3.t!k" << true << "10"
+                                           << "distinct elements: "
+                                           << "elements";
+    QTest::newRow("R^4 growing orbit") << "reflections-dirichlet.t!k" << true << "auto"
+                                       << "distinct points: "
+                                       << "points";
 }
 
 // A Dirichlet run stopped after a while: its cone is drawn, but the pane and
@@ -481,6 +491,7 @@ void TestMainWindow::dirichletStopSaysWhatWasReached_data() {
 void TestMainWindow::dirichletStopSaysWhatWasReached() {
     QFETCH(QString, file);
     QFETCH(bool, orbit);
+    QFETCH(QString, length);
     QFETCH(QString, count);
     QFETCH(QString, reached);
     auto w = NewWindow();
@@ -488,7 +499,7 @@ void TestMainWindow::dirichletStopSaysWhatWasReached() {
     if (orbit) f.EachOrbitPoint1->trigger();
     w->openName = kExamples + file;
     f.Open1->trigger();
-    f.wrdLenEdit->setText("10"); // millions of words, thousands of points: seconds
+    f.wrdLenEdit->setText(length); // 10: millions of words, thousands of points: seconds
     QElapsedTimer run;
     run.start();
     w->Draw();
@@ -519,7 +530,142 @@ void TestMainWindow::dirichletStopSaysWhatWasReached() {
         QVERIFY(n < all);
         status += QString(", not of all %1").arg(all);
     }
+    if (length == "auto") {
+        status += "; the domain was not found complete";
+        QVERIFY(f.PaneTexts().filter("word length reached").isEmpty());
+    }
     QCOMPARE(w->Status(), status);
+}
+
+// PSL(2, Z) on binary quadratic forms, whose form is the discriminant.
+void TypeModularGroup(TMainForm& f) {
+    ModeItem(f, 3)->trigger();
+    f.QFormEdit->setPlainText("{{0,0,-2},{0,1,0},{-2,0,0}}");
+    f.PointQEdit->setPlainText("{10,-2,17}");
+    f.GenMatrixEditor->setPlainText(
+        "{{0,0,1},{0,-1,0},{1,0,0}},{{1,0,0},{2,1,0},{1,1,1}},{{1,0,0},{-2,1,0},{1,-1,1}}");
+    f.ConjEdit->setPlainText("");
+}
+
+// Opens an example, or types the modular group for "".
+void OpenOrType(TWindow& w, const QString& file) {
+    if (file.isEmpty()) {
+        TypeModularGroup(w.form);
+        return;
+    }
+    w.openName = kExamples + file;
+    w.answer = TAnswer::No; // what the editors held may go
+    w.form.Open1->trigger();
+}
+
+void TestMainWindow::growingOrbit_data() {
+    QTest::addColumn<QString>("file"); // "": the modular group
+    QTest::addColumn<int>("reached");
+    QTest::newRow("R^4 chamber of O(3,1; Z)") << "dirichlet-o31-reflections.t!k" << 2;
+    QTest::newRow("R^4 reflections") << "reflections-dirichlet.t!k" << 6;
+    QTest::newRow("R^3 modular group") << "" << 3;
+}
+
+// The word length "auto" grows the orbit until the domain is complete, with
+// or without the orbit preference, and the window says how far it went; the
+// domain is the one a fixed, longer word length gives. A document keeps the
+// choice, not its bound.
+void TestMainWindow::growingOrbit() {
+    QFETCH(QString, file);
+    QFETCH(int, reached);
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    OpenOrType(*w, file);
+    QVERIFY(!f.maxWrdLenEdit->isEnabled());
+    f.wrdLenEdit->setText(" Auto ");
+    QVERIFY(f.maxWrdLenEdit->isEnabled() && f.maxWordLength1->isEnabled());
+    QCOMPARE(f.maxWrdLenEdit->text(), QString("30"));
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    QVERIFY2(w->Status().startsWith(QString("Word length reached: %1. ").arg(reached)),
+             qPrintable(w->Status()));
+    const QStringList pane = f.PaneTexts();
+    QCOMPARE(pane.filter("word length reached"),
+             QStringList{QString("word length reached: %1").arg(reached)});
+    QCOMPARE(pane.filter("distinct points: ").size(), 1);
+    QVERIFY(pane.filter("stopped").isEmpty());
+    QVERIFY(w->Report().contains("NUMBERED LIST OF RAYS AND THEIR ENERGY"));
+    QCOMPARE(f.wrdLenEdit->text(), QString(" Auto "));
+    const QString domain = w->Editor();
+    QVERIFY(domain.startsWith("{{"));
+
+    w->saveName = dir.filePath("auto.t!k");
+    f.SaveAs1->trigger();
+    QVERIFY(ReadAll(w->saveName).contains("\r\n#2\r\n Auto \r\n#3\r\n"));
+
+    f.EachOrbitPoint1->trigger(); // ten levels of the orbit are quick, of the words not
+    f.wrdLenEdit->setText("10");
+    QVERIFY(!f.maxWrdLenEdit->isEnabled());
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    QCOMPARE(w->Editor(), domain);
+    QVERIFY(f.PaneTexts().filter("word length reached").isEmpty());
+    QVERIFY(!w->Status().startsWith("Word length reached"));
+
+    w->openName = w->saveName;
+    w->answer = TAnswer::No;
+    f.Open1->trigger();
+    QCOMPARE(f.wrdLenEdit->text(), QString(" Auto "));
+    QVERIFY(f.maxWrdLenEdit->isEnabled());
+}
+
+void TestMainWindow::growingOrbitFailures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("bound");      // typed into "Max"
+    QTest::addColumn<QString>("boundShown"); // "Max" afterwards
+    QTest::addColumn<QString>("status");     // the status bar starts with it
+    QTest::newRow("bound reached") << "dirichlet-o31-reflections.t!k"
+                                   << "1"
+                                   << "1"
+                                   << "The orbit did not suffice up to word length 1";
+    QTest::newRow("bound below 1") << "dirichlet-o31-reflections.t!k"
+                                   << "-4"
+                                   << "1"
+                                   << "The orbit did not suffice up to word length 1";
+    QTest::newRow("R^3 bound reached") << ""
+                                       << "2"
+                                       << "2"
+                                       << "The orbit did not suffice up to word length 2";
+    // A conjugating matrix that takes the generators out of the form's group.
+    QTest::newRow("not hyperbolic") << "dirichlet-o21-conjugated-r3.t!k"
+                                    << "30"
+                                    << "30"
+                                    << "Word length auto needs hyperbolic data: ";
+}
+
+// A growing orbit that cannot complete the domain fails as any computation
+// does: the message in the status bar, no result, nothing drawn.
+void TestMainWindow::growingOrbitFailures() {
+    QFETCH(QString, file);
+    QFETCH(QString, bound);
+    QFETCH(QString, boundShown);
+    QFETCH(QString, status);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    // Something drawn before, which the failure must not pass off as its result.
+    w->Type(kCube);
+    w->Draw();
+    QVERIFY(f.doc.alreadyDrawn);
+    OpenOrType(*w, file);
+    f.wrdLenEdit->setText("auto");
+    f.maxWrdLenEdit->setText(bound);
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    QVERIFY2(w->Status().startsWith(status), qPrintable(w->Status()));
+    QCOMPARE(f.maxWrdLenEdit->text(), boundShown);
+    QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
+    QCOMPARE(f.LoadData->text(), QString("Draw"));
+    QVERIFY(!f.doc.alreadyDrawn);
+    // The ball of the bound was computed, but it is not the domain; refused
+    // data leave the last result, as any reading that fails.
+    if (status.startsWith("The orbit")) QCOMPARE(f.doc.pDim, -1);
+    QVERIFY(f.PaneTexts().filter("word length reached").isEmpty());
 }
 
 // One small generating matrix in R^3 is computed however few characters it
