@@ -13,6 +13,7 @@
 #include "model/picking.h"
 #include "model/view.h"
 #include "report/data_window.h"
+#include "report/hyperbolic_text.h"
 #include "report/report.h"
 
 #include <QAbstractEventDispatcher>
@@ -942,7 +943,11 @@ template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     paneLines.clear();
     // While a computation runs the Data Window keeps the text it shows.
     const AfterComputingParts parts{.polytope = true, .report = !doc.busy, .editor = true};
-    const AfterComputingOutput after = AfterComputing<N>(s.result, doc.poly, parts, &rng);
+    std::string hyperbolic;
+    if (parts.report && doc.iType == InputType::Dirichlet)
+        hyperbolic = HyperbolicReportText<N>(DomainOf<N>(s.result, s.dirichlet), false);
+    AfterComputingOutput after = AfterComputing<N>(s.result, doc.poly, parts, &rng);
+    AppendHyperbolicSection(after.report.text, hyperbolic);
     if (!after.extracted) {
         // Not a pointed cone spanning R^4: nothing to draw.
         if (!doc.busy) WriteReport(after.report);

@@ -9,6 +9,7 @@
 #include "render/png_file.h"
 #include "render/render_surface.h"
 #include "report/after_computing.h"
+#include "report/hyperbolic_text.h"
 #include "report/json_text.h"
 #include "report/mesh_file.h"
 #include "report/report.h"
@@ -117,10 +118,7 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
     if (report) {
         out.text = std::move(after.report.text);
-        if (!c.hyperbolicReport.empty()) {
-            if (!out.text.empty() && out.text.back() == '\n') out.text.pop_back();
-            out.text += c.hyperbolicReport + '\n';
-        }
+        AppendHyperbolicSection(out.text, c.hyperbolicReport);
         if (!after.report.status.empty()) notes.push_back(after.report.status);
     }
     if (png) ComposePicture(poly, o, out);

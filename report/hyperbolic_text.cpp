@@ -55,6 +55,17 @@ template <int N> std::string VolumeText(const THyperbolicDomain<N>& d) {
     return text;
 }
 
+void AppendHyperbolicSection(std::string& report, const std::string& section) {
+    if (section.empty()) return;
+    std::string end;
+    if (report.ends_with("\r\n"))
+        end = "\r\n";
+    else if (report.ends_with('\n'))
+        end = "\n";
+    report.resize(report.size() - end.size());
+    report += section + end;
+}
+
 template <int N> std::string HyperbolicReportText(const THyperbolicDomain<N>& d, bool lf) {
     if (!d.hyperbolic) return "";
     const std::string eol = lf ? "\n" : "\r\n";

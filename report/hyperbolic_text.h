@@ -16,6 +16,10 @@ namespace pc {
 // (lf: LF line ends, otherwise CR LF). "" when the data are not hyperbolic.
 template <int N> std::string HyperbolicReportText(const THyperbolicDomain<N>& domain, bool lf);
 
+// The report with `section` (HyperbolicReportText) after its last list; a
+// report that ended with a line end still does.
+void AppendHyperbolicSection(std::string& report, const std::string& section);
+
 // The members of the JSON object "hyperbolic" (indices from 0, integers
 // exact, the volume as a decimal string or null when infinite), the object's
 // braces included, at the given indentation. "" when the data are not

@@ -158,6 +158,7 @@ class TestMainWindow : public QObject {
     void dirichletStopSaysWhatWasReached();
     void growingOrbit_data();
     void growingOrbit();
+    void dirichletReportAsTheCommandLineWritesIt();
     void growingOrbitFailures_data();
     void growingOrbitFailures();
     void shortGeneratingMatrix();
@@ -591,6 +592,11 @@ void TestMainWindow::growingOrbit() {
     QCOMPARE(pane.filter("distinct points: ").size(), 1);
     QVERIFY(pane.filter("stopped").isEmpty());
     QVERIFY(w->Report().contains("NUMBERED LIST OF RAYS AND THEIR ENERGY"));
+    // A complete domain: the hyperbolic section says every facet is paired.
+    QVERIFY(w->Report().contains(file.isEmpty()
+                                     ? "\n7. THE DIRICHLET DOMAIN IN THE HYPERBOLIC PLANE H^2"
+                                     : "\n8. THE DIRICHLET DOMAIN IN THE HYPERBOLIC SPACE H^3"));
+    QVERIFY(w->Report().contains("Unpaired facets: 0\n"));
     QCOMPARE(f.wrdLenEdit->text(), QString(" Auto "));
     const QString domain = w->Editor();
     QVERIFY(domain.startsWith("{{"));
@@ -613,6 +619,21 @@ void TestMainWindow::growingOrbit() {
     f.Open1->trigger();
     QCOMPARE(f.wrdLenEdit->text(), QString(" Auto "));
     QVERIFY(f.maxWrdLenEdit->isEnabled());
+}
+
+// The Data Window shows what polycone-cli --format report writes, the
+// hyperbolic section after the lists included (CR LF line ends, the last
+// line without one).
+void TestMainWindow::dirichletReportAsTheCommandLineWritesIt() {
+    auto w = NewWindow();
+    OpenOrType(*w, "dirichlet-o31-reflections.t!k");
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
+    QByteArray cli =
+        ReadAll(POLYCONE_SOURCE_DIR "/tests/cli/data/dirichlet-o31-reflections.report");
+    QVERIFY(cli.contains("\n8. THE DIRICHLET DOMAIN IN THE HYPERBOLIC SPACE H^3"));
+    cli.chop(1);
+    QCOMPARE(w->Report().toLatin1().replace("\r\n", "\n"), cli);
 }
 
 void TestMainWindow::growingOrbitFailures_data() {
