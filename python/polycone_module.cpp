@@ -46,6 +46,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -845,12 +846,46 @@ void WriteInto(TPythonCone& cone, const std::string& path, const std::string& fo
 // The picture the window shows right after the computation (--png): the
 // polytope of a pointed cone spanning R^4 in facet colours drawn from seed
 // (from the clock without one, as in the window and polycone-cli).
+// A number of the picture's geometry (floats welcome): anything with __float__.
+double DoubleFromPython(py::handle h) {
+    const double x = PyFloat_AsDouble(h.ptr());
+    if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    return x;
+}
+
+// A view of picture(): view a 3x3 rotation matrix or None, zoom a number.
+std::optional<TViewTurn> ViewFromPython(const py::object& view, const py::object& zoom) {
+    TViewTurn turn;
+    turn.zoom = DoubleFromPython(zoom);
+    if (view.is_none() && turn.zoom == 1) return std::nullopt;
+    if (!view.is_none()) {
+        const char* const shape = "view is a rotation matrix of 3 rows of 3 numbers";
+        const std::vector<py::object> rows = Items(view, "view");
+        if (rows.size() != 3) throw py::value_error(shape);
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<py::object> row = Items(rows[i], "view");
+            if (row.size() != 3) throw py::value_error(shape);
+            for (int j = 0; j < 3; ++j)
+                turn.rotation[i][j] = DoubleFromPython(row[j]);
+        }
+    }
+    if (std::string why = ViewTurnRefusal(turn); !why.empty())
+        throw py::value_error(
+            "picture: " + why +
+            (std::isfinite(turn.zoom) && turn.zoom >= kMinViewZoom && turn.zoom <= kMaxViewZoom
+                 ? std::string()
+                 : ", not " + py::repr(zoom).cast<std::string>()));
+    return turn;
+}
+
 py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
+                  const py::object& viewArg, const py::object& zoom,
                   const std::optional<uint32_t>& seed) {
     const int size = Clamped(sizeArg, 1, 16384);
     if (size < 1 || size > 16384)
         throw py::value_error("size takes a whole number of pixels from 1 to 16384, not " +
                               FromPython(sizeArg).ToString());
+    const std::optional<TViewTurn> view = ViewFromPython(viewArg, zoom);
     if (cone.Components() != 4 || !std::get<0>(cone.result).PointedFullDimensional())
         throw py::value_error("only a pointed cone spanning R^4 is drawn, not " + cone.Repr());
     ConeResult03& r = std::get<0>(cone.result);
@@ -872,7 +907,8 @@ py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
     {
         py::gil_scoped_release release;
         const std::string msg =
-            RenderInitialView(poly.vData, poly.trData, poly.fData, size, cube, image);
+            view ? RenderTurnedView(poly.vData, poly.trData, poly.fData, size, cube, *view, image)
+                 : RenderInitialView(poly.vData, poly.trData, poly.fData, size, cube, image);
         if (!msg.empty()) throw TPolyError(msg);
         if (!EncodePng(image, bytes)) throw TPolyError("could not encode the picture as PNG");
     }
@@ -1085,21 +1121,38 @@ end
 )")
         .def(
             "picture",
-            [](TPythonCone& c, const py::object& size, bool cube, std::optional<uint32_t> seed) {
-                return Guarded([&] { return Picture(c, size, cube, seed); });
+            [](TPythonCone& c, const py::object& size, bool cube, const py::object& view,
+               const py::object& zoom, std::optional<uint32_t> seed) {
+                return Guarded([&] { return Picture(c, size, cube, view, zoom, seed); });
             },
-            py::arg("size") = 496, py::arg("cube") = false, py::kw_only(),
-            py::arg("seed") = py::none(),
+            py::arg("size") = 496, py::arg("cube") = false, py::arg("view") = py::none(),
+            py::kw_only(), py::arg("zoom") = 1.0, py::arg("seed") = py::none(),
             R"(The picture of polycone-cli --png as the bytes of a PNG file.
 
 A square of size pixels, black background, the polytope of a pointed cone
 spanning R^4 as the window shows it right after the computation, in random
-facet colours (drawn from seed when given, so that the bytes repeat), the
-translucent box with cube. Any other cone raises ValueError.
+facet colours (drawn from seed, 0 to 2^32 - 1, when given: the bytes of
+polycone-cli --png FILE --seed SEED), the translucent box with cube. Any other
+cone raises ValueError.
 
->>> png = Cone(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]).picture(64, seed=1)
+view turns the polytope before the window's first camera looks at it: a
+rotation matrix R (3 rows of 3 numbers, floats allowed, orthogonal with
+determinant 1) taking a point x of the polytope, in the coordinates of
+to_mesh() and --format off, to c + R(x - c), c the centre of its bounding
+box; the picture is fitted to the turned box. zoom (0.01 to 100) magnifies
+the picture about its centre, as Shift + drag in the window. Neither changes
+the colours.
+
+>>> tetrahedron = Cone(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)])
+>>> png = tetrahedron.picture(64, seed=1)
 >>> png[:8], len(png) > 100
 (b'\x89PNG\r\n\x1a\n', True)
+>>> quarter_turn_about_z = [(0, -1, 0), (1, 0, 0), (0, 0, 1)]
+>>> tetrahedron.picture(64, view=quarter_turn_about_z, zoom=0.5, seed=1) != png
+True
+>>> tetrahedron.picture(64, view=[(1, 0, 0), (0, 1, 0), (0, 0, -1)])
+Traceback (most recent call last):
+ValueError: picture: the rotation has determinant -1: a reflection, which turns the picture inside out
 )")
         .def(
             "_write_into",

@@ -441,32 +441,39 @@ def decode_png(data):
     return width, height, rows
 
 
+def lit_columns(picture):
+    """The width of the picture's lit part, from its first to its last column."""
+    _, _, rows = decode_png(picture)
+    lit = [x for row in rows for x, p in enumerate(row) if p[:3] != (0, 0, 0)]
+    return max(lit) - min(lit) + 1
+
+
 class PictureTest(unittest.TestCase):
-    """picture() is the image of polycone-cli --png: the same size and the same
-    pixels covered (the facets' colours are random in both)."""
+    """picture() is the image of polycone-cli --png byte for byte when both draw
+    the colours from the same seed; view and zoom turn and magnify it."""
 
     def setUp(self):
         if not CLI:
             self.skipTest("no polycone-cli")
 
     def test_as_polycone_cli(self):
-        for name, size, cube in [("cube.t!k", 96, False), ("octahedron.ext", 80, True)]:
-            with self.subTest(file=name, cube=cube):
+        # (file, size (None: both defaults), cube, seed)
+        for name, size, cube, seed in [("cube.t!k", None, False, 0),
+                                       ("octahedron.ext", 80, True, 2**32 - 1),
+                                       ("octahedron-rays.t!k", 33, False, 12345)]:
+            with self.subTest(file=name, size=size, cube=cube):
                 path = os.path.join(EXAMPLES, name)
                 c = polycone.read(path)
-                c.edge_rays  # the edges first, then the drawing
                 with tempfile.TemporaryDirectory() as folder:
                     png = os.path.join(folder, "cone.png")
-                    cli("--png", png, "--size", str(size), *(["--cube"] if cube else []), path)
+                    cli("--png", png, *(["--size", str(size)] if size else []),
+                        *(["--cube"] if cube else []), "--seed", str(seed), path)
                     with open(png, "rb") as f:
-                        expected = decode_png(f.read())
-                got = decode_png(c.picture(size, cube))
-                self.assertEqual(got[:2], expected[:2])
-                self.assertEqual([[p == (0, 0, 0) for p in row] for row in got[2]],
-                                 [[p == (0, 0, 0) for p in row] for row in expected[2]])
-                self.assertGreater(sum(p != (0, 0, 0) for row in got[2] for p in row), size)
+                        expected = f.read()
+                got = c.picture(size, cube, seed=seed) if size else c.picture(seed=seed)
+                self.assertEqual(decode_png(got)[:2], (size or 496, size or 496))
+                self.assertEqual(got, expected)
         c = polycone.read(os.path.join(EXAMPLES, "cube.t!k"))
-        self.assertEqual(c.picture(40, seed=3), c.picture(40, seed=3))
         self.assertEqual(c._repr_png_()[:4], b"\x89PNG")
         flat = polycone.Cone(rays=[(1, 0, 0, 0), (1, 1, 0, 0), (1, 0, 1, 0)])
         self.assertIsNone(flat._repr_png_())
@@ -474,6 +481,43 @@ class PictureTest(unittest.TestCase):
                                     (c, 0, "size takes a whole number of pixels")]:
             with self.assertRaisesRegex(ValueError, message):
                 cone.picture(size)
+
+    def test_views(self):
+        # The cube [-1, 1]^3 is symmetric under a half turn about an axis: the
+        # same pixels are lit, by other facets; the view leaves the colours
+        # of the facets as they are.
+        c = polycone.read(os.path.join(EXAMPLES, "cube.t!k"))
+        plain = c.picture(96, seed=5)
+        half_turn = [(-1, 0, 0), (0, -1, 0), (0, 0, 1)]
+        quarter = [(0, Fraction(-1), 0), (1, 0, 0), (0, 0, 1.0)]
+        turned = c.picture(96, view=half_turn, seed=5)
+        self.assertNotEqual(turned, plain)
+        self.assertEqual([[p == (0, 0, 0) for p in row] for row in decode_png(turned)[2]],
+                         [[p == (0, 0, 0) for p in row] for row in decode_png(plain)[2]])
+        self.assertEqual(c.picture(96, view=[(1, 0, 0), (0, 1, 0), (0, 0, 1)], seed=5), plain)
+        self.assertEqual(c.picture(96, zoom=1, seed=5), plain)
+        self.assertNotEqual(c.picture(96, view=quarter, seed=5), plain)
+        self.assertAlmostEqual(lit_columns(c.picture(96, zoom=0.5, seed=5)),
+                               lit_columns(plain) / 2, delta=2)
+        s = math.sqrt(0.5)
+        eighth = [(s, -s, 0), (s, s, 0), (0, 0, 1)]
+        self.assertEqual(decode_png(c.picture(50, True, eighth, zoom=2))[:2], (50, 50))
+        cases = [
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, -1)]), ValueError, "determinant -1"),
+            (dict(view=[(1, 0, 0), (0, 2, 0), (0, 0, 1)]), ValueError, "not orthogonal: row 2"),
+            (dict(view=[(1, 0, 0), (0, 1, 0)]), ValueError, "3 rows of 3 numbers"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, 1, 0)]), ValueError, "3 rows of 3 numbers"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, math.nan)]), ValueError, "no finite number"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, "1")]), TypeError, "real number"),
+            (dict(view=7), TypeError, "not iterable"),
+            (dict(zoom=0), ValueError, "zoom is a number from 0.01 to 100, not 0"),
+            (dict(zoom=math.inf), ValueError, "not inf"),
+            (dict(zoom="2"), TypeError, "real number"),
+        ]
+        for kwargs, error, message in cases:
+            with self.subTest(kwargs=kwargs):
+                with self.assertRaisesRegex(error, message):
+                    c.picture(32, **kwargs)
 
 
 class VocabularyTest(unittest.TestCase):
