@@ -145,24 +145,12 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
     // The ball grows until the domain it gives has finite volume, every facet
     // paired, and was the same one level before.
     TGrowUntil<N> growUntil;
-    std::vector<VectBIN<N>> previous;
     if (o.autoWordLength) {
         const std::string why = HyperbolicRefusal<N>(data);
         if (!why.empty())
             throw Failure{path + ": --word-length auto needs hyperbolic data: " + why};
         data.DirWLength = o.maxWordLength;
-        growUntil = [&](const ConeResult<N>& cone, int radius) {
-            std::vector<VectBIN<N>> facets;
-            for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
-                facets.push_back(cone.ineqs.ee[f].comps);
-            const bool same = facets == previous;
-            previous = std::move(facets);
-            if (!same) return false;
-            DirichletData<N> ball = data;
-            ball.DirWLength = radius;
-            const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(cone, ball);
-            return domain.finiteVolume && domain.unpaired == 0;
-        };
+        growUntil = UntilDomainComplete<N>(data);
     }
     TSharedRun shared;
     TComputeOptions options{.sortAfter = o.sortAfter,
