@@ -2,6 +2,7 @@
 // polycone-cli's command line, parsed into a TOptions record: a usage error
 // is thrown before anything is read.
 
+#include "dirichlet/dirichlet_data.h"
 #include "model/input_file.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct TOptions {
     // --word-length auto: the ball grows until the hyperbolic domain is
     // complete, up to maxWordLength.
     bool autoWordLength = false;
-    int maxWordLength = 30;
+    int maxWordLength = kDefaultGrownWordLength;
     bool maxWordLengthGiven = false;
     std::string png;
     int size = 496;

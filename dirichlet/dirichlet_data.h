@@ -21,6 +21,8 @@ inline constexpr int kMaxWordLength = 10;
 // The largest radius up to which an orbit may grow until its domain is
 // complete: the ball's points, not the words, are enumerated there.
 inline constexpr int kMaxGrownWordLength = 100;
+// The radius a growing orbit stops at unless told otherwise.
+inline constexpr int kDefaultGrownWordLength = 30;
 
 // Short messages for the user: the window's status bar (after a beep when
 // withBeep), the command-line tool's stderr.

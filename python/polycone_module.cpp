@@ -23,6 +23,7 @@
 #include "core/reader.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
+#include "dirichlet/hyperbolic.h"
 #include "engine/cone_result.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
@@ -49,6 +50,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -374,9 +376,24 @@ struct TPythonCone {
     PairArray edgeFacets; // edge e as its two facets, smaller first
     PairArray edgeRays;   // edge e as its two rays
     int lastEdge = -1;
-    // Hyperbolic Dirichlet data: the report's last section and the JSON object.
+    // Hyperbolic Dirichlet data: the report's last section, the JSON object
+    // and the domain's facts for the hyperbolic attribute.
     std::string hyperbolicReport;
     std::string hyperbolicJson;
+    struct THyperbolic {
+        std::vector<VertexKind> kinds; // per ray
+        bool finiteVolume = false;
+        double volume = 0;      // R^4: the volume, R^3: the area; approximate
+        std::string volumeText; // as JSON has it: 12 significant digits
+        int unpaired = 0;
+        struct TPair {
+            std::vector<int> word; // letters from 0, the first acting first; empty: none
+            std::vector<TIntRow> element;
+            int partner = -1;
+        };
+        std::vector<TPair> pairing; // per facet
+    };
+    std::optional<THyperbolic> hyperbolic;
     std::optional<Py_hash_t> hash;
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
@@ -489,7 +506,46 @@ template <int N> TPythonCone WrapDirichlet(ConeResult<N> r, const DirichletData<
     TPythonCone cone = Wrap<N>(std::move(r), TCddConvention::Cone);
     cone.hyperbolicReport = HyperbolicReportText<N>(domain, true);
     cone.hyperbolicJson = HyperbolicJson<N>(domain, "    ");
+    if (!domain.hyperbolic) return cone;
+    TPythonCone::THyperbolic& h = cone.hyperbolic.emplace();
+    h.kinds = domain.kinds;
+    h.finiteVolume = domain.finiteVolume;
+    h.volume = domain.volume;
+    h.volumeText = VolumeText<N>(domain);
+    h.unpaired = domain.unpaired;
+    for (const TFacetPairing<N>& p : domain.pairing) {
+        TPythonCone::THyperbolic::TPair& q = h.pairing.emplace_back();
+        q.word = p.word;
+        q.partner = p.partner;
+        if (!p.word.empty())
+            for (const VectBIN<N>& row : p.element)
+                q.element.emplace_back(row.begin(), row.end());
+    }
     return cone;
+}
+
+// The hyperbolic attribute's fields as a tuple (__init__.py names them):
+// (vertex_kinds, finite_volume, volume or area, its decimal text,
+// unpaired_facets, facet_pairing); None for other cones.
+py::object HyperbolicToPython(const TPythonCone& cone) {
+    if (!cone.hyperbolic) return py::none();
+    const TPythonCone::THyperbolic& h = *cone.hyperbolic;
+    py::list kinds;
+    for (VertexKind k : h.kinds)
+        kinds.append(KindName(k));
+    py::list pairing;
+    for (const auto& p : h.pairing) {
+        py::tuple element(p.element.size());
+        for (std::size_t r = 0; r < p.element.size(); ++r)
+            element[r] = RowToPython(p.element[r]);
+        pairing.append(py::make_tuple(
+            py::tuple(py::cast(p.word)), p.word.empty() ? py::object(py::none()) : element,
+            p.partner < 0 ? py::object(py::none()) : py::int_(p.partner)));
+    }
+    const double infinity = std::numeric_limits<double>::infinity();
+    return py::make_tuple(kinds, h.finiteVolume, h.finiteVolume ? h.volume : infinity,
+                          h.finiteVolume ? py::object(py::str(h.volumeText)) : py::none(),
+                          h.unpaired, pairing);
 }
 
 // Runs compute without the GIL, looking at Python's signals meanwhile; a
@@ -613,7 +669,7 @@ TPythonCone MakeCone(const TConeArguments& a) {
 
 template <int N>
 TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::object>& point,
-                             const py::object& generators, int wordLength,
+                             const py::object& generators, int wordLength, bool grow,
                              const std::optional<py::object>& conjugating, int threads,
                              bool orbit) {
     DirichletData<N> data;
@@ -641,10 +697,18 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
         }
         if (!SetConjugating<N>(data, c)) throw py::value_error("Given matrix is singular");
     }
+    // word_length="auto": the ball grows up to wordLength until the domain is
+    // complete, as polycone-cli --word-length auto.
+    TGrowUntil<N> growUntil;
+    if (grow) {
+        const std::string why = HyperbolicRefusal<N>(data);
+        if (!why.empty()) throw py::value_error("word_length='auto' needs hyperbolic data: " + why);
+        growUntil = UntilDomainComplete<N>(data);
+    }
     return WrapDirichlet<N>(Interruptible<N>([&](TComputeOptions options) {
                                 options.threads = threads;
                                 options.orbit = orbit;
-                                return pc::ComputeDirichlet<N>(data, options);
+                                return pc::ComputeDirichlet<N>(data, options, growUntil);
                             }),
                             data);
 }
@@ -669,16 +733,32 @@ int Workers(const py::object& threads) {
 
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,
                       const py::object& wordLengthArg, const std::optional<py::object>& conjugating,
-                      const py::object& threads, bool orbit) {
+                      const py::object& threads, bool orbit, const py::object& maxWordLength) {
     const int workers = Workers(threads);
-    // The driver refuses a length out of range with its own message.
-    const int wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
+    const bool grow = py::isinstance<py::str>(wordLengthArg);
+    if (grow && wordLengthArg.cast<std::string>() != "auto")
+        throw py::value_error("word_length is a whole number or 'auto', not " +
+                              py::repr(wordLengthArg).cast<std::string>());
+    if (grow && !orbit) throw py::value_error("word_length='auto' goes with orbit=True");
+    if (!grow && !maxWordLength.is_none())
+        throw py::value_error("max_word_length goes with word_length='auto'");
+    // The driver refuses a fixed length out of range with its own message.
+    int wordLength = kDefaultGrownWordLength;
+    if (!grow) wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
+    if (grow && !maxWordLength.is_none()) {
+        wordLength = Clamped(maxWordLength, 1, kMaxGrownWordLength);
+        if (wordLength < 1 || wordLength > kMaxGrownWordLength)
+            throw py::value_error("max_word_length takes a whole number from 1 to " +
+                                  std::to_string(kMaxGrownWordLength) + ", not " +
+                                  FromPython(maxWordLength).ToString());
+    }
     // The base point decides the space.
     const std::vector<py::object> q0 = Items(point, "point");
     if (q0.size() != 4 && q0.size() != 3) throw py::value_error("Wrong data for base point");
-    return q0.size() == 4
-               ? ComputeDirichlet<4>(form, q0, generators, wordLength, conjugating, workers, orbit)
-               : ComputeDirichlet<3>(form, q0, generators, wordLength, conjugating, workers, orbit);
+    return q0.size() == 4 ? ComputeDirichlet<4>(form, q0, generators, wordLength, grow, conjugating,
+                                                workers, orbit)
+                          : ComputeDirichlet<3>(form, q0, generators, wordLength, grow, conjugating,
+                                                workers, orbit);
 }
 
 // ---- files ---------------------------------------------------------------------------------
@@ -1098,6 +1178,17 @@ True
             "distinct_elements", [](const TPythonCone& c) { return Distinct(c, true); },
             "Dirichlet cones of an orbit run with a conjugating matrix: the group elements "
             "of the ball visited; otherwise None.")
+        .def_property_readonly(
+            "word_length",
+            [](const TPythonCone& c) {
+                return c.Visit([](const auto& r) {
+                    return r.words >= 0 && r.wordLength > 0 ? std::optional<int>(r.wordLength)
+                                                            : std::nullopt;
+                });
+            },
+            "Dirichlet cones: the length of the longest words (an orbit run: the radius of "
+            "the ball; with word_length='auto' the radius reached); otherwise None.")
+        .def("_hyperbolic", &HyperbolicToPython)
         .def(
             "report", [](TPythonCone& c) { return Guarded([&] { return c.Report(); }); },
             "The report of the Data Window and of polycone-cli, with LF line ends.")
@@ -1215,14 +1306,15 @@ polycone-cli --orbit; its corrections come as UserWarning.
         "dirichlet",
         [](const py::object& form, const py::object& point, const py::object& generators,
            const py::object& wordLength, const std::optional<py::object>& conjugating,
-           const py::object& threads, bool orbit) {
+           const py::object& threads, bool orbit, const py::object& maxWordLength) {
             return Guarded([&] {
-                return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit);
+                return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit,
+                                 maxWordLength);
             });
         },
         py::arg("form"), py::arg("point"), py::arg("generators"), py::arg("word_length"),
         py::arg("conjugating") = py::none(), py::arg("threads") = py::none(),
-        py::arg("orbit") = false,
+        py::arg("orbit") = false, py::arg("max_word_length") = py::none(),
         R"(The Dirichlet cone of a base point q0 under words in generating matrices.
 
 Every word w of 1 to word_length letters in the generators gives the 1-form
@@ -1235,10 +1327,29 @@ around q0 once (with a conjugating matrix: each group element once) instead of
 every word; the same cone, much faster when words repeat points, and its
 size in `distinct_points` (`distinct_elements`).
 
+word_length="auto" (with orbit=True, for hyperbolic data: a Lorentzian form
+that the generators preserve and a base point inside) grows the ball level by
+level until the Dirichlet domain has finite volume, every facet paired and no
+change over the last level, as polycone-cli --word-length auto; the radius
+reached is the result's word_length. max_word_length (1 to 100, default 30)
+bounds it: reaching it raises ValueError ("The orbit did not suffice up to
+word length K"). The domain of hyperbolic data is the result's hyperbolic.
+
 >>> c = dirichlet([[-1, 0, 0], [0, 1, 0], [0, 0, 1]], [3, 1, 1],
 ...               [[[1, 0, 0], [0, 0, 1], [0, 1, 0]], [[1, 0, 0], [0, -1, 0], [0, 0, 1]]],
 ...               word_length=4, orbit=True, threads=1)
 >>> c.words, c.distinct_points
 (30, 4)
+>>> lorentz = [[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]
+>>> reflections = [[[1, 0, 0, 0], [0, 0, 1, 0], [0, 1, 0, 0], [0, 0, 0, 1]],
+...                [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]],
+...                [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, -1]],
+...                [[2, -1, -1, -1], [1, 0, -1, -1], [1, -1, 0, -1], [1, -1, -1, 0]]]
+>>> chamber = dirichlet(lorentz, [10, 1, 2, 3], reflections, "auto", orbit=True, threads=1)
+>>> chamber.word_length, chamber.hyperbolic.finite_volume, chamber.hyperbolic.decimal
+(6, True, '0.0763304661814')
+>>> dirichlet(lorentz, [10, 1, 2, 3], reflections, "auto", orbit=True, max_word_length=1)
+Traceback (most recent call last):
+ValueError: The orbit did not suffice up to word length 1
 )");
 }

@@ -69,6 +69,11 @@ def compute_document(path):
     if mode != 1:
         rows = rows_of(integers("\n".join(lines[3:])), n)
         return polycone.Cone(**{"inequalities" if mode == 0 else "rays": rows})
+    return polycone.dirichlet(**dirichlet_arguments(lines, n), threads=2)
+
+
+def dirichlet_arguments(lines, n):
+    """polycone.dirichlet's arguments from the lines of a Dirichlet document."""
     sections, current = {}, None
     for line in lines[3:]:
         if re.fullmatch(r"#\d", line):
@@ -77,13 +82,9 @@ def compute_document(path):
         elif current is not None:
             sections[current] += line + "\n"
     conj = integers(sections.get(4, ""))
-    return polycone.dirichlet(
-        form=rows_of(integers(sections[0]), n),
-        point=integers(sections[1]),
-        generators=[rows_of(m, n) for m in rows_of(integers(sections[3]), n * n)],
-        word_length=int(sections[2]),
-        conjugating=rows_of(conj, n) if conj else None,
-        threads=2)
+    return dict(form=rows_of(integers(sections[0]), n), point=integers(sections[1]),
+                generators=[rows_of(m, n) for m in rows_of(integers(sections[3]), n * n)],
+                word_length=int(sections[2]), conjugating=rows_of(conj, n) if conj else None)
 
 
 def cli(*args):
@@ -563,6 +564,103 @@ class VocabularyTest(unittest.TestCase):
                 self.assertEqual(c.edges, c.edge_facets)
                 if doc["dirichlet"]:
                     self.assertEqual(c.words, doc["dirichlet"]["words"])
+
+
+def json_hyperbolic(h, n):
+    """A Hyperbolic as --format json writes it."""
+    return {"vertex_kinds": h.vertex_kinds, "finite_volume": h.finite_volume,
+            "volume" if n == 4 else "area": h.decimal, "unpaired_facets": h.unpaired_facets,
+            "facet_pairing": [{"word": list(p.word),
+                               "element": None if p.element is None else [list(r) for r in p.element],
+                               "partner": p.partner} for p in h.facet_pairing]}
+
+
+class HyperbolicTest(unittest.TestCase):
+    """The hyperbolic attribute carries --format json's hyperbolic object;
+    word_length="auto" grows the ball as polycone-cli --word-length auto."""
+
+    def setUp(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+
+    def test_as_json(self):
+        # (document, orbit): finite volume, found by words and by an orbit;
+        # infinite area in R^3, whose data are not hyperbolic (hyperbolic None).
+        for name, orbit in [("dirichlet-o31-reflections.t!k", False),
+                            ("reflections-dirichlet.t!k", True),
+                            ("dirichlet-o21-conjugated-r3.t!k", True)]:
+            with self.subTest(document=name, orbit=orbit):
+                path = os.path.join(EXAMPLES, name)
+                c = polycone.read(path, threads=2, orbit=orbit)
+                doc = json.loads(cli("--format", "json", "--threads", "2",
+                                     *(["--orbit"] if orbit else []), path))
+                expected = doc["dirichlet"].get("hyperbolic")
+                h = c.hyperbolic
+                if expected is None:
+                    self.assertIsNone(h)
+                    continue
+                n = c.ambient_dimension
+                self.assertEqual(json_hyperbolic(h, n), expected)
+                measure = h.volume if n == 4 else h.area
+                self.assertIsNone(h.area if n == 4 else h.volume)
+                if h.finite_volume:
+                    self.assertEqual("%.12g" % measure, h.decimal)
+                else:
+                    self.assertEqual(measure, math.inf)
+                self.assertEqual(len(h.vertex_kinds), len(c.rays))
+                self.assertEqual(len(h.facet_pairing), len(c.facets))
+        self.assertIsNone(polycone.Cone(inequalities=CUBE).hyperbolic)
+
+    def test_auto_word_length_as_polycone_cli(self):
+        # (document, max_word_length): the radius reached and the cone are
+        # polycone-cli's; a bound below it fails with polycone-cli's message.
+        for name, bound in [("dirichlet-o31-reflections.t!k", None),
+                            ("reflections-dirichlet.t!k", 6),
+                            ("reflections-dirichlet.t!k", 5),
+                            ("dirichlet-o31-reflections.t!k", 1)]:
+            with self.subTest(document=name, bound=bound):
+                path = os.path.join(EXAMPLES, name)
+                args = [CLI, "--orbit", "--word-length", "auto", "--threads", "2", "--format", "cdd"]
+                args += ["--max-word-length", str(bound)] if bound else []
+                done = subprocess.run(args + [path], capture_output=True, text=True)
+                with open(path, encoding="latin-1") as f:
+                    kwargs = dirichlet_arguments(f.read().split("\n"), 4)
+                kwargs.update(word_length="auto", orbit=True, threads=2)
+                if bound:
+                    kwargs["max_word_length"] = bound
+                if done.returncode != 0:
+                    message = done.stderr.strip().split(": ", 2)[-1]
+                    with self.assertRaisesRegex(ValueError, "^%s$" % re.escape(message)):
+                        polycone.dirichlet(**kwargs)
+                    continue
+                grown = polycone.dirichlet(**kwargs)
+                reached = int(re.search(r"word length reached: (\d+)", done.stderr).group(1))
+                self.assertEqual(grown.word_length, reached)
+                self.assertEqual(grown.text("cdd"), done.stdout)
+                self.assertTrue(grown.hyperbolic.finite_volume)
+                self.assertEqual(grown.hyperbolic.unpaired_facets, 0)
+                # The same domain as a fixed length at least as large.
+                fixed = polycone.dirichlet(**{**kwargs, "word_length": min(reached + 1, 10),
+                                              "max_word_length": None})
+                self.assertEqual(fixed, grown)
+                self.assertEqual(fixed.word_length, min(reached + 1, 10))
+
+    def test_bad_auto_word_length(self):
+        good = dict(form=LORENTZ, point=[10, 1, 2, 3], generators=REFLECTIONS,
+                    word_length="auto", orbit=True, threads=2)
+        cases = [
+            (dict(orbit=False), "word_length='auto' goes with orbit=True"),
+            (dict(word_length="automatic"), "word_length is a whole number or 'auto', not 'automatic'"),
+            (dict(word_length=3, max_word_length=4), "max_word_length goes with word_length='auto'"),
+            (dict(max_word_length=0), "max_word_length takes a whole number from 1 to 100, not 0"),
+            (dict(max_word_length=2**70), "from 1 to 100, not 1180591620717411303424"),
+            (dict(form=[[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]),
+             "word_length='auto' needs hyperbolic data: "),
+        ]
+        for change, text in cases:
+            with self.subTest(change=change):
+                with self.assertRaisesRegex(ValueError, re.escape(text)):
+                    polycone.dirichlet(**{**good, **change})
 
 
 class EqualityAndPicklingTest(unittest.TestCase):
