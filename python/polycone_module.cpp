@@ -53,6 +53,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -376,30 +378,31 @@ struct TPythonCone {
     PairArray edgeFacets; // edge e as its two facets, smaller first
     PairArray edgeRays;   // edge e as its two rays
     int lastEdge = -1;
-    // Hyperbolic Dirichlet data: the report's last section, the JSON object
-    // and the domain's facts for the hyperbolic attribute.
-    std::string hyperbolicReport;
-    std::string hyperbolicJson;
-    struct THyperbolic {
-        std::vector<VertexKind> kinds; // per ray
-        bool finiteVolume = false;
-        double volume = 0;      // R^4: the volume, R^3: the area; approximate
-        std::string volumeText; // as JSON has it: 12 significant digits
-        int unpaired = 0;
-        struct TPair {
-            std::vector<int> word; // letters from 0, the first acting first; empty: none
-            std::vector<TIntRow> element;
-            int partner = -1;
-        };
-        std::vector<TPair> pairing; // per facet
-    };
-    std::optional<THyperbolic> hyperbolic;
+    // Hyperbolic Dirichlet data: the domain and the base point it is centred
+    // at (monostate for other cones).
+    std::variant<std::monostate, std::pair<THyperbolicDomain<4>, VectBIN<4>>,
+                 std::pair<THyperbolicDomain<3>, VectBIN<3>>>
+        hyperbolic;
     std::optional<Py_hash_t> hash;
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
     template <class F> decltype(auto) Visit(F&& f) { return std::visit(f, result); }
 
     int Components() const { return result.index() == 0 ? 4 : 3; }
+
+    // The report's hyperbolic section or the JSON object; "" for other cones.
+    std::string HyperbolicSection(bool report) const {
+        return std::visit(
+            [&](const auto& h) -> std::string {
+                if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>) return "";
+                else {
+                    constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                    return report ? HyperbolicReportText<N>(h.first, true)
+                                  : HyperbolicJson<N>(h.first, "    ");
+                }
+            },
+            hyperbolic);
+    }
 
     // The facets' rays in cyclic order and the edges of the polytope.
     void Finish() {
@@ -449,7 +452,7 @@ struct TPythonCone {
         ReportText t = result.index() == 0
                            ? ComposeReport(std::get<0>(result), edgeFacets, lastEdge, lf)
                            : ComposeReport(std::get<1>(result), lf);
-        return std::move(t.text) + hyperbolicReport;
+        return std::move(t.text) + HyperbolicSection(true);
     }
     std::string Repr() const {
         return Visit([this](const auto& r) {
@@ -502,50 +505,45 @@ template <int N> TPythonCone Wrap(ConeResult<N> r, TCddConvention convention) {
 // A Dirichlet result, with what polycone-cli says of hyperbolic data:
 // analysed before the facets' rays are put in cyclic order, as there.
 template <int N> TPythonCone WrapDirichlet(ConeResult<N> r, const DirichletData<N>& data) {
-    const THyperbolicDomain<N> domain = DomainOf<N>(r, data);
+    THyperbolicDomain<N> domain = DomainOf<N>(r, data);
     TPythonCone cone = Wrap<N>(std::move(r), TCddConvention::Cone);
-    cone.hyperbolicReport = HyperbolicReportText<N>(domain, true);
-    cone.hyperbolicJson = HyperbolicJson<N>(domain, "    ");
-    if (!domain.hyperbolic) return cone;
-    TPythonCone::THyperbolic& h = cone.hyperbolic.emplace();
-    h.kinds = domain.kinds;
-    h.finiteVolume = domain.finiteVolume;
-    h.volume = domain.volume;
-    h.volumeText = VolumeText<N>(domain);
-    h.unpaired = domain.unpaired;
-    for (const TFacetPairing<N>& p : domain.pairing) {
-        TPythonCone::THyperbolic::TPair& q = h.pairing.emplace_back();
-        q.word = p.word;
-        q.partner = p.partner;
-        if (!p.word.empty())
-            for (const VectBIN<N>& row : p.element)
-                q.element.emplace_back(row.begin(), row.end());
-    }
+    if (domain.hyperbolic) cone.hyperbolic = std::make_pair(std::move(domain), data.QPoint);
     return cone;
 }
 
 // The hyperbolic attribute's fields as a tuple (__init__.py names them):
 // (vertex_kinds, finite_volume, volume or area, its decimal text,
 // unpaired_facets, facet_pairing); None for other cones.
+template <int N> py::tuple PairingToPython(const TFacetPairing<N>& p) {
+    py::tuple element(N);
+    for (int r = 0; r < N; ++r)
+        element[r] = RowToPython(p.element[r]);
+    return py::make_tuple(py::tuple(py::cast(p.word)),
+                          p.word.empty() ? py::object(py::none()) : py::object(element),
+                          p.partner < 0 ? py::object(py::none()) : py::object(py::int_(p.partner)));
+}
+
 py::object HyperbolicToPython(const TPythonCone& cone) {
-    if (!cone.hyperbolic) return py::none();
-    const TPythonCone::THyperbolic& h = *cone.hyperbolic;
-    py::list kinds;
-    for (VertexKind k : h.kinds)
-        kinds.append(KindName(k));
-    py::list pairing;
-    for (const auto& p : h.pairing) {
-        py::tuple element(p.element.size());
-        for (std::size_t r = 0; r < p.element.size(); ++r)
-            element[r] = RowToPython(p.element[r]);
-        pairing.append(py::make_tuple(
-            py::tuple(py::cast(p.word)), p.word.empty() ? py::object(py::none()) : element,
-            p.partner < 0 ? py::object(py::none()) : py::int_(p.partner)));
-    }
-    const double infinity = std::numeric_limits<double>::infinity();
-    return py::make_tuple(kinds, h.finiteVolume, h.finiteVolume ? h.volume : infinity,
-                          h.finiteVolume ? py::object(py::str(h.volumeText)) : py::none(),
-                          h.unpaired, pairing);
+    return std::visit(
+        [](const auto& h) -> py::object {
+            if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                return py::none();
+            else {
+                constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                const THyperbolicDomain<N>& d = h.first;
+                py::list kinds, pairing;
+                for (VertexKind k : d.kinds)
+                    kinds.append(KindName(k));
+                for (const TFacetPairing<N>& p : d.pairing)
+                    pairing.append(PairingToPython<N>(p));
+                const double infinity = std::numeric_limits<double>::infinity();
+                return py::make_tuple(
+                    kinds, d.finiteVolume, d.finiteVolume ? d.volume : infinity,
+                    d.finiteVolume ? py::object(py::str(VolumeText<N>(d))) : py::object(py::none()),
+                    d.unpaired, pairing);
+            }
+        },
+        cone.hyperbolic);
 }
 
 // Runs compute without the GIL, looking at Python's signals meanwhile; a
@@ -879,7 +877,7 @@ std::string Output(TPythonCone& cone, const std::string& format) {
     if (format == "json") {
         cone.Finish();
         TJsonExtras x;
-        x.hyperbolic = cone.hyperbolicJson;
+        x.hyperbolic = cone.HyperbolicSection(false);
         if (cone.Components() == 4 && std::get<0>(cone.result).PointedFullDimensional()) {
             x.edgeRays = &cone.edgeRays;
             x.edgeFacets = &cone.edgeFacets;
