@@ -394,7 +394,8 @@ struct TPythonCone {
     std::string HyperbolicSection(bool report) const {
         return std::visit(
             [&](const auto& h) -> std::string {
-                if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>) return "";
+                if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                    return "";
                 else {
                     constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
                     return report ? HyperbolicReportText<N>(h.first, true)
@@ -537,10 +538,10 @@ py::object HyperbolicToPython(const TPythonCone& cone) {
                 for (const TFacetPairing<N>& p : d.pairing)
                     pairing.append(PairingToPython<N>(p));
                 const double infinity = std::numeric_limits<double>::infinity();
-                return py::make_tuple(
-                    kinds, d.finiteVolume, d.finiteVolume ? d.volume : infinity,
-                    d.finiteVolume ? py::object(py::str(VolumeText<N>(d))) : py::object(py::none()),
-                    d.unpaired, pairing);
+                return py::make_tuple(kinds, d.finiteVolume, d.finiteVolume ? d.volume : infinity,
+                                      d.finiteVolume ? py::object(py::str(VolumeText<N>(d)))
+                                                     : py::object(py::none()),
+                                      d.unpaired, pairing);
             }
         },
         cone.hyperbolic);
@@ -995,20 +996,83 @@ py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
 
 // The state of a pickle: the canonical H-description, from which the cone is
 // computed again, and what a Dirichlet result has besides.
+// The hyperbolic domain of a pickle: (base point, finite volume, volume,
+// unpaired facets, per facet (its 1-form, word, element, the partner's 1-form)),
+// the facets named by their 1-forms since the cone computed again lists them
+// in another order; None for other cones.
+py::object HyperbolicState(const TPythonCone& cone) {
+    return std::visit(
+        [&](const auto& h) -> py::object {
+            if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                return py::none();
+            else {
+                constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                const THyperbolicDomain<N>& d = h.first;
+                const ElementArrayN<N>& facets = std::get<ConeResult<N>>(cone.result).ineqs;
+                py::list pairing;
+                for (std::size_t f = 0; f < d.pairing.size(); ++f) {
+                    const TFacetPairing<N>& p = d.pairing[f];
+                    pairing.append(py::make_tuple(
+                        RowToPython(facets.ee[f].comps), PairingToPython<N>(p)[0],
+                        PairingToPython<N>(p)[1],
+                        p.partner < 0 ? py::object(py::none())
+                                      : py::object(RowToPython(facets.ee[p.partner].comps))));
+                }
+                return py::make_tuple(RowToPython(h.second), d.finiteVolume, d.volume, d.unpaired,
+                                      pairing);
+            }
+        },
+        cone.hyperbolic);
+}
+
+// The domain of HyperbolicState on the cone computed again; the kinds of its
+// rays are found again from the form and the base point.
+template <int N> void HyperbolicFromState(TPythonCone& cone, ConeResult<N>& r, const py::tuple& h) {
+    const char* const bad = "not the state of a polycone.Cone of this version";
+    const VectBIN<N> base = VectorFromPython<N>(h[0], "base point");
+    THyperbolicDomain<N> d;
+    d.hyperbolic = true;
+    d.kinds = VertexKinds<N>(r, r.qForm, base);
+    d.finiteVolume = h[1].cast<bool>();
+    d.volume = h[2].cast<double>();
+    d.unpaired = h[3].cast<int>();
+    const int facets = LiveCount<N>(r.ineqs);
+    auto facetOf = [&](py::handle row) {
+        const VectBIN<N> v = VectorFromPython<N>(row, "facet");
+        for (int f = 0; f < facets; ++f)
+            if (r.ineqs.ee[f].comps == v) return f;
+        throw py::value_error(bad);
+    };
+    d.pairing.resize(static_cast<std::size_t>(facets));
+    const py::list pairing = h[4];
+    if (static_cast<int>(pairing.size()) != facets) throw py::value_error(bad);
+    for (py::handle entry : pairing) {
+        const py::tuple e = py::reinterpret_borrow<py::tuple>(entry);
+        TFacetPairing<N>& p = d.pairing[static_cast<std::size_t>(facetOf(e[0]))];
+        p.word = e[1].cast<std::vector<int>>();
+        if (!e[2].is_none()) p.element = MatrixFromPython<N>(e[2], "element");
+        p.partner = e[3].is_none() ? -1 : facetOf(e[3]);
+    }
+    cone.hyperbolic = std::make_pair(std::move(d), base);
+}
+
 py::tuple State(const TPythonCone& cone) {
     const TCanonical c = cone.CanonicalForm();
     return cone.Visit([&](const auto& r) {
         py::list form;
         for (const auto& row : r.qForm)
             form.append(RowToPython(row));
-        return py::make_tuple(1, c.n, c.convention, RowsToPython(c.facets),
+        return py::make_tuple(2, c.n, c.convention, RowsToPython(c.facets),
                               RowsToPython(c.equations), static_cast<int>(r.iType), r.words,
-                              r.distinctPoints, r.distinctElements, form);
+                              r.distinctPoints, r.distinctElements, form, r.wordLength,
+                              HyperbolicState(cone));
     });
 }
 
 TPythonCone FromState(const py::tuple& t) {
-    if (t.size() != 10 || t[0].cast<int>() != 1)
+    // Version 1 had neither the word length nor the hyperbolic domain.
+    const int version = t.size() > 0 ? t[0].cast<int>() : 0;
+    if (!(version == 1 && t.size() == 10) && !(version == 2 && t.size() == 12))
         throw py::value_error("not the state of a polycone.Cone of this version");
     const int n = t[1].cast<int>();
     std::size_t size = static_cast<std::size_t>(n);
@@ -1028,6 +1092,10 @@ TPythonCone FromState(const py::tuple& t) {
         r.distinctElements = t[8].cast<bool>();
         r.qForm = MatrixFromPython<N>(t[9], "form");
         r.energies = RayEnergies<N>(r.rays, r.qForm);
+        if (version < 2) return;
+        r.wordLength = t[10].cast<int>();
+        if (!t[11].is_none())
+            HyperbolicFromState<N>(cone, r, py::reinterpret_borrow<py::tuple>(t[11]));
     });
     return cone;
 }

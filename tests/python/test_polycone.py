@@ -680,6 +680,8 @@ class EqualityAndPicklingTest(unittest.TestCase):
         ("R^3 and R^4", dict(inequalities=[]), dict(inequalities=[], ambient_dimension=3)),
         ("a polygon and the cone over it", dict(points=[(0, 0), (1, 0), (0, 1)]),
          dict(rays=[(1, 0, 0), (1, 1, 0), (1, 0, 1)])),
+        ("a polytope and the cone over it", dict(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]),
+         dict(rays=[(1, 0, 0, 0), (1, 1, 0, 0), (1, 0, 1, 0), (1, 0, 0, 1)])),
     ]
 
     def test_equal_cones(self):
@@ -708,6 +710,30 @@ class EqualityAndPicklingTest(unittest.TestCase):
         back = pickle.loads(pickle.dumps(dirichlet))
         self.assertEqual(back.words, dirichlet.words)
         self.assertIn("E  = 3", back.report())
+
+    def test_pickling_the_hyperbolic_domain(self):
+        # The cone computed again lists its facets and rays in another order:
+        # the pairing and the kinds follow their vectors.
+        def by_vectors(c):
+            h = c.hyperbolic
+            partner = lambda p: None if p.partner is None else c.facets[p.partner]
+            return (h._replace(vertex_kinds=sorted(zip(c.rays, h.vertex_kinds)), facet_pairing=None),
+                    {c.facets[f]: (p.word, p.element, partner(p))
+                     for f, p in enumerate(h.facet_pairing)})
+
+        for word_length in ("auto", 3):
+            with self.subTest(word_length=word_length):
+                c = polycone.dirichlet(LORENTZ, [10, 1, 2, 3], REFLECTIONS, word_length,
+                                       orbit=True, threads=2)
+                back = pickle.loads(pickle.dumps(c))
+                self.assertEqual((back, back.word_length), (c, c.word_length))
+                self.assertEqual(by_vectors(back), by_vectors(c))
+                self.assertIn("Finite volume: %s" % ("yes" if word_length == "auto" else "no"),
+                              back.report())
+        # A pickle of the first version, without word length and domain.
+        old = polycone.Cone.__new__(polycone.Cone)
+        old.__setstate__((1,) + c.__getstate__()[1:10])
+        self.assertEqual((old, old.word_length, old.hyperbolic), (c, None, None))
 
 
 class EntriesTest(unittest.TestCase):
