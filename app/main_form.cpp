@@ -12,6 +12,7 @@
 #include "model/document_file.h"
 #include "model/picking.h"
 #include "model/view.h"
+#include "polycone/compute.h"
 #include "report/data_window.h"
 #include "report/hyperbolic_text.h"
 #include "report/report.h"
@@ -802,7 +803,7 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet(TSpace<N> s) {
     driver.link.orbit = EachOrbitPoint1->isChecked() || growingDirichlet;
     driver.growUntil = nullptr;
     if (growingDirichlet) {
-        auto judge = DomainCompleteJudge<N>(s.dirichlet);
+        auto judge = UntilDomainComplete<N>(s.dirichlet);
         // Runs on a worker while the others wait; the status bar hears of
         // every radius that did not suffice.
         driver.growUntil = [this, judge](const ConeResult<N>& cone, int radius) mutable {

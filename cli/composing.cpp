@@ -14,6 +14,8 @@
 #include "report/mesh_file.h"
 #include "report/report.h"
 
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +96,8 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
     }
     PolytopeData poly;
     AfterComputingOutput after;
+    std::optional<std::mt19937> rng;
+    if (o.seed) rng.emplace(*o.seed);
     try {
         after = AfterComputing<N>(r, poly,
                                   {.polytope = png || json || mesh,
@@ -103,7 +107,8 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
                                    // A text file: LF line ends, the last line ended too (the
                                    // window's text stops right after its last character).
                                    .reportLayout = {.lf = true, .lastLineEnded = true},
-                                   .keepIncidenceSets = !report});
+                                   .keepIncidenceSets = !report},
+                                  rng ? &*rng : nullptr);
     } catch (const TPolyError& e) {
         throw Failure{path + ": " + e.what()};
     }

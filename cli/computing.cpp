@@ -152,7 +152,7 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
         if (!why.empty())
             throw Failure{path + ": --word-length auto needs hyperbolic data: " + why};
         data.DirWLength = o.maxWordLength;
-        growUntil = DomainCompleteJudge<N>(data);
+        growUntil = UntilDomainComplete<N>(data);
     }
     TSharedRun shared;
     TComputeOptions options{.sortAfter = o.sortAfter,

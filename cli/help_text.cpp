@@ -41,6 +41,8 @@ const char* const kHelpText =
     "                         cone spanning R^4 only)\n"
     "  --size PIXELS          side of the picture, 1 to 16384 (default 496)\n"
     "  --cube                 draw the bounding box in the picture\n"
+    "  --seed N               draw the facets' colours from N, 0 to 4294967295, so\n"
+    "                         that the picture repeats (default: from the clock)\n"
     "  --progress             show the progress line on standard error even when\n"
     "                         it is no terminal (it shows by default on a terminal)\n"
     "  -q, --quiet            no progress line and no status lines on standard\n"

@@ -4,6 +4,7 @@
 
 #include "dirichlet/dirichlet_data.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace pc {
 const char* const kUsageText =
     "usage: polycone-cli [--format FORMAT] [-o FILE] [--sort-before] [--sort-after]\n"
     "                    [--threads N] [--orbit [--word-length auto [--max-word-length K]]]\n"
-    "                    [--png FILE [--size PIXELS] [--cube]]\n"
+    "                    [--png FILE [--size PIXELS] [--cube] [--seed N]]\n"
     "                    [--progress | --quiet] [--input-format t!k|ine|ext] FILE|-\n"
     "       polycone-cli --version\n"
     "FILE is a Polycone document (.t!k), a cdd H-representation (.ine) or a cdd\n"
@@ -48,15 +49,19 @@ std::string OutputFormatList() {
 }
 
 // A whole number in [lo, hi], or a usage error naming the option.
-int ParseBounded(const std::string& option, const std::string& text, int lo, int hi) {
-    bool ok = !text.empty() && text.size() <= 9;
+int64_t ParseWhole(const std::string& option, const std::string& text, int64_t lo, int64_t hi) {
+    bool ok = !text.empty() && text.size() <= 18;
     for (char c : text)
         ok = ok && c >= '0' && c <= '9';
-    const int v = ok ? std::stoi(text) : 0;
+    const int64_t v = ok ? std::stoll(text) : 0;
     if (!ok || v < lo || v > hi)
         throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
                          std::to_string(hi) + ", not '" + text + "'"};
     return v;
+}
+
+int ParseBounded(const std::string& option, const std::string& text, int lo, int hi) {
+    return static_cast<int>(ParseWhole(option, text, lo, hi));
 }
 
 } // namespace
@@ -144,6 +149,8 @@ TOptions ParseOptions(int argc, char** argv) {
         } else if (arg == "--cube") {
             noValue();
             o.cube = true;
+        } else if (arg == "--seed") {
+            o.seed = static_cast<uint32_t>(ParseWhole(arg, takeValue(), 0, UINT32_MAX));
         } else if (arg == "--input-format") {
             const std::string f = takeValue();
             if (f == "t!k")
@@ -172,6 +179,7 @@ TOptions ParseOptions(int argc, char** argv) {
     if (o.progress && o.quiet) throw UsageError{"--progress and --quiet contradict each other"};
     if (o.png.empty() && (o.sizeGiven || o.cube))
         throw UsageError{"--size and --cube go with --png"};
+    if (o.png.empty() && o.seed) throw UsageError{"--seed goes with --png"};
     if (!o.png.empty() && o.png == o.output) throw UsageError{"--png and -o name the same file"};
     if (o.autoWordLength && !o.orbit) throw UsageError{"--word-length auto goes with --orbit"};
     if (o.maxWordLengthGiven && !o.autoWordLength)

@@ -5,6 +5,7 @@
 #include "dirichlet/dirichlet_data.h"
 #include "model/input_file.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ struct TOptions {
     int size = 496;
     bool sizeGiven = false;
     bool cube = false;
+    // --seed: the facets' colours drawn from it, so that the picture repeats;
+    // from the clock without it, as in the window.
+    std::optional<uint32_t> seed;
     bool progress = false; // --progress: the display even when stderr is no terminal
     bool quiet = false;    // --quiet: neither the display nor the status lines
     bool version = false;  // --version: print the versions, nothing else

@@ -603,25 +603,6 @@ THyperbolicDomain<N> AnalyseHyperbolic(const ConeResult<N>& result, const Dirich
     return out;
 }
 
-template <int N>
-std::function<bool(const ConeResult<N>& cone, int radius)>
-DomainCompleteJudge(const DirichletData<N>& data) {
-    std::vector<VectBIN<N>> previous;
-    return [data, previous](const ConeResult<N>& cone, int radius) mutable {
-        std::vector<VectBIN<N>> facets;
-        for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
-            facets.push_back(cone.ineqs.ee[f].comps);
-        const bool same = facets == previous;
-        previous = std::move(facets);
-        if (!same) return false;
-        // The pairing walks the ball of the data's word length: this radius's.
-        DirichletData<N> ball = data;
-        ball.DirWLength = radius;
-        const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(cone, ball);
-        return domain.finiteVolume && domain.unpaired == 0;
-    };
-}
-
 template int LorentzSign<4>(const Matrix0303BI&);
 template int LorentzSign<3>(const Matrix0202BI&);
 template std::string HyperbolicRefusal<4>(const DirichletData03&);
@@ -636,9 +617,5 @@ template std::vector<TFacetPairing<4>> PairFacets<4>(const ConeResult03&, const 
 template std::vector<TFacetPairing<3>> PairFacets<3>(const ConeResult02&, const DirichletData02&);
 template THyperbolicDomain<4> AnalyseHyperbolic<4>(const ConeResult03&, const DirichletData03&);
 template THyperbolicDomain<3> AnalyseHyperbolic<3>(const ConeResult02&, const DirichletData02&);
-template std::function<bool(const ConeResult03&, int)>
-DomainCompleteJudge<4>(const DirichletData03&);
-template std::function<bool(const ConeResult02&, int)>
-DomainCompleteJudge<3>(const DirichletData02&);
 
 } // namespace pc

@@ -89,16 +89,6 @@ std::vector<TFacetPairing<N>> PairFacets(const ConeResult<N>& result, const Diri
 template <int N>
 THyperbolicDomain<N> AnalyseHyperbolic(const ConeResult<N>& result, const DirichletData<N>& data);
 
-// The judge of an orbit that grows until its domain is complete
-// (DirichletPolyhedron::growUntil, ComputeDirichlet's growUntil), for
-// hyperbolic data: the cone of a radius suffices when its domain has finite
-// volume, every facet paired, and is the domain of the radius before (so the
-// radius accepted is one past the one that first gave the domain). It keeps
-// the last domain seen: one judge a run.
-template <int N>
-std::function<bool(const ConeResult<N>& cone, int radius)>
-DomainCompleteJudge(const DirichletData<N>& data);
-
 extern template int LorentzSign<4>(const Matrix0303BI&);
 extern template int LorentzSign<3>(const Matrix0202BI&);
 extern template std::string HyperbolicRefusal<4>(const DirichletData03&);
@@ -119,9 +109,5 @@ extern template THyperbolicDomain<4> AnalyseHyperbolic<4>(const ConeResult03&,
                                                           const DirichletData03&);
 extern template THyperbolicDomain<3> AnalyseHyperbolic<3>(const ConeResult02&,
                                                           const DirichletData02&);
-extern template std::function<bool(const ConeResult03&, int)>
-DomainCompleteJudge<4>(const DirichletData03&);
-extern template std::function<bool(const ConeResult02&, int)>
-DomainCompleteJudge<3>(const DirichletData02&);
 
 } // namespace pc

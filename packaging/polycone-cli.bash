@@ -6,7 +6,7 @@ _polycone_cli() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="--format --input-format -o --output --sort-before --sort-after --threads
-        --orbit --word-length --max-word-length --png --size --cube --progress -q --quiet
+        --orbit --word-length --max-word-length --png --size --cube --seed --progress -q --quiet
         --version -h --help"
 
     # --opt=value: bash splits the words at '=' (COMP_WORDBREAKS), unless
@@ -46,7 +46,7 @@ _polycone_cli() {
         COMPREPLY=($(compgen -f -X '!*.png' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
-    --threads | --size)
+    --threads | --size | --seed)
         return
         ;;
     esac

@@ -3,10 +3,13 @@
 #include "core/memory.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_polyhedron.h"
+#include "dirichlet/hyperbolic.h"
 #include "engine/polyhedral_cone.h"
 
 #include <chrono>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -106,11 +109,30 @@ ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptio
     return result;
 }
 
+template <int N> TGrowUntil<N> UntilDomainComplete(const DirichletData<N>& data) {
+    auto previous = std::make_shared<std::vector<VectBIN<N>>>();
+    return [data, previous](const ConeResult<N>& cone, int radius) {
+        std::vector<VectBIN<N>> facets;
+        for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
+            facets.push_back(cone.ineqs.ee[f].comps);
+        const bool same = facets == *previous;
+        *previous = std::move(facets);
+        if (!same) return false;
+        DirichletData<N> ball = data;
+        ball.DirWLength = radius;
+        const THyperbolicDomain<N> domain = AnalyseHyperbolic<N>(cone, ball);
+        return domain.finiteVolume && domain.unpaired == 0;
+    };
+}
+
 template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
 template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
                                            const TGrowUntil<4>&);
 template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
                                            const TGrowUntil<3>&);
+
+template TGrowUntil<4> UntilDomainComplete<4>(const DirichletData03&);
+template TGrowUntil<3> UntilDomainComplete<3>(const DirichletData02&);
 
 } // namespace pc

@@ -77,11 +77,20 @@ template <int N>
 ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options = {},
                                const TGrowUntil<N>& growUntil = {});
 
+// What --word-length auto accepts: the ball whose Dirichlet domain has finite
+// volume and every facet paired, and whose facets were the same one level
+// before (so the radius accepted is one past the one that first gave the
+// domain). For hyperbolic data (HyperbolicRefusal is ""); each call of the
+// returned judge remembers the level before, so one judge serves one run.
+template <int N> TGrowUntil<N> UntilDomainComplete(const DirichletData<N>& data);
+
 extern template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 extern template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
 extern template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
                                                   const TGrowUntil<4>&);
 extern template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
                                                   const TGrowUntil<3>&);
+extern template TGrowUntil<4> UntilDomainComplete<4>(const DirichletData03&);
+extern template TGrowUntil<3> UntilDomainComplete<3>(const DirichletData02&);
 
 } // namespace pc

@@ -23,6 +23,7 @@
 #include "core/reader.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_data.h"
+#include "dirichlet/hyperbolic.h"
 #include "engine/cone_result.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
@@ -46,10 +47,14 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -373,15 +378,32 @@ struct TPythonCone {
     PairArray edgeFacets; // edge e as its two facets, smaller first
     PairArray edgeRays;   // edge e as its two rays
     int lastEdge = -1;
-    // Hyperbolic Dirichlet data: the report's last section and the JSON object.
-    std::string hyperbolicReport;
-    std::string hyperbolicJson;
+    // Hyperbolic Dirichlet data: the domain and the base point it is centred
+    // at (monostate for other cones).
+    std::variant<std::monostate, std::pair<THyperbolicDomain<4>, VectBIN<4>>,
+                 std::pair<THyperbolicDomain<3>, VectBIN<3>>>
+        hyperbolic;
     std::optional<Py_hash_t> hash;
 
     template <class F> decltype(auto) Visit(F&& f) const { return std::visit(f, result); }
     template <class F> decltype(auto) Visit(F&& f) { return std::visit(f, result); }
 
     int Components() const { return result.index() == 0 ? 4 : 3; }
+
+    // The report's hyperbolic section or the JSON object; "" for other cones.
+    std::string HyperbolicSection(bool report) const {
+        return std::visit(
+            [&](const auto& h) -> std::string {
+                if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                    return "";
+                else {
+                    constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                    return report ? HyperbolicReportText<N>(h.first, true)
+                                  : HyperbolicJson<N>(h.first, "    ");
+                }
+            },
+            hyperbolic);
+    }
 
     // The facets' rays in cyclic order and the edges of the polytope.
     void Finish() {
@@ -431,7 +453,7 @@ struct TPythonCone {
         ReportText t = result.index() == 0
                            ? ComposeReport(std::get<0>(result), edgeFacets, lastEdge, lf)
                            : ComposeReport(std::get<1>(result), lf);
-        return std::move(t.text) + hyperbolicReport;
+        return std::move(t.text) + HyperbolicSection(true);
     }
     std::string Repr() const {
         return Visit([this](const auto& r) {
@@ -484,11 +506,45 @@ template <int N> TPythonCone Wrap(ConeResult<N> r, TCddConvention convention) {
 // A Dirichlet result, with what polycone-cli says of hyperbolic data:
 // analysed before the facets' rays are put in cyclic order, as there.
 template <int N> TPythonCone WrapDirichlet(ConeResult<N> r, const DirichletData<N>& data) {
-    const THyperbolicDomain<N> domain = DomainOf<N>(r, data);
+    THyperbolicDomain<N> domain = DomainOf<N>(r, data);
     TPythonCone cone = Wrap<N>(std::move(r), TCddConvention::Cone);
-    cone.hyperbolicReport = HyperbolicReportText<N>(domain, true);
-    cone.hyperbolicJson = HyperbolicJson<N>(domain, "    ");
+    if (domain.hyperbolic) cone.hyperbolic = std::make_pair(std::move(domain), data.QPoint);
     return cone;
+}
+
+// The hyperbolic attribute's fields as a tuple (__init__.py names them):
+// (vertex_kinds, finite_volume, volume or area, its decimal text,
+// unpaired_facets, facet_pairing); None for other cones.
+template <int N> py::tuple PairingToPython(const TFacetPairing<N>& p) {
+    py::tuple element(N);
+    for (int r = 0; r < N; ++r)
+        element[r] = RowToPython(p.element[r]);
+    return py::make_tuple(py::tuple(py::cast(p.word)),
+                          p.word.empty() ? py::object(py::none()) : py::object(element),
+                          p.partner < 0 ? py::object(py::none()) : py::object(py::int_(p.partner)));
+}
+
+py::object HyperbolicToPython(const TPythonCone& cone) {
+    return std::visit(
+        [](const auto& h) -> py::object {
+            if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                return py::none();
+            else {
+                constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                const THyperbolicDomain<N>& d = h.first;
+                py::list kinds, pairing;
+                for (VertexKind k : d.kinds)
+                    kinds.append(KindName(k));
+                for (const TFacetPairing<N>& p : d.pairing)
+                    pairing.append(PairingToPython<N>(p));
+                const double infinity = std::numeric_limits<double>::infinity();
+                return py::make_tuple(kinds, d.finiteVolume, d.finiteVolume ? d.volume : infinity,
+                                      d.finiteVolume ? py::object(py::str(VolumeText<N>(d)))
+                                                     : py::object(py::none()),
+                                      d.unpaired, pairing);
+            }
+        },
+        cone.hyperbolic);
 }
 
 // Runs compute without the GIL, looking at Python's signals meanwhile; a
@@ -612,7 +668,7 @@ TPythonCone MakeCone(const TConeArguments& a) {
 
 template <int N>
 TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::object>& point,
-                             const py::object& generators, int wordLength,
+                             const py::object& generators, int wordLength, bool grow,
                              const std::optional<py::object>& conjugating, int threads,
                              bool orbit) {
     DirichletData<N> data;
@@ -640,10 +696,18 @@ TPythonCone ComputeDirichlet(const py::object& form, const std::vector<py::objec
         }
         if (!SetConjugating<N>(data, c)) throw py::value_error("Given matrix is singular");
     }
+    // word_length="auto": the ball grows up to wordLength until the domain is
+    // complete, as polycone-cli --word-length auto.
+    TGrowUntil<N> growUntil;
+    if (grow) {
+        const std::string why = HyperbolicRefusal<N>(data);
+        if (!why.empty()) throw py::value_error("word_length='auto' needs hyperbolic data: " + why);
+        growUntil = UntilDomainComplete<N>(data);
+    }
     return WrapDirichlet<N>(Interruptible<N>([&](TComputeOptions options) {
                                 options.threads = threads;
                                 options.orbit = orbit;
-                                return pc::ComputeDirichlet<N>(data, options);
+                                return pc::ComputeDirichlet<N>(data, options, growUntil);
                             }),
                             data);
 }
@@ -668,16 +732,32 @@ int Workers(const py::object& threads) {
 
 TPythonCone Dirichlet(const py::object& form, const py::object& point, const py::object& generators,
                       const py::object& wordLengthArg, const std::optional<py::object>& conjugating,
-                      const py::object& threads, bool orbit) {
+                      const py::object& threads, bool orbit, const py::object& maxWordLength) {
     const int workers = Workers(threads);
-    // The driver refuses a length out of range with its own message.
-    const int wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
+    const bool grow = py::isinstance<py::str>(wordLengthArg);
+    if (grow && wordLengthArg.cast<std::string>() != "auto")
+        throw py::value_error("word_length is a whole number or 'auto', not " +
+                              py::repr(wordLengthArg).cast<std::string>());
+    if (grow && !orbit) throw py::value_error("word_length='auto' goes with orbit=True");
+    if (!grow && !maxWordLength.is_none())
+        throw py::value_error("max_word_length goes with word_length='auto'");
+    // The driver refuses a fixed length out of range with its own message.
+    int wordLength = kDefaultGrownWordLength;
+    if (!grow) wordLength = Clamped(wordLengthArg, 1, kMaxWordLength);
+    if (grow && !maxWordLength.is_none()) {
+        wordLength = Clamped(maxWordLength, 1, kMaxGrownWordLength);
+        if (wordLength < 1 || wordLength > kMaxGrownWordLength)
+            throw py::value_error("max_word_length takes a whole number from 1 to " +
+                                  std::to_string(kMaxGrownWordLength) + ", not " +
+                                  FromPython(maxWordLength).ToString());
+    }
     // The base point decides the space.
     const std::vector<py::object> q0 = Items(point, "point");
     if (q0.size() != 4 && q0.size() != 3) throw py::value_error("Wrong data for base point");
-    return q0.size() == 4
-               ? ComputeDirichlet<4>(form, q0, generators, wordLength, conjugating, workers, orbit)
-               : ComputeDirichlet<3>(form, q0, generators, wordLength, conjugating, workers, orbit);
+    return q0.size() == 4 ? ComputeDirichlet<4>(form, q0, generators, wordLength, grow, conjugating,
+                                                workers, orbit)
+                          : ComputeDirichlet<3>(form, q0, generators, wordLength, grow, conjugating,
+                                                workers, orbit);
 }
 
 // ---- files ---------------------------------------------------------------------------------
@@ -798,7 +878,7 @@ std::string Output(TPythonCone& cone, const std::string& format) {
     if (format == "json") {
         cone.Finish();
         TJsonExtras x;
-        x.hyperbolic = cone.hyperbolicJson;
+        x.hyperbolic = cone.HyperbolicSection(false);
         if (cone.Components() == 4 && std::get<0>(cone.result).PointedFullDimensional()) {
             x.edgeRays = &cone.edgeRays;
             x.edgeFacets = &cone.edgeFacets;
@@ -845,12 +925,46 @@ void WriteInto(TPythonCone& cone, const std::string& path, const std::string& fo
 // The picture the window shows right after the computation (--png): the
 // polytope of a pointed cone spanning R^4 in facet colours drawn from seed
 // (from the clock without one, as in the window and polycone-cli).
+// A number of the picture's geometry (floats welcome): anything with __float__.
+double DoubleFromPython(py::handle h) {
+    const double x = PyFloat_AsDouble(h.ptr());
+    if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    return x;
+}
+
+// A view of picture(): view a 3x3 rotation matrix or None, zoom a number.
+std::optional<TViewTurn> ViewFromPython(const py::object& view, const py::object& zoom) {
+    TViewTurn turn;
+    turn.zoom = DoubleFromPython(zoom);
+    if (view.is_none() && turn.zoom == 1) return std::nullopt;
+    if (!view.is_none()) {
+        const char* const shape = "view is a rotation matrix of 3 rows of 3 numbers";
+        const std::vector<py::object> rows = Items(view, "view");
+        if (rows.size() != 3) throw py::value_error(shape);
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<py::object> row = Items(rows[i], "view");
+            if (row.size() != 3) throw py::value_error(shape);
+            for (int j = 0; j < 3; ++j)
+                turn.rotation[i][j] = DoubleFromPython(row[j]);
+        }
+    }
+    if (std::string why = ViewTurnRefusal(turn); !why.empty())
+        throw py::value_error(
+            "picture: " + why +
+            (std::isfinite(turn.zoom) && turn.zoom >= kMinViewZoom && turn.zoom <= kMaxViewZoom
+                 ? std::string()
+                 : ", not " + py::repr(zoom).cast<std::string>()));
+    return turn;
+}
+
 py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
+                  const py::object& viewArg, const py::object& zoom,
                   const std::optional<uint32_t>& seed) {
     const int size = Clamped(sizeArg, 1, 16384);
     if (size < 1 || size > 16384)
         throw py::value_error("size takes a whole number of pixels from 1 to 16384, not " +
                               FromPython(sizeArg).ToString());
+    const std::optional<TViewTurn> view = ViewFromPython(viewArg, zoom);
     if (cone.Components() != 4 || !std::get<0>(cone.result).PointedFullDimensional())
         throw py::value_error("only a pointed cone spanning R^4 is drawn, not " + cone.Repr());
     ConeResult03& r = std::get<0>(cone.result);
@@ -872,7 +986,8 @@ py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
     {
         py::gil_scoped_release release;
         const std::string msg =
-            RenderInitialView(poly.vData, poly.trData, poly.fData, size, cube, image);
+            view ? RenderTurnedView(poly.vData, poly.trData, poly.fData, size, cube, *view, image)
+                 : RenderInitialView(poly.vData, poly.trData, poly.fData, size, cube, image);
         if (!msg.empty()) throw TPolyError(msg);
         if (!EncodePng(image, bytes)) throw TPolyError("could not encode the picture as PNG");
     }
@@ -881,20 +996,83 @@ py::bytes Picture(TPythonCone& cone, const py::object& sizeArg, bool cube,
 
 // The state of a pickle: the canonical H-description, from which the cone is
 // computed again, and what a Dirichlet result has besides.
+// The hyperbolic domain of a pickle: (base point, finite volume, volume,
+// unpaired facets, per facet (its 1-form, word, element, the partner's 1-form)),
+// the facets named by their 1-forms since the cone computed again lists them
+// in another order; None for other cones.
+py::object HyperbolicState(const TPythonCone& cone) {
+    return std::visit(
+        [&](const auto& h) -> py::object {
+            if constexpr (std::is_same_v<std::decay_t<decltype(h)>, std::monostate>)
+                return py::none();
+            else {
+                constexpr int N = std::tuple_size_v<std::decay_t<decltype(h.second)>>;
+                const THyperbolicDomain<N>& d = h.first;
+                const ElementArrayN<N>& facets = std::get<ConeResult<N>>(cone.result).ineqs;
+                py::list pairing;
+                for (std::size_t f = 0; f < d.pairing.size(); ++f) {
+                    const TFacetPairing<N>& p = d.pairing[f];
+                    pairing.append(py::make_tuple(
+                        RowToPython(facets.ee[f].comps), PairingToPython<N>(p)[0],
+                        PairingToPython<N>(p)[1],
+                        p.partner < 0 ? py::object(py::none())
+                                      : py::object(RowToPython(facets.ee[p.partner].comps))));
+                }
+                return py::make_tuple(RowToPython(h.second), d.finiteVolume, d.volume, d.unpaired,
+                                      pairing);
+            }
+        },
+        cone.hyperbolic);
+}
+
+// The domain of HyperbolicState on the cone computed again; the kinds of its
+// rays are found again from the form and the base point.
+template <int N> void HyperbolicFromState(TPythonCone& cone, ConeResult<N>& r, const py::tuple& h) {
+    const char* const bad = "not the state of a polycone.Cone of this version";
+    const VectBIN<N> base = VectorFromPython<N>(h[0], "base point");
+    THyperbolicDomain<N> d;
+    d.hyperbolic = true;
+    d.kinds = VertexKinds<N>(r, r.qForm, base);
+    d.finiteVolume = h[1].cast<bool>();
+    d.volume = h[2].cast<double>();
+    d.unpaired = h[3].cast<int>();
+    const int facets = LiveCount<N>(r.ineqs);
+    auto facetOf = [&](py::handle row) {
+        const VectBIN<N> v = VectorFromPython<N>(row, "facet");
+        for (int f = 0; f < facets; ++f)
+            if (r.ineqs.ee[f].comps == v) return f;
+        throw py::value_error(bad);
+    };
+    d.pairing.resize(static_cast<std::size_t>(facets));
+    const py::list pairing = h[4];
+    if (static_cast<int>(pairing.size()) != facets) throw py::value_error(bad);
+    for (py::handle entry : pairing) {
+        const py::tuple e = py::reinterpret_borrow<py::tuple>(entry);
+        TFacetPairing<N>& p = d.pairing[static_cast<std::size_t>(facetOf(e[0]))];
+        p.word = e[1].cast<std::vector<int>>();
+        if (!e[2].is_none()) p.element = MatrixFromPython<N>(e[2], "element");
+        p.partner = e[3].is_none() ? -1 : facetOf(e[3]);
+    }
+    cone.hyperbolic = std::make_pair(std::move(d), base);
+}
+
 py::tuple State(const TPythonCone& cone) {
     const TCanonical c = cone.CanonicalForm();
     return cone.Visit([&](const auto& r) {
         py::list form;
         for (const auto& row : r.qForm)
             form.append(RowToPython(row));
-        return py::make_tuple(1, c.n, c.convention, RowsToPython(c.facets),
+        return py::make_tuple(2, c.n, c.convention, RowsToPython(c.facets),
                               RowsToPython(c.equations), static_cast<int>(r.iType), r.words,
-                              r.distinctPoints, r.distinctElements, form);
+                              r.distinctPoints, r.distinctElements, form, r.wordLength,
+                              HyperbolicState(cone));
     });
 }
 
 TPythonCone FromState(const py::tuple& t) {
-    if (t.size() != 10 || t[0].cast<int>() != 1)
+    // Version 1 had neither the word length nor the hyperbolic domain.
+    const int version = t.size() > 0 ? t[0].cast<int>() : 0;
+    if (!(version == 1 && t.size() == 10) && !(version == 2 && t.size() == 12))
         throw py::value_error("not the state of a polycone.Cone of this version");
     const int n = t[1].cast<int>();
     std::size_t size = static_cast<std::size_t>(n);
@@ -914,6 +1092,10 @@ TPythonCone FromState(const py::tuple& t) {
         r.distinctElements = t[8].cast<bool>();
         r.qForm = MatrixFromPython<N>(t[9], "form");
         r.energies = RayEnergies<N>(r.rays, r.qForm);
+        if (version < 2) return;
+        r.wordLength = t[10].cast<int>();
+        if (!t[11].is_none())
+            HyperbolicFromState<N>(cone, r, py::reinterpret_borrow<py::tuple>(t[11]));
     });
     return cone;
 }
@@ -1062,6 +1244,17 @@ True
             "distinct_elements", [](const TPythonCone& c) { return Distinct(c, true); },
             "Dirichlet cones of an orbit run with a conjugating matrix: the group elements "
             "of the ball visited; otherwise None.")
+        .def_property_readonly(
+            "word_length",
+            [](const TPythonCone& c) {
+                return c.Visit([](const auto& r) {
+                    return r.words >= 0 && r.wordLength > 0 ? std::optional<int>(r.wordLength)
+                                                            : std::nullopt;
+                });
+            },
+            "Dirichlet cones: the length of the longest words (an orbit run: the radius of "
+            "the ball; with word_length='auto' the radius reached); otherwise None.")
+        .def("_hyperbolic", &HyperbolicToPython)
         .def(
             "report", [](TPythonCone& c) { return Guarded([&] { return c.Report(); }); },
             "The report of the Data Window and of polycone-cli, with LF line ends.")
@@ -1085,21 +1278,38 @@ end
 )")
         .def(
             "picture",
-            [](TPythonCone& c, const py::object& size, bool cube, std::optional<uint32_t> seed) {
-                return Guarded([&] { return Picture(c, size, cube, seed); });
+            [](TPythonCone& c, const py::object& size, bool cube, const py::object& view,
+               const py::object& zoom, std::optional<uint32_t> seed) {
+                return Guarded([&] { return Picture(c, size, cube, view, zoom, seed); });
             },
-            py::arg("size") = 496, py::arg("cube") = false, py::kw_only(),
-            py::arg("seed") = py::none(),
+            py::arg("size") = 496, py::arg("cube") = false, py::arg("view") = py::none(),
+            py::kw_only(), py::arg("zoom") = 1.0, py::arg("seed") = py::none(),
             R"(The picture of polycone-cli --png as the bytes of a PNG file.
 
 A square of size pixels, black background, the polytope of a pointed cone
 spanning R^4 as the window shows it right after the computation, in random
-facet colours (drawn from seed when given, so that the bytes repeat), the
-translucent box with cube. Any other cone raises ValueError.
+facet colours (drawn from seed, 0 to 2^32 - 1, when given: the bytes of
+polycone-cli --png FILE --seed SEED), the translucent box with cube. Any other
+cone raises ValueError.
 
->>> png = Cone(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]).picture(64, seed=1)
+view turns the polytope before the window's first camera looks at it: a
+rotation matrix R (3 rows of 3 numbers, floats allowed, orthogonal with
+determinant 1) taking a point x of the polytope, in the coordinates of
+to_mesh() and --format off, to c + R(x - c), c the centre of its bounding
+box; the picture is fitted to the turned box. zoom (0.01 to 100) magnifies
+the picture about its centre, as Shift + drag in the window. Neither changes
+the colours.
+
+>>> tetrahedron = Cone(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)])
+>>> png = tetrahedron.picture(64, seed=1)
 >>> png[:8], len(png) > 100
 (b'\x89PNG\r\n\x1a\n', True)
+>>> quarter_turn_about_z = [(0, -1, 0), (1, 0, 0), (0, 0, 1)]
+>>> tetrahedron.picture(64, view=quarter_turn_about_z, zoom=0.5, seed=1) != png
+True
+>>> tetrahedron.picture(64, view=[(1, 0, 0), (0, 1, 0), (0, 0, -1)])
+Traceback (most recent call last):
+ValueError: picture: the rotation has determinant -1: a reflection, which turns the picture inside out
 )")
         .def(
             "_write_into",
@@ -1162,14 +1372,15 @@ polycone-cli --orbit; its corrections come as UserWarning.
         "dirichlet",
         [](const py::object& form, const py::object& point, const py::object& generators,
            const py::object& wordLength, const std::optional<py::object>& conjugating,
-           const py::object& threads, bool orbit) {
+           const py::object& threads, bool orbit, const py::object& maxWordLength) {
             return Guarded([&] {
-                return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit);
+                return Dirichlet(form, point, generators, wordLength, conjugating, threads, orbit,
+                                 maxWordLength);
             });
         },
         py::arg("form"), py::arg("point"), py::arg("generators"), py::arg("word_length"),
         py::arg("conjugating") = py::none(), py::arg("threads") = py::none(),
-        py::arg("orbit") = false,
+        py::arg("orbit") = false, py::arg("max_word_length") = py::none(),
         R"(The Dirichlet cone of a base point q0 under words in generating matrices.
 
 Every word w of 1 to word_length letters in the generators gives the 1-form
@@ -1182,10 +1393,29 @@ around q0 once (with a conjugating matrix: each group element once) instead of
 every word; the same cone, much faster when words repeat points, and its
 size in `distinct_points` (`distinct_elements`).
 
+word_length="auto" (with orbit=True, for hyperbolic data: a Lorentzian form
+that the generators preserve and a base point inside) grows the ball level by
+level until the Dirichlet domain has finite volume, every facet paired and no
+change over the last level, as polycone-cli --word-length auto; the radius
+reached is the result's word_length. max_word_length (1 to 100, default 30)
+bounds it: reaching it raises ValueError ("The orbit did not suffice up to
+word length K"). The domain of hyperbolic data is the result's hyperbolic.
+
 >>> c = dirichlet([[-1, 0, 0], [0, 1, 0], [0, 0, 1]], [3, 1, 1],
 ...               [[[1, 0, 0], [0, 0, 1], [0, 1, 0]], [[1, 0, 0], [0, -1, 0], [0, 0, 1]]],
 ...               word_length=4, orbit=True, threads=1)
 >>> c.words, c.distinct_points
 (30, 4)
+>>> lorentz = [[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]
+>>> reflections = [[[1, 0, 0, 0], [0, 0, 1, 0], [0, 1, 0, 0], [0, 0, 0, 1]],
+...                [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]],
+...                [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, -1]],
+...                [[2, -1, -1, -1], [1, 0, -1, -1], [1, -1, 0, -1], [1, -1, -1, 0]]]
+>>> chamber = dirichlet(lorentz, [10, 1, 2, 3], reflections, "auto", orbit=True, threads=1)
+>>> chamber.word_length, chamber.hyperbolic.finite_volume, chamber.hyperbolic.decimal
+(6, True, '0.0763304661814')
+>>> dirichlet(lorentz, [10, 1, 2, 3], reflections, "auto", orbit=True, max_word_length=1)
+Traceback (most recent call last):
+ValueError: The orbit did not suffice up to word length 1
 )");
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace pc {
@@ -233,6 +235,60 @@ void TRenderSurface::InitialView() {
     SetInitialStudy();
     SetDeviceMatrix();
     UpdateProduct();
+}
+
+std::string ViewTurnRefusal(const TViewTurn& view) {
+    const auto& r = view.rotation;
+    for (const Vector3& row : r)
+        for (double x : row)
+            if (!std::isfinite(x)) return "the rotation has an entry that is no finite number";
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::fabs(ScalarProd3(r[i], r[j]) - (i == j)) > 1e-9)
+                return "the rotation is not orthogonal: row " + std::to_string(i + 1) + " · row " +
+                       std::to_string(j + 1) + " is not " + (i == j ? "1" : "0");
+    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    if (det < 0)
+        return "the rotation has determinant -1: a reflection, which turns the picture "
+               "inside out";
+    if (!(view.zoom >= kMinViewZoom && view.zoom <= kMaxViewZoom))
+        return "the zoom is a number from 0.01 to 100";
+    return "";
+}
+
+std::string TRenderSurface::ShowTurnedView(const TViewTurn& view) {
+    drawn = false;
+    try {
+        std::string msg = ViewTurnRefusal(view);
+        if (msg.empty()) msg = CheckData();
+        if (msg.empty()) msg = CheckTarget();
+        if (!msg.empty()) return msg;
+        SetInitialStudy();
+        // Turning the scene by R about the centre c is turning the camera by
+        // R^T about it: its axes r_i become R^T·r_i, the eye c + R^T·(eye − c).
+        const auto& R = view.rotation;
+        auto back = [&](const Vector3& x) {
+            Vector3 y{};
+            for (int j = 0; j < 3; ++j)
+                y[j] = R[0][j] * x[0] + R[1][j] * x[1] + R[2][j] * x[2];
+            return y;
+        };
+        TurnCamera(back);
+        SetDeviceMatrix();
+        Md[1][1] *= view.zoom;
+        Md[2][2] *= view.zoom;
+        UpdateProduct();
+        msg = DrawScene(drawAlsoCube);
+        if (!msg.empty()) return msg;
+        drawn = true;
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Drawing failed";
+    }
 }
 
 // ---- projections
@@ -611,14 +667,17 @@ void TRenderSurface::RotateByDrag(IntPoint prevPt, IntPoint curPt) {
     auto reflect = [](const Vector3& x, const Vector3& n) {
         return Sub(x, Scale(2 * ScalarProd3(x, n), n));
     };
-    auto T = [&](const Vector3& x) { return reflect(reflect(x, P), H); };
+    TurnCamera([&](const Vector3& x) { return reflect(reflect(x, P), H); });
+}
+
+void TRenderSurface::TurnCamera(const std::function<Vector3(const Vector3&)>& turn) {
     for (int i = 1; i <= 3; ++i) {
-        const Vector3 r = T(Row3(Mc, i));
+        const Vector3 r = turn(Row3(Mc, i));
         for (int j = 1; j <= 3; ++j)
             Mc[i][j] = r[j - 1];
     }
     const Vector3 c = {cubeCtr[1], cubeCtr[2], cubeCtr[3]};
-    camera = Add(c, T(Sub(camera, c)));
+    camera = Add(c, turn(Sub(camera, c)));
     SetCameraColumn();
     PlaceLight();
 }
@@ -681,9 +740,11 @@ bool TRenderSurface::IsVisible(const Vector03& y, const IntRect& r) const {
 // ---- the picture right after a computation
 // ------------------------------------------------------------
 
-std::string RenderInitialView(const VertDataList& vData, const TriangleList& trData,
-                              const FacetRList& fData, int size, bool drawCube, Bitmap32& image,
-                              uint32_t background) {
+namespace {
+
+std::string Render(const VertDataList& vData, const TriangleList& trData, const FacetRList& fData,
+                   int size, bool drawCube, const TViewTurn* view, Bitmap32& image,
+                   uint32_t background) {
     if (size <= 0) return kBadRect;
     try {
         FacetRList facets = fData;
@@ -691,8 +752,9 @@ std::string RenderInitialView(const VertDataList& vData, const TriangleList& trD
         work.fillColor = background;
         TRenderSurface surface;
         Vector3 mi, ma;
-        const std::string msg = surface.DrawSurfaceFromTriangles(
+        std::string msg = surface.DrawSurfaceFromTriangles(
             &work, background, facets, trData, vData, {0, 0, size, size}, mi, ma, false, drawCube);
+        if (msg.empty() && view) msg = surface.ShowTurnedView(*view);
         if (!msg.empty()) return msg;
         image.fillColor = background;
         image.SetSize(size, size);
@@ -702,6 +764,21 @@ std::string RenderInitialView(const VertDataList& vData, const TriangleList& trD
     } catch (const std::exception& e) {
         return e.what();
     }
+}
+
+} // namespace
+
+std::string RenderInitialView(const VertDataList& vData, const TriangleList& trData,
+                              const FacetRList& fData, int size, bool drawCube, Bitmap32& image,
+                              uint32_t background) {
+    return Render(vData, trData, fData, size, drawCube, nullptr, image, background);
+}
+
+std::string RenderTurnedView(const VertDataList& vData, const TriangleList& trData,
+                             const FacetRList& fData, int size, bool drawCube,
+                             const TViewTurn& view, Bitmap32& image, uint32_t background) {
+    if (std::string msg = ViewTurnRefusal(view); !msg.empty()) return msg;
+    return Render(vData, trData, fData, size, drawCube, &view, image, background);
 }
 
 } // namespace pc

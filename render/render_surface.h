@@ -19,7 +19,9 @@
 #include "core/types.h"
 #include "render/bitmap32.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,22 @@ struct MoveKeys {
     bool shift = false;
     bool ctrl = false;
 };
+
+// Another view than the window's first one: the polytope turned by `rotation`
+// (acting on world coordinates, about the centre of the box) in front of the
+// first camera, which fits the turned box into the picture, then magnified by
+// `zoom` about the picture's centre (as Shift + drag does).
+struct TViewTurn {
+    std::array<Vector3, 3> rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; // [row][column]
+    double zoom = 1;
+};
+
+inline constexpr double kMinViewZoom = 0.01;
+inline constexpr double kMaxViewZoom = 100;
+
+// "" when view is a rotation (orthogonal to 1e-9 per entry, determinant 1) and
+// a finite zoom from kMinViewZoom to kMaxViewZoom; otherwise what is wrong.
+std::string ViewTurnRefusal(const TViewTurn& view);
 
 class TRenderSurface {
   public:
@@ -137,6 +155,9 @@ class TRenderSurface {
     void SetInitialStudy();
     void SetDeviceMatrix();
     void InitialView();
+    // The initial view turned (see TViewTurn), then drawn with the box when
+    // drawAlsoCube; after DrawSurfaceFromTriangles.
+    std::string ShowTurnedView(const TViewTurn& view);
     void ResizeBuffers();
     void ClearDepthBuffer();
     void ProjectAndShade();
@@ -154,6 +175,8 @@ class TRenderSurface {
     std::string DrawScene(bool withBox);
     void SetCameraColumn(); // column 0 of rows 1..3 of Mc from camera
     void PlaceLight();
+    // The camera's axes and eye turned by `turn` about the box centre.
+    void TurnCamera(const std::function<Vector3(const Vector3&)>& turn);
     std::vector<uint32_t> paint_; // per facet: the pixel word its triangles get in this drawing
 };
 
@@ -164,5 +187,12 @@ class TRenderSurface {
 std::string RenderInitialView(const VertDataList& vData, const TriangleList& trData,
                               const FacetRList& fData, int size, bool drawCube, Bitmap32& image,
                               uint32_t background = 0xFF000000u);
+
+// The same picture in another view (ViewTurnRefusal's message when view is no
+// rotation and zoom).
+std::string RenderTurnedView(const VertDataList& vData, const TriangleList& trData,
+                             const FacetRList& fData, int size, bool drawCube,
+                             const TViewTurn& view, Bitmap32& image,
+                             uint32_t background = 0xFF000000u);
 
 } // namespace pc

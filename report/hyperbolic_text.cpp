@@ -8,18 +8,6 @@ namespace pc {
 
 namespace {
 
-const char* KindName(VertexKind k) {
-    switch (k) {
-    case VertexKind::Finite:
-        return "finite";
-    case VertexKind::Ideal:
-        return "ideal";
-    case VertexKind::BeyondInfinity:
-        break;
-    }
-    return "beyond infinity";
-}
-
 template <int N>
 std::string MatrixText(const MatrixBIN<N>& m, std::string (*number)(const BigInt&)) {
     std::string out = "[";
@@ -37,6 +25,18 @@ std::string Decimal(const BigInt& x) {
 }
 
 } // namespace
+
+const char* KindName(VertexKind k) {
+    switch (k) {
+    case VertexKind::Finite:
+        return "finite";
+    case VertexKind::Ideal:
+        return "ideal";
+    case VertexKind::BeyondInfinity:
+        break;
+    }
+    return "beyond infinity";
+}
 
 template <int N>
 THyperbolicDomain<N> DomainOf(const ConeResult<N>& result, const DirichletData<N>& data) {

@@ -10,6 +10,10 @@
 
 namespace pc {
 
+// A ray's kind as the report and JSON name it: "finite", "ideal" or
+// "beyond infinity".
+const char* KindName(VertexKind kind);
+
 // The report's last section (8 in R^4, 7 in R^3), numbered as the lists
 // (from 1), starting with the
 // blank line that separates it from list 7 and ending without a line end

@@ -15,11 +15,11 @@ older names ``linearity``, ``incidences`` and ``edges`` are kept as aliases
 import os
 import tempfile
 from fractions import Fraction
-from typing import NamedTuple, Optional, Tuple
+from typing import List, NamedTuple, Optional, Tuple
 
 from ._polycone import Cone, __version__, dirichlet, read
 
-__all__ = ["Cone", "Optimum", "dirichlet", "read", "__version__"]
+__all__ = ["Cone", "FacetPairing", "Hyperbolic", "Optimum", "dirichlet", "read", "__version__"]
 
 # Pickles and reprs name the package, not its compiled part.
 Cone.__module__ = __name__
@@ -37,6 +37,73 @@ class Optimum(NamedTuple):
     value: Optional[Fraction]
     vertex: Optional[Tuple[Fraction, ...]]
     ray: Optional[Tuple[int, ...]]
+
+
+class FacetPairing(NamedTuple):
+    """The group element whose bisector a facet of a Dirichlet domain is.
+
+    word: the shortest word (first in the generators' order) giving the
+    facet, as indices of the generators from 0, the first letter acting
+    first; empty when no word of the run gives it. element: its matrix
+    g[ik]···g[i1] (with a conjugating matrix C: C^-1·g[ik]···g[i1]·C) as rows,
+    None without a word. partner: the index of the facet of the inverse
+    element, which the element maps onto this one (the facet itself for an
+    element of order two), None when unpaired. The names and numbers of
+    --format json's hyperbolic.facet_pairing.
+    """
+
+    word: Tuple[int, ...]
+    element: Optional[Tuple[Tuple[int, ...], ...]]
+    partner: Optional[int]
+
+
+class Hyperbolic(NamedTuple):
+    """The Dirichlet domain of hyperbolic data in H^3 (R^4) or H^2 (R^3).
+
+    The names of --format json's hyperbolic object: vertex_kinds, per ray of
+    the cone, "finite", "ideal" (energy 0: at infinity) or "beyond infinity";
+    finite_volume, whether the cone is pointed, spans and has no vertex beyond
+    infinity; volume (R^4) or area (R^3), the other None: a float computed in
+    double precision from the exact lists (about 12 significant digits), and
+    math.inf when the volume is not finite; decimal, the decimal string JSON
+    gives for it (12 significant digits), None when infinite (JSON's null);
+    unpaired_facets, how many facets have no partner; facet_pairing, a
+    FacetPairing per facet. Everything but the volume is exact.
+    """
+
+    vertex_kinds: List[str]
+    finite_volume: bool
+    volume: Optional[float]
+    area: Optional[float]
+    decimal: Optional[str]
+    unpaired_facets: int
+    facet_pairing: List[FacetPairing]
+
+
+def _hyperbolic(self):
+    """The Dirichlet domain of hyperbolic data (a Hyperbolic); None for other cones.
+
+    >>> c = dirichlet([[-1, 0, 0], [0, 1, 0], [0, 0, 1]], [3, 1, 1],
+    ...               [[[1, 0, 0], [0, 0, 1], [0, 1, 0]], [[1, 0, 0], [0, -1, 0], [0, 0, 1]]],
+    ...               word_length=4, orbit=True, threads=1)
+    >>> h = c.hyperbolic
+    >>> h.vertex_kinds, h.finite_volume, h.area, h.volume, h.unpaired_facets
+    (['beyond infinity', 'beyond infinity'], False, inf, None, 0)
+    >>> h.facet_pairing[1]
+    FacetPairing(word=(1,), element=((1, 0, 0), (0, -1, 0), (0, 0, 1)), partner=1)
+    >>> Cone(inequalities=[]).hyperbolic is None
+    True
+    """
+    facts = self._hyperbolic()
+    if facts is None:
+        return None
+    kinds, finite, measure, decimal, unpaired, pairing = facts
+    r4 = self.ambient_dimension == 4
+    return Hyperbolic(kinds, finite, measure if r4 else None, None if r4 else measure, decimal,
+                      unpaired, [FacetPairing(*p) for p in pairing])
+
+
+Cone.hyperbolic = property(_hyperbolic, doc=_hyperbolic.__doc__)
 
 
 def _maximize(self, objective):

@@ -3,7 +3,7 @@
 from fractions import Fraction
 from numbers import Rational
 from os import PathLike
-from typing import Any, Iterable, List, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Iterable, List, Literal, NamedTuple, Optional, Sequence, Tuple, Union
 
 __version__: str
 
@@ -18,6 +18,20 @@ class Optimum(NamedTuple):
     value: Optional[Fraction]
     vertex: Optional[Tuple[Fraction, ...]]
     ray: Optional[Tuple[int, ...]]
+
+class FacetPairing(NamedTuple):
+    word: Tuple[int, ...]
+    element: Optional[Tuple[Tuple[int, ...], ...]]
+    partner: Optional[int]
+
+class Hyperbolic(NamedTuple):
+    vertex_kinds: List[str]
+    finite_volume: bool
+    volume: Optional[float]
+    area: Optional[float]
+    decimal: Optional[str]
+    unpaired_facets: int
+    facet_pairing: List[FacetPairing]
 
 class Cone:
     def __init__(
@@ -68,10 +82,22 @@ class Cone:
     def distinct_points(self) -> Optional[int]: ...
     @property
     def distinct_elements(self) -> Optional[int]: ...
+    @property
+    def word_length(self) -> Optional[int]: ...
+    @property
+    def hyperbolic(self) -> Optional[Hyperbolic]: ...
     def report(self) -> str: ...
     def text(self, format: str) -> Union[str, bytes]: ...
     def write(self, path: Union[str, PathLike[str]], format: Optional[str] = ...) -> None: ...
-    def picture(self, size: int = ..., cube: bool = ..., *, seed: Optional[int] = ...) -> bytes: ...
+    def picture(
+        self,
+        size: int = ...,
+        cube: bool = ...,
+        view: Optional[Sequence[Sequence[float]]] = ...,
+        *,
+        zoom: float = ...,
+        seed: Optional[int] = ...,
+    ) -> bytes: ...
     def _repr_png_(self) -> Optional[bytes]: ...
     def to_mesh(self) -> Tuple[List[Tuple[float, float, float]], List[Tuple[int, ...]]]: ...
     def maximize(self, objective: Sequence[Number]) -> Optimum: ...
@@ -83,10 +109,11 @@ def dirichlet(
     form: Sequence[Sequence[int]],
     point: Sequence[int],
     generators: Iterable[Sequence[Sequence[int]]],
-    word_length: int,
+    word_length: Union[int, Literal["auto"]],
     conjugating: Optional[Sequence[Sequence[int]]] = ...,
     threads: Optional[int] = ...,
     orbit: bool = ...,
+    max_word_length: Optional[int] = ...,
 ) -> Cone: ...
 
 def read(

@@ -2,7 +2,7 @@
 // polytope in the middle of a black square, the translucent box over the
 // background with --cube, and no file at all when the cone is not drawn.
 // The facet colours are random, so only facts that hold for every colour are
-// checked.
+// checked, except under --seed, which makes the bytes repeat.
 
 #include <QColor>
 #include <QImage>
@@ -91,12 +91,37 @@ TEST_F(CliPng, CubeOptionLaysTheBoxOverTheBackground) {
     EXPECT_EQ(lostByTheBox, 0);
 }
 
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CliPng, SeedRepeatsTheColoursByteForByte) {
+    // Drawn from the clock, two runs a moment apart differ in their colours;
+    // drawn from a seed they are the same file, and another seed paints the
+    // same pixels in other colours.
+    auto bytes = [&](const std::string& seed, const std::string& name) {
+        Draw("cube.t!k", "--size 64 --seed " + seed, name);
+        return FileBytes(kWork / name);
+    };
+    const std::string first = bytes("7", "seed-a.png"), again = bytes("7", "seed-b.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, again);
+    const std::string largest = bytes("4294967295", "seed-c.png");
+    EXPECT_NE(largest, first);
+    const QImage a(QString::fromStdString((kWork / "seed-a.png").string()), "PNG");
+    const QImage c(QString::fromStdString((kWork / "seed-c.png").string()), "PNG");
+    ASSERT_EQ(a.size(), c.size());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(IsBlack(a.pixel(x, y)), IsBlack(c.pixel(x, y))) << x << ", " << y;
+}
+
 TEST_F(CliPng, ConeThatIsNotDrawnLeavesNoPictureAndKeepsAnOldOne) {
     const fs::path png = kWork / "kept.png";
     std::ofstream(png, std::ios::binary) << "an older file";
     EXPECT_EQ(RunCli("--png " + Quoted(png) + " " + Quoted(kExamples / "wedge-with-lines.t!k")), 1);
-    std::ifstream in(png, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older file");
+    EXPECT_EQ(FileBytes(png), "an older file");
 
     const fs::path none = kWork / "none.png";
     fs::remove(none);

@@ -69,6 +69,11 @@ def compute_document(path):
     if mode != 1:
         rows = rows_of(integers("\n".join(lines[3:])), n)
         return polycone.Cone(**{"inequalities" if mode == 0 else "rays": rows})
+    return polycone.dirichlet(**dirichlet_arguments(lines, n), threads=2)
+
+
+def dirichlet_arguments(lines, n):
+    """polycone.dirichlet's arguments from the lines of a Dirichlet document."""
     sections, current = {}, None
     for line in lines[3:]:
         if re.fullmatch(r"#\d", line):
@@ -77,13 +82,9 @@ def compute_document(path):
         elif current is not None:
             sections[current] += line + "\n"
     conj = integers(sections.get(4, ""))
-    return polycone.dirichlet(
-        form=rows_of(integers(sections[0]), n),
-        point=integers(sections[1]),
-        generators=[rows_of(m, n) for m in rows_of(integers(sections[3]), n * n)],
-        word_length=int(sections[2]),
-        conjugating=rows_of(conj, n) if conj else None,
-        threads=2)
+    return dict(form=rows_of(integers(sections[0]), n), point=integers(sections[1]),
+                generators=[rows_of(m, n) for m in rows_of(integers(sections[3]), n * n)],
+                word_length=int(sections[2]), conjugating=rows_of(conj, n) if conj else None)
 
 
 def cli(*args):
@@ -441,32 +442,39 @@ def decode_png(data):
     return width, height, rows
 
 
+def lit_columns(picture):
+    """The width of the picture's lit part, from its first to its last column."""
+    _, _, rows = decode_png(picture)
+    lit = [x for row in rows for x, p in enumerate(row) if p[:3] != (0, 0, 0)]
+    return max(lit) - min(lit) + 1
+
+
 class PictureTest(unittest.TestCase):
-    """picture() is the image of polycone-cli --png: the same size and the same
-    pixels covered (the facets' colours are random in both)."""
+    """picture() is the image of polycone-cli --png byte for byte when both draw
+    the colours from the same seed; view and zoom turn and magnify it."""
 
     def setUp(self):
         if not CLI:
             self.skipTest("no polycone-cli")
 
     def test_as_polycone_cli(self):
-        for name, size, cube in [("cube.t!k", 96, False), ("octahedron.ext", 80, True)]:
-            with self.subTest(file=name, cube=cube):
+        # (file, size (None: both defaults), cube, seed)
+        for name, size, cube, seed in [("cube.t!k", None, False, 0),
+                                       ("octahedron.ext", 80, True, 2**32 - 1),
+                                       ("octahedron-rays.t!k", 33, False, 12345)]:
+            with self.subTest(file=name, size=size, cube=cube):
                 path = os.path.join(EXAMPLES, name)
                 c = polycone.read(path)
-                c.edge_rays  # the edges first, then the drawing
                 with tempfile.TemporaryDirectory() as folder:
                     png = os.path.join(folder, "cone.png")
-                    cli("--png", png, "--size", str(size), *(["--cube"] if cube else []), path)
+                    cli("--png", png, *(["--size", str(size)] if size else []),
+                        *(["--cube"] if cube else []), "--seed", str(seed), path)
                     with open(png, "rb") as f:
-                        expected = decode_png(f.read())
-                got = decode_png(c.picture(size, cube))
-                self.assertEqual(got[:2], expected[:2])
-                self.assertEqual([[p == (0, 0, 0) for p in row] for row in got[2]],
-                                 [[p == (0, 0, 0) for p in row] for row in expected[2]])
-                self.assertGreater(sum(p != (0, 0, 0) for row in got[2] for p in row), size)
+                        expected = f.read()
+                got = c.picture(size, cube, seed=seed) if size else c.picture(seed=seed)
+                self.assertEqual(decode_png(got)[:2], (size or 496, size or 496))
+                self.assertEqual(got, expected)
         c = polycone.read(os.path.join(EXAMPLES, "cube.t!k"))
-        self.assertEqual(c.picture(40, seed=3), c.picture(40, seed=3))
         self.assertEqual(c._repr_png_()[:4], b"\x89PNG")
         flat = polycone.Cone(rays=[(1, 0, 0, 0), (1, 1, 0, 0), (1, 0, 1, 0)])
         self.assertIsNone(flat._repr_png_())
@@ -474,6 +482,43 @@ class PictureTest(unittest.TestCase):
                                     (c, 0, "size takes a whole number of pixels")]:
             with self.assertRaisesRegex(ValueError, message):
                 cone.picture(size)
+
+    def test_views(self):
+        # The cube [-1, 1]^3 is symmetric under a half turn about an axis: the
+        # same pixels are lit, by other facets; the view leaves the colours
+        # of the facets as they are.
+        c = polycone.read(os.path.join(EXAMPLES, "cube.t!k"))
+        plain = c.picture(96, seed=5)
+        half_turn = [(-1, 0, 0), (0, -1, 0), (0, 0, 1)]
+        quarter = [(0, Fraction(-1), 0), (1, 0, 0), (0, 0, 1.0)]
+        turned = c.picture(96, view=half_turn, seed=5)
+        self.assertNotEqual(turned, plain)
+        self.assertEqual([[p == (0, 0, 0) for p in row] for row in decode_png(turned)[2]],
+                         [[p == (0, 0, 0) for p in row] for row in decode_png(plain)[2]])
+        self.assertEqual(c.picture(96, view=[(1, 0, 0), (0, 1, 0), (0, 0, 1)], seed=5), plain)
+        self.assertEqual(c.picture(96, zoom=1, seed=5), plain)
+        self.assertNotEqual(c.picture(96, view=quarter, seed=5), plain)
+        self.assertAlmostEqual(lit_columns(c.picture(96, zoom=0.5, seed=5)),
+                               lit_columns(plain) / 2, delta=2)
+        s = math.sqrt(0.5)
+        eighth = [(s, -s, 0), (s, s, 0), (0, 0, 1)]
+        self.assertEqual(decode_png(c.picture(50, True, eighth, zoom=2))[:2], (50, 50))
+        cases = [
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, -1)]), ValueError, "determinant -1"),
+            (dict(view=[(1, 0, 0), (0, 2, 0), (0, 0, 1)]), ValueError, "not orthogonal: row 2"),
+            (dict(view=[(1, 0, 0), (0, 1, 0)]), ValueError, "3 rows of 3 numbers"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, 1, 0)]), ValueError, "3 rows of 3 numbers"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, math.nan)]), ValueError, "no finite number"),
+            (dict(view=[(1, 0, 0), (0, 1, 0), (0, 0, "1")]), TypeError, "real number"),
+            (dict(view=7), TypeError, "not iterable"),
+            (dict(zoom=0), ValueError, "zoom is a number from 0.01 to 100, not 0"),
+            (dict(zoom=math.inf), ValueError, "not inf"),
+            (dict(zoom="2"), TypeError, "real number"),
+        ]
+        for kwargs, error, message in cases:
+            with self.subTest(kwargs=kwargs):
+                with self.assertRaisesRegex(error, message):
+                    c.picture(32, **kwargs)
 
 
 class VocabularyTest(unittest.TestCase):
@@ -521,6 +566,103 @@ class VocabularyTest(unittest.TestCase):
                     self.assertEqual(c.words, doc["dirichlet"]["words"])
 
 
+def json_hyperbolic(h, n):
+    """A Hyperbolic as --format json writes it."""
+    return {"vertex_kinds": h.vertex_kinds, "finite_volume": h.finite_volume,
+            "volume" if n == 4 else "area": h.decimal, "unpaired_facets": h.unpaired_facets,
+            "facet_pairing": [{"word": list(p.word),
+                               "element": None if p.element is None else [list(r) for r in p.element],
+                               "partner": p.partner} for p in h.facet_pairing]}
+
+
+class HyperbolicTest(unittest.TestCase):
+    """The hyperbolic attribute carries --format json's hyperbolic object;
+    word_length="auto" grows the ball as polycone-cli --word-length auto."""
+
+    def setUp(self):
+        if not CLI:
+            self.skipTest("no polycone-cli")
+
+    def test_as_json(self):
+        # (document, orbit): finite volume, found by words and by an orbit;
+        # infinite area in R^3, whose data are not hyperbolic (hyperbolic None).
+        for name, orbit in [("dirichlet-o31-reflections.t!k", False),
+                            ("reflections-dirichlet.t!k", True),
+                            ("dirichlet-o21-conjugated-r3.t!k", True)]:
+            with self.subTest(document=name, orbit=orbit):
+                path = os.path.join(EXAMPLES, name)
+                c = polycone.read(path, threads=2, orbit=orbit)
+                doc = json.loads(cli("--format", "json", "--threads", "2",
+                                     *(["--orbit"] if orbit else []), path))
+                expected = doc["dirichlet"].get("hyperbolic")
+                h = c.hyperbolic
+                if expected is None:
+                    self.assertIsNone(h)
+                    continue
+                n = c.ambient_dimension
+                self.assertEqual(json_hyperbolic(h, n), expected)
+                measure = h.volume if n == 4 else h.area
+                self.assertIsNone(h.area if n == 4 else h.volume)
+                if h.finite_volume:
+                    self.assertEqual("%.12g" % measure, h.decimal)
+                else:
+                    self.assertEqual(measure, math.inf)
+                self.assertEqual(len(h.vertex_kinds), len(c.rays))
+                self.assertEqual(len(h.facet_pairing), len(c.facets))
+        self.assertIsNone(polycone.Cone(inequalities=CUBE).hyperbolic)
+
+    def test_auto_word_length_as_polycone_cli(self):
+        # (document, max_word_length): the radius reached and the cone are
+        # polycone-cli's; a bound below it fails with polycone-cli's message.
+        for name, bound in [("dirichlet-o31-reflections.t!k", None),
+                            ("reflections-dirichlet.t!k", 6),
+                            ("reflections-dirichlet.t!k", 5),
+                            ("dirichlet-o31-reflections.t!k", 1)]:
+            with self.subTest(document=name, bound=bound):
+                path = os.path.join(EXAMPLES, name)
+                args = [CLI, "--orbit", "--word-length", "auto", "--threads", "2", "--format", "cdd"]
+                args += ["--max-word-length", str(bound)] if bound else []
+                done = subprocess.run(args + [path], capture_output=True, text=True)
+                with open(path, encoding="latin-1") as f:
+                    kwargs = dirichlet_arguments(f.read().split("\n"), 4)
+                kwargs.update(word_length="auto", orbit=True, threads=2)
+                if bound:
+                    kwargs["max_word_length"] = bound
+                if done.returncode != 0:
+                    message = done.stderr.strip().split(": ", 2)[-1]
+                    with self.assertRaisesRegex(ValueError, "^%s$" % re.escape(message)):
+                        polycone.dirichlet(**kwargs)
+                    continue
+                grown = polycone.dirichlet(**kwargs)
+                reached = int(re.search(r"word length reached: (\d+)", done.stderr).group(1))
+                self.assertEqual(grown.word_length, reached)
+                self.assertEqual(grown.text("cdd"), done.stdout)
+                self.assertTrue(grown.hyperbolic.finite_volume)
+                self.assertEqual(grown.hyperbolic.unpaired_facets, 0)
+                # The same domain as a fixed length at least as large.
+                fixed = polycone.dirichlet(**{**kwargs, "word_length": min(reached + 1, 10),
+                                              "max_word_length": None})
+                self.assertEqual(fixed, grown)
+                self.assertEqual(fixed.word_length, min(reached + 1, 10))
+
+    def test_bad_auto_word_length(self):
+        good = dict(form=LORENTZ, point=[10, 1, 2, 3], generators=REFLECTIONS,
+                    word_length="auto", orbit=True, threads=2)
+        cases = [
+            (dict(orbit=False), "word_length='auto' goes with orbit=True"),
+            (dict(word_length="automatic"), "word_length is a whole number or 'auto', not 'automatic'"),
+            (dict(word_length=3, max_word_length=4), "max_word_length goes with word_length='auto'"),
+            (dict(max_word_length=0), "max_word_length takes a whole number from 1 to 100, not 0"),
+            (dict(max_word_length=2**70), "from 1 to 100, not 1180591620717411303424"),
+            (dict(form=[[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]),
+             "word_length='auto' needs hyperbolic data: "),
+        ]
+        for change, text in cases:
+            with self.subTest(change=change):
+                with self.assertRaisesRegex(ValueError, re.escape(text)):
+                    polycone.dirichlet(**{**good, **change})
+
+
 class EqualityAndPicklingTest(unittest.TestCase):
     SAME = [
         ("reordered and scaled 1-forms", dict(inequalities=CUBE),
@@ -538,6 +680,8 @@ class EqualityAndPicklingTest(unittest.TestCase):
         ("R^3 and R^4", dict(inequalities=[]), dict(inequalities=[], ambient_dimension=3)),
         ("a polygon and the cone over it", dict(points=[(0, 0), (1, 0), (0, 1)]),
          dict(rays=[(1, 0, 0), (1, 1, 0), (1, 0, 1)])),
+        ("a polytope and the cone over it", dict(points=[(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]),
+         dict(rays=[(1, 0, 0, 0), (1, 1, 0, 0), (1, 0, 1, 0), (1, 0, 0, 1)])),
     ]
 
     def test_equal_cones(self):
@@ -566,6 +710,30 @@ class EqualityAndPicklingTest(unittest.TestCase):
         back = pickle.loads(pickle.dumps(dirichlet))
         self.assertEqual(back.words, dirichlet.words)
         self.assertIn("E  = 3", back.report())
+
+    def test_pickling_the_hyperbolic_domain(self):
+        # The cone computed again lists its facets and rays in another order:
+        # the pairing and the kinds follow their vectors.
+        def by_vectors(c):
+            h = c.hyperbolic
+            partner = lambda p: None if p.partner is None else c.facets[p.partner]
+            return (h._replace(vertex_kinds=sorted(zip(c.rays, h.vertex_kinds)), facet_pairing=None),
+                    {c.facets[f]: (p.word, p.element, partner(p))
+                     for f, p in enumerate(h.facet_pairing)})
+
+        for word_length in ("auto", 3):
+            with self.subTest(word_length=word_length):
+                c = polycone.dirichlet(LORENTZ, [10, 1, 2, 3], REFLECTIONS, word_length,
+                                       orbit=True, threads=2)
+                back = pickle.loads(pickle.dumps(c))
+                self.assertEqual((back, back.word_length), (c, c.word_length))
+                self.assertEqual(by_vectors(back), by_vectors(c))
+                self.assertIn("Finite volume: %s" % ("yes" if word_length == "auto" else "no"),
+                              back.report())
+        # A pickle of the first version, without word length and domain.
+        old = polycone.Cone.__new__(polycone.Cone)
+        old.__setstate__((1,) + c.__getstate__()[1:10])
+        self.assertEqual((old, old.word_length, old.hyperbolic), (c, None, None))
 
 
 class EntriesTest(unittest.TestCase):

@@ -293,3 +293,69 @@ TEST(RenderDrawing, InitialViewImageForTheCommandLine) {
     TriangleList empty;
     EXPECT_EQ(RenderInitialView(s.vData, empty, s.fData, 64, false, none), "Data missing");
 }
+
+TEST(RenderDrawing, TurnedViewShowsTheFacesTheRotationBringsToTheFront) {
+    // The first view of the cube shows -x, -y and +z (facets 0, 2 and 5).
+    // A rotation of the cube brings the faces whose normals it turns into
+    // those directions to the front; the zoom enlarges the picture about its
+    // centre.
+    const Scene s = Cube();
+    struct Case {
+        const char* what;
+        TViewTurn view;
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {"identity", {}, {0, 2, 5}},
+        {"half turn about z", {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 1}, {1, 3, 5}},
+        {"half turn about x", {{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1}, {0, 3, 4}},
+        {"quarter turn about z", {{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1}, {0, 3, 5}},
+    };
+    auto litBox = [](const Bitmap32& img) {
+        int lo = img.width, hi = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.Pixel(x, y) != kBlack) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return hi - lo + 1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawn dr(s, 128);
+        ASSERT_EQ(dr.rs.ShowTurnedView(c.view), "");
+        std::vector<int> pixelsOf(6, 0);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (dr.rs.dBuffer.TrIndex(x, y) >= 0) ++pixelsOf[dr.rs.dBuffer.TrIndex(x, y)];
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(pixelsOf[f] > 100, std::count(c.seen.begin(), c.seen.end(), f) == 1)
+                << "facet " << f;
+    }
+    Bitmap32 plain, zoomed;
+    ASSERT_EQ(RenderInitialView(s.vData, s.trData, s.fData, 128, false, plain), "");
+    ASSERT_EQ(RenderTurnedView(s.vData, s.trData, s.fData, 128, false, {.zoom = 0.5}, zoomed), "");
+    EXPECT_NEAR(litBox(zoomed), litBox(plain) / 2.0, 2);
+}
+
+TEST(RenderDrawing, TurnedViewRefusesWhatIsNoRotationOrZoom) {
+    const Scene s = Tetrahedron();
+    const double nan = std::nan("");
+    const std::pair<TViewTurn, const char*> cases[] = {
+        {{{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, 1}, "determinant -1"},
+        {{{{{1, 0, 0}, {0, 2, 0}, {0, 0, 1}}}, 1}, "row 2 · row 2 is not 1"},
+        {{{{{1, 0, 0}, {1, 1, 0}, {0, 0, 1}}}, 1}, "row 1 · row 2 is not 0"},
+        {{{{{1, 0, 0}, {0, nan, 0}, {0, 0, 1}}}, 1}, "no finite number"},
+        {{.zoom = 0}, "the zoom is a number from 0.01 to 100"},
+        {{.zoom = nan}, "the zoom is a number from 0.01 to 100"},
+        {{.zoom = 101}, "the zoom is a number from 0.01 to 100"},
+    };
+    for (const auto& [view, message] : cases) {
+        SCOPED_TRACE(message);
+        Bitmap32 img;
+        const std::string msg = RenderTurnedView(s.vData, s.trData, s.fData, 32, false, view, img);
+        EXPECT_NE(msg.find(message), std::string::npos) << msg;
+        EXPECT_EQ(img.width, 0);
+    }
+}
