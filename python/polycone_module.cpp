@@ -453,7 +453,8 @@ struct TPythonCone {
         ReportText t = result.index() == 0
                            ? ComposeReport(std::get<0>(result), edgeFacets, lastEdge, lf)
                            : ComposeReport(std::get<1>(result), lf);
-        return std::move(t.text) + HyperbolicSection(true);
+        AppendHyperbolicSection(t.text, HyperbolicSection(true));
+        return std::move(t.text);
     }
     std::string Repr() const {
         return Visit([this](const auto& r) {
@@ -766,6 +767,12 @@ TPythonCone Dirichlet(const py::object& form, const py::object& point, const py:
 // tells them on standard error.
 template <int N>
 TPythonCone ReadDirichlet(TDirichletTexts texts, const std::string& path, int workers, bool orbit) {
+    // A document saved with the window's word length "auto": the ball grows
+    // as dirichlet(word_length="auto") grows it, up to the default bound.
+    // Asked before the reading, which would take the word for a length of 2.
+    const bool grow = IsAutoWordLength(texts.wordLength);
+    if (grow && !orbit)
+        throw py::value_error(path + ": the word length is auto: read it with orbit=True");
     DirichletData<N> data;
     std::vector<std::string> told;
     bool ok = false;
@@ -781,10 +788,18 @@ TPythonCone ReadDirichlet(TDirichletTexts texts, const std::string& path, int wo
     if (!ok)
         throw py::value_error(path + ": " +
                               (told.empty() ? "no complete generating matrix" : told.back()));
+    TGrowUntil<N> growUntil;
+    if (grow) {
+        const std::string why = HyperbolicRefusal<N>(data);
+        if (!why.empty())
+            throw py::value_error(path + ": word length auto needs hyperbolic data: " + why);
+        data.DirWLength = kDefaultGrownWordLength;
+        growUntil = UntilDomainComplete<N>(data);
+    }
     return WrapDirichlet<N>(Interruptible<N>([&](TComputeOptions options) {
                                 options.threads = workers;
                                 options.orbit = orbit;
-                                return pc::ComputeDirichlet<N>(data, options);
+                                return pc::ComputeDirichlet<N>(data, options, growUntil);
                             }),
                             data);
 }
@@ -863,10 +878,13 @@ std::string Output(TPythonCone& cone, const std::string& format) {
     if (format == "report") {
         cone.Finish();
         const ReportLayout layout{.lf = true, .lastLineEnded = true};
-        return (cone.result.index() == 0 ? ComposeReport(std::get<0>(cone.result), cone.edgeFacets,
-                                                         cone.lastEdge, layout)
-                                               .text
-                                         : ComposeReport(std::get<1>(cone.result), layout).text);
+        std::string text =
+            cone.result.index() == 0
+                ? ComposeReport(std::get<0>(cone.result), cone.edgeFacets, cone.lastEdge, layout)
+                      .text
+                : ComposeReport(std::get<1>(cone.result), layout).text;
+        AppendHyperbolicSection(text, cone.HyperbolicSection(true));
+        return text;
     }
     if (format == "cdd" || format == "ine" || format == "ext")
         return (cone.Visit([&](const auto& r) {
@@ -1357,7 +1375,9 @@ then by the name. A cdd file is homogenised as polycone-cli homogenises it
 (homogenised is then true unless the file is a cone, first column 0); its
 objective is not solved here (see maximize). A Dirichlet document runs on
 threads workers (default: one per logical processor), with orbit as
-polycone-cli --orbit; its corrections come as UserWarning.
+polycone-cli --orbit; its corrections come as UserWarning. A document whose
+word length is auto (the window saves it so) grows the ball as
+dirichlet(word_length="auto") does, and needs orbit=True.
 
 >>> import os, tempfile
 >>> with tempfile.TemporaryDirectory() as folder:

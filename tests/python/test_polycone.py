@@ -594,6 +594,9 @@ class HyperbolicTest(unittest.TestCase):
                 c = polycone.read(path, threads=2, orbit=orbit)
                 doc = json.loads(cli("--format", "json", "--threads", "2",
                                      *(["--orbit"] if orbit else []), path))
+                # The report's hyperbolic section too.
+                self.assertEqual(c.text("report"),
+                                 cli("--threads", "2", *(["--orbit"] if orbit else []), path))
                 expected = doc["dirichlet"].get("hyperbolic")
                 h = c.hyperbolic
                 if expected is None:
@@ -644,6 +647,20 @@ class HyperbolicTest(unittest.TestCase):
                                               "max_word_length": None})
                 self.assertEqual(fixed, grown)
                 self.assertEqual(fixed.word_length, min(reached + 1, 10))
+
+    def test_document_of_auto_word_length(self):
+        # The window saves "auto" as the word length: read() grows the ball
+        # as polycone-cli --orbit --word-length auto, and refuses without orbit.
+        path = os.path.join(os.path.dirname(EXAMPLES), "tests", "cli", "data",
+                            "dirichlet-o31-auto.t!k")
+        done = subprocess.run([CLI, "--orbit", "--word-length", "auto", "--format", "cdd", path],
+                              capture_output=True, text=True, check=True)
+        grown = polycone.read(path, orbit=True)
+        self.assertEqual(grown.text("cdd"), done.stdout)
+        reached = int(re.search(r"word length reached: (\d+)", done.stderr).group(1))
+        self.assertEqual(grown.word_length, reached)
+        with self.assertRaisesRegex(ValueError, "the word length is auto: read it with orbit=True"):
+            polycone.read(path)
 
     def test_bad_auto_word_length(self):
         good = dict(form=LORENTZ, point=[10, 1, 2, 3], generators=REFLECTIONS,
