@@ -10,6 +10,7 @@
 // (Ker) are valid only until the next Append or Set on any element.
 
 #include "core/types.h"
+#include "engine/huge_page_allocator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,7 +65,7 @@ template <int N> class ElementStore {
         std::size_t size = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f)
             if (number[f] >= 0) size += count[f] + spare;
-        std::vector<int32_t> fresh;
+        HugeVector<int32_t> fresh;
         fresh.reserve(size);
         int kept = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f) {
@@ -114,9 +115,9 @@ template <int N> class ElementStore {
     }
 
     int32_t newRoom;
-    std::vector<VectBIN<N>> comps;
-    std::vector<int32_t> start, count, room; // per element: its stretch of pool
-    std::vector<int32_t> pool;
+    HugeVector<VectBIN<N>> comps;
+    HugeVector<int32_t> start, count, room; // per element: its stretch of pool
+    HugeVector<int32_t> pool;
 };
 
 } // namespace pc

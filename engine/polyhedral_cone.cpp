@@ -1013,9 +1013,9 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
 template <int N> void PolyhedralCone<N>::StopConflicts() {
     if (!conflictsOn) return;
     conflictsOn = false;
-    std::vector<Pending>().swap(pending);
-    VectInt().swap(conflictNext);
-    VectInt().swap(conflictHead);
+    HugeVector<Pending>().swap(pending);
+    HugeVector<int32_t>().swap(conflictNext);
+    HugeVector<int32_t>().swap(conflictHead);
 }
 
 template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
@@ -1029,7 +1029,7 @@ template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
 // ---- finishing ------------------------------------------------------------------------------
 
 template <int N> void PolyhedralCone<N>::PurgeIncidences() {
-    auto purge = [](ElementStore<N>& list, const VectInt& codes, const VectInt& otherCodes) {
+    auto purge = [](ElementStore<N>& list, const auto& codes, const auto& otherCodes) {
         for (int f = 0; f <= list.last; ++f) {
             if (codes[f] < 0 || list.Last(f) < 0) continue;
             int32_t* ker = list.Ker(f);

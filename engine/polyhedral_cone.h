@@ -16,6 +16,7 @@
 #include "core/types.h"
 #include "engine/cone_result.h"
 #include "engine/element_store.h"
+#include "engine/huge_page_allocator.h"
 
 #include <atomic>
 #include <functional>
@@ -108,9 +109,10 @@ template <int N> class PolyhedralCone {
     int lastC = -1;
     VectInt contiguousList; // pDim <= 2: live rays, in cyclic order when pDim = 2
     int lstCL = -1;
-    VectBI vals; // per ray: value of the constraint being added (computed on demand, see Val)
-    VectInt sh;  // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
-    VectInt sr;  // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
+    // per ray: value of the constraint being added (computed on demand, see Val)
+    HugeVector<BigInt> vals;
+    HugeVector<int32_t> sh; // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
+    HugeVector<int32_t> sr; // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
     int lastr = -1;
     int lasth = -1;
     int firstRay = -1;
@@ -167,10 +169,10 @@ template <int N> class PolyhedralCone {
     int Descend(int cur, const Vect& h, const Approx& a);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
-    std::vector<Approx> approx;
-    VectInt valStep;  // step in which vals[r] was computed
-    VectInt signStep; // step in which sr[r] was decided
-    VectInt visitStep;
+    HugeVector<Approx> approx;
+    HugeVector<int32_t> valStep;  // step in which vals[r] was computed
+    HugeVector<int32_t> signStep; // step in which sr[r] was decided
+    HugeVector<int32_t> visitStep;
     Approx hApprox{};
     Vect slope; // see SetSlope
     Approx slopeApprox{};
@@ -188,17 +190,17 @@ template <int N> class PolyhedralCone {
         Approx approx{};  // of the constraint, kept for its many tests
     };
     bool conflictsOn = false;
-    int conflictPos = -1;         // position being added; earlier ones are done
-    int knownNegative = -1;       // conflict of the constraint being added, if known
-    std::vector<Pending> pending; // per position in constrInd
-    VectInt conflictNext;         // per position
-    VectInt conflictHead;         // per ray: first position of its list, -1
+    int conflictPos = -1;             // position being added; earlier ones are done
+    int knownNegative = -1;           // conflict of the constraint being added, if known
+    HugeVector<Pending> pending;      // per position in constrInd
+    HugeVector<int32_t> conflictNext; // per position
+    HugeVector<int32_t> conflictHead; // per ray: first position of its list, -1
 
     VectInt scratchList; // reused between steps so the walk allocates nothing
     VectInt scratchCandidates;
     VectInt scratchOrphans;
     VectInt nonPositive; // rays on or below the hyperplane of the current step
-    VectInt candidateStep;
+    HugeVector<int32_t> candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
 
