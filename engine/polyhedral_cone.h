@@ -112,7 +112,6 @@ template <int N> class PolyhedralCone {
     // per ray: value of the constraint being added (computed on demand, see Val)
     HugeVector<BigInt> vals;
     HugeVector<int32_t> sh; // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
-    HugeVector<int32_t> sr; // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
     int lastr = -1;
     int lasth = -1;
     int firstRay = -1;
@@ -169,10 +168,17 @@ template <int N> class PolyhedralCone {
     int Descend(int cur, const Vect& h, const Approx& a);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
-    HugeVector<Approx> approx;
-    HugeVector<int32_t> valStep;  // step in which vals[r] was computed
-    HugeVector<int32_t> signStep; // step in which sr[r] was decided
-    HugeVector<int32_t> visitStep;
+    // What a step asks of a ray, side by side: a walk over the polytope
+    // reaches rays in no particular order, and a ray then costs one cache
+    // line instead of one in each of five arrays.
+    struct RayState {
+        Approx approx{};        // components scaled to doubles (see ApproxOf)
+        int32_t sr = 0;         // -2 discarded before, -1 negative, 0 on, 1 positive
+        int32_t signStep = -1;  // step in which sr was decided
+        int32_t visitStep = -1; // step in which the walk reached the ray
+        int32_t valStep = -1;   // step in which vals[r] was computed
+    };
+    HugeVector<RayState> rs; // per ray
     Approx hApprox{};
     Vect slope; // see SetSlope
     Approx slopeApprox{};
