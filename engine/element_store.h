@@ -89,12 +89,14 @@ template <int N> class ElementStore {
     }
 
     // Writes elements 0..last into the records of `to`, reusing their storage.
-    void Publish(ElementArrayN<N>& to) const {
+    // The components move: a store is published once, after its last step,
+    // and the next computation writes every element it uses anew.
+    void Publish(ElementArrayN<N>& to) {
         if (to.ee.size() < static_cast<std::size_t>(last) + 1) to.ee.resize(last + 1);
         for (int i = 0; i <= last; ++i) {
             ElementN<N>& e = to.ee[i];
             e.good = true;
-            e.comps = comps[i];
+            std::swap(e.comps, comps[i]);
             e.last = span[i].count - 1;
             e.ker.assign(Ker(i), Ker(i) + span[i].count);
         }
