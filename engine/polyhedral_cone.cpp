@@ -260,6 +260,95 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     return r;
 }
 
+// The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
+// through the edge vanish as well: for a pointed cone of R^4 the three are
+// independent (H is positive on p and negative on q), so the ray spans the
+// line on which all three vanish, their generalised cross product, made
+// primitive and oriented by slope, which is positive on the cone. This is the
+// vector NewRayFromPair(p, q) makes, from the input's entries instead of
+// products of values and rays: on entries past machine words its gcd works on
+// about half the digits.
+template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
+    const int r = AppendRaySlot();
+    Vect& c = rayStore.Comps(r);
+    if constexpr (N == 4) {
+        const Vect& x = ineqStore.Comps(F);
+        const Vect& y = ineqStore.Comps(G);
+        const Vect& z = ineqStore.Comps(H);
+        // 2×2 minors of y and z, columns 01 02 03 12 13 23; c[i] is the
+        // cofactor of entry i in the first row of the matrix (·; x; y; z),
+        // the sum of sign·x[column]·minor over its three terms, the first
+        // of them positive.
+        constexpr int kMinor[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        struct Term {
+            int column, minor, sign;
+        };
+        constexpr Term kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
+                                       {{2, 2, 1}, {0, 5, -1}, {3, 1, -1}},
+                                       {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
+                                       {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
+        bool words = AllInline<4>(x) && AllInline<4>(y) && AllInline<4>(z);
+        for (int i = 0; i < 4 && words; ++i)
+            words = std::max({x[i].Small(), y[i].Small(), z[i].Small()}) < (int64_t(1) << 31) &&
+                    std::min({x[i].Small(), y[i].Small(), z[i].Small()}) > -(int64_t(1) << 31);
+        if (words) {
+            // Minors below 2^63, components below 3·2^94.
+            Int128 m[6], t[4];
+            for (int k = 0; k < 6; ++k) {
+                const int i = kMinor[k][0], j = kMinor[k][1];
+                m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
+            }
+            UInt128 g = 0;
+            for (int i = 0; i < 4; ++i) {
+                t[i] = 0;
+                for (const Term& u : kTerms[i])
+                    t[i] += u.sign * x[u.column].Small() * m[u.minor];
+                if (g != 1)
+                    g = GcdOfWords(g, t[i] < 0 ? -static_cast<UInt128>(t[i])
+                                               : static_cast<UInt128>(t[i]));
+            }
+            if (g == 0) Fail("new ray", 1271, 1271);
+            for (int i = 0; i < 4; ++i)
+                c[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+        } else {
+            auto& m = crossMinors;
+            for (int k = 0; k < 6; ++k) {
+                const int i = kMinor[k][0], j = kMinor[k][1];
+                Mul(m[k], y[i], z[j]);
+                SubMul(m[k], y[j], z[i]);
+            }
+            for (int i = 0; i < 4; ++i) {
+                Mul(c[i], x[kTerms[i][0].column], m[kTerms[i][0].minor]);
+                for (int k = 1; k < 3; ++k) {
+                    const Term& u = kTerms[i][k];
+                    u.sign > 0 ? AddMul(c[i], x[u.column], m[u.minor])
+                               : SubMul(c[i], x[u.column], m[u.minor]);
+                }
+            }
+            if (!NormalizeVectBI<4>(c)) Fail("new ray", 1271, 1271);
+        }
+    }
+    Approx& a = rs[r].approx;
+    a = ApproxOf(c);
+    int sign = RoughSign(a, slopeApprox);
+    if (sign == 2) {
+        ScalarProdBI<N>(c, slope, aux4);
+        sign = aux4.Sign();
+    }
+    if (sign == 0) Fail("new ray", 1271, 1271);
+    if (sign < 0) {
+        for (int i = 0; i < N; ++i) {
+            Neg(c[i], c[i]);
+            a[i] = -a[i];
+        }
+    }
+    rs[r].sr = 0;
+    rs[r].signStep = step;
+    vals[r] = 0;
+    rs[r].valStep = step;
+    return r;
+}
+
 template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     const int r = AppendRaySlot();
     rayStore.Comps(r) = v;
@@ -806,6 +895,7 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
         if (sh[f] == 1 && (F < 0 || f < F)) F = f;
     }
     if (F < 0) Fail("first facet", 555, 555);
+    SetSlope(); // orients the new rays (NewRayOnFacets)
     const int H = AppendInequation(h);
     Pair pair = FindFirstPair(F);
     do {
@@ -916,7 +1006,7 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
     }
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
-        const int R = NewRayFromPair(p, q);
+        const int R = N == 4 ? NewRayOnFacets(F, G, H) : NewRayFromPair(p, q);
         const int list[3] = {G, F, H};
         rayStore.Set(R, list, 2);
         ineqStore.Append(H, R);

@@ -146,6 +146,8 @@ template <int N> class PolyhedralCone {
     int AppendRaySlot();
     void ContiguousAppend(int r);
     int NewRayFromPair(int p, int n);
+    int NewRayOnFacets(int F, int G, int H);
+    std::array<BigInt, 6> crossMinors; // NewRayOnFacets's 2×2 minors, kept for their storage
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
     void CompactLists();
