@@ -349,6 +349,20 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
     return r;
 }
 
+// The ray where the newest 1-form cuts the edge p–q of facet F: through the
+// other facet of the edge when there is one to find, else from the pair.
+template <int N> int PolyhedralCone<N>::NewRayOnEdge(int F, int p, int q) {
+    if constexpr (N == 4) {
+        const int32_t* pKer = rayStore.Ker(p);
+        for (int i = 0; i <= rayStore.Last(p); ++i) {
+            const int g = pKer[i];
+            if (g != F && g < ineqStore.last && sh[g] >= 0 && rayStore.Contains(q, g))
+                return NewRayOnFacets(F, g, ineqStore.last);
+        }
+    }
+    return NewRayFromPair(p, q);
+}
+
 template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     const int r = AppendRaySlot();
     rayStore.Comps(r) = v;
@@ -921,7 +935,7 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
         }
     }
     if (!found) Fail("first pair", 1032, 1032);
-    if (pair[0] >= 0) firstRay = NewRayFromPair(pair[0], pair[1]);
+    if (pair[0] >= 0) firstRay = NewRayOnEdge(F, pair[0], pair[1]);
     firstPair = pair;
     firstIneq = F;
     return pair;
