@@ -11,8 +11,10 @@ FUZZ_SECONDS ?= 60
 deps:
 	@tools/install-deps.sh
 
+# Configured for /usr like `make package`, so that make test checks (with
+# lintian) the packages that make package builds, and the two share one tree.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -51,9 +53,10 @@ test-sanitize: sanitize-build
 fuzz: sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L fuzz
 
+# The window opens a sample document: press Draw.
 run: build
-	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone; \
-	elif [ -x $(BUILD)/cli/polycone-cli ]; then $(BUILD)/cli/polycone-cli examples/cube.t!k; \
+	@if [ -x $(BUILD)/app/polycone ]; then $(BUILD)/app/polycone 'examples/cube.t!k'; \
+	elif [ -x $(BUILD)/cli/polycone-cli ]; then $(BUILD)/cli/polycone-cli 'examples/cube.t!k'; \
 	else $(BUILD)/bench/bench_reader; fi
 
 bench: deps
@@ -62,8 +65,10 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bench/run.sh $(BUILD)
 
-# The Debian package of everything, installed under /usr:
-# $(BUILD)/polycone_VERSION_amd64.deb.
+# The Debian packages, installed under /usr: $(BUILD)/polycone_VERSION_amd64.deb
+# (programs), libpolycone<SOVERSION>_VERSION_amd64.deb (the shared library),
+# libpolycone-dev_... (headers, CMake package, pkg-config) and
+# python3-polycone_... (the module).
 package: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target package

@@ -15,6 +15,7 @@
 #include "report/data_window.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     // The Data Window, the manual or the graph may stay open: the program
     // ends with the main window, not with its last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    const QTemporaryDir settings;
+    pc::KeepSettingsIn(settings.path());
     pc::SetBeepHandler([] { QApplication::beep(); });
 
     auto engines = std::make_unique<pc::TEngines>();

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -36,15 +39,18 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace pc {
@@ -207,6 +213,8 @@ void TMainForm::BuildMenus() {
     file->addSeparator();
     // The usual keys of these commands; none is taken by the window's own
     // keys (Ctrl+R, the edit keys) or by the editors.
+    New1 = file->addAction("&New", this, &TMainForm::OnNewFile);
+    New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     Open1 = file->addAction("&Open...", this, &TMainForm::OnOpenFile);
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Save1 = file->addAction("&Save", this, &TMainForm::OnSaveFile);
@@ -218,6 +226,7 @@ void TMainForm::BuildMenus() {
     PrintPolyhedron1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     PrintPolyhedronGraph1 =
         file->addAction("Print Polyhedron &Graph...", this, &TMainForm::OnPrintPolyhedronGraph);
+    ExportPicture1 = file->addAction("Export Pic&ture...", this, &TMainForm::OnExportPicture);
     file->addSeparator();
     Quit1 = file->addAction("&Quit", this, &TMainForm::Quit1Click);
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -315,7 +324,7 @@ void TMainForm::BuildControls() {
     QFormEdit = editor(DirichDataPanel, editorFont, false);
     QFormEdit->setGeometry(55, 56, 221, 41);
     PointQEdit = editor(DirichDataPanel, editorFont, true);
-    PointQEdit->setGeometry(60, 103, 221, 22);
+    PointQEdit->setGeometry(60, 101, 221, 36);
     // Scroll bars that come and go with the wrapping would make a wrapped
     // editor lay itself out again and again: the small editors have none,
     // the matrices' editor always has its vertical one.
@@ -324,10 +333,14 @@ void TMainForm::BuildControls() {
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
+    // The point is one line: it scrolls sideways, under a line's height
+    // above its scroll bar, instead of wrapping out of sight.
+    PointQEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    PointQEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     wrdLenEdit = new QLineEdit("2", DirichDataPanel);
     wrdLenEdit->setAlignment(Qt::AlignCenter);
     wrdLenEdit->setFrame(false);
-    wrdLenEdit->setGeometry(146, 131, 25, 18);
+    wrdLenEdit->setGeometry(146, 139, 25, 18);
     auto panelLabel = [&](const char* caption, QWidget* beside) {
         auto* l = new QLabel(caption, DirichDataPanel);
         l->adjustSize();
@@ -340,6 +353,7 @@ void TMainForm::BuildControls() {
     wordLength1 = panelLabel("Word Length", wrdLenEdit);
     wordLength1->move(wrdLenEdit->x() - wordLength1->width() - 6, wrdLenEdit->y());
 
+    setAcceptDrops(true);
     thePaintBox = new TPaintBox(*this, central);
     QFont paneFont = thePaintBox->font();
     paneFont.setPixelSize(12);
@@ -609,21 +623,23 @@ template <int N> void ReleaseStorage(PolyhedralCone<N>& cone) {
 } // namespace
 
 void TMainForm::ComputeAndDraw() {
-    startTime = std::chrono::steady_clock::now();
     if (doc.busy) {
-        // Re-entered from inside a computation: only a stop request.
+        // Re-entered from inside a computation: only a stop request. The
+        // time shown afterwards is the whole run's, from its own click.
         doc.stop = LoadData->text() == "Stop";
         if (doc.stop && runningDirichlet) stoppedDirichlet = true;
         return;
     }
+    startTime = std::chrono::steady_clock::now();
     rng.seed(static_cast<std::mt19937::result_type>(startTime.time_since_epoch().count()));
     doc.waitMeter = -1;
     UpdateMeter();
     InformText(QString(), false);
     try {
         // Without the reserve a failing GMP allocation could only end the
-        // program: refuse the computation instead, the document stays.
-        if (!RearmMemoryReserve()) throw std::bad_alloc();
+        // program, without the margin a failing allocation of Qt's after the
+        // computation: refuse the computation instead, the document stays.
+        if (!RearmMemoryReserve() || !margin.Take()) throw std::bad_alloc();
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 doc.poly.M4[i][j] = i == j ? 1 : 0;
@@ -642,10 +658,17 @@ void TMainForm::ComputeAndDraw() {
 void TMainForm::FailedComputation(const std::string& message) {
     if (MemoryExhausted() || message.rfind("Not enough memory", 0) == 0) {
         // The engines keep their lists from one run to the next; after this
-        // failure they are at their largest. Give them back, so that the
-        // reserve of core/memory.h can be taken again and the document goes on.
+        // failure they are at their largest. Give them back, with the input
+        // read for them and the margin, and hand the freed heap back to the
+        // system: the editors, the clipboard and the next computation need
+        // room, which the freed blocks left in malloc's heap do not give them.
         if (!engines.cone03.Busy()) ReleaseStorage(engines.cone03);
         if (!engines.cone02.Busy()) ReleaseStorage(engines.cone02);
+        VectArrayBI03().swap(doc.cc03);
+        VectArrayBI02().swap(doc.cc02);
+        doc.lastC = -1;
+        margin.Release();
+        ReturnFreeMemory();
         RearmMemoryReserve();
     }
     Inform(message, true);
@@ -669,12 +692,16 @@ template <int N> bool TMainForm::Compute(TSpace<N> s) {
     if (doc.iType == InputType::Dirichlet) {
         if (ReadDataDirichlet(s)) {
             InitWatch();
+            DiscardPendingInput();
             ComputePolyhedronDirichlet(s);
         }
         return false;
     }
     if (!ReadDataHyperplanes(s)) return false;
     InitWatch();
+    // A click given while the input was read (a large paste takes seconds)
+    // was aimed at "Draw": delivered now, it would stop the new run.
+    DiscardPendingInput();
     ComputePolyhedron(s, doc.iType == InputType::Hyperplanes);
     EndWatch();
     DoAfterComputing(s);
@@ -764,8 +791,6 @@ template <int N> void TMainForm::ComputePolyhedronDirichlet(TSpace<N> s) {
 template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status) {
     if (shuttingDown) return;
     runningDirichlet = false;
-    const bool stopped = stoppedDirichlet;
-    stoppedDirichlet = false;
     const TSpace<N> s = Space<N>();
     s.result = s.driver.TakeResult();
     doc.d = s.result.d;
@@ -774,20 +799,59 @@ template <int N> void TMainForm::OnTerminateCtrlThread(const std::string& status
     EndWatch();
     try {
         if (!status.empty()) {
+            stoppedDirichlet = false;
             FailedComputation(status);
             return;
         }
-        DoAfterComputing(s);
+        DoAfterComputing(s); // the pane says what a stop left out (DirichletPaneLines)
         ThrowIfMemoryExhausted();
-        // What is drawn comes from the words enumerated before the stop: a
-        // larger cone than the data define. Say so.
-        if (stopped) Inform("Terminated by user", true);
+        if (stoppedDirichlet) Inform(StoppedDirichletText(s.driver), true);
     } catch (const std::bad_alloc&) {
         FailedComputation("Not enough memory");
     } catch (const std::exception& e) {
         FailedComputation(e.what());
     }
+    stoppedDirichlet = false;
     DiscardPendingInput();
+}
+
+namespace {
+
+// What a Dirichlet run went through: the points (with conjugation, the
+// elements) of the ball in an orbit run, else the words.
+template <int N> QString DirichletUnits(const DirichletPolyhedron<N>& driver) {
+    if (driver.distinctPoints < 0) return "words";
+    return driver.withConj ? "elements" : "points";
+}
+
+} // namespace
+
+// The pane's count of a Dirichlet run: the words (R^4 only), or the distinct
+// points of an orbit run. After a stop only what was reached counts, and the
+// pane says that the drawing is not the whole cone.
+template <int N>
+QStringList TMainForm::DirichletPaneLines(const DirichletPolyhedron<N>& driver,
+                                          const ConeResult<N>& result) const {
+    QStringList lines;
+    if (driver.distinctPoints >= 0)
+        lines << (driver.withConj ? "distinct elements: " : "distinct points: ") +
+                     QString::number(driver.distinctPoints);
+    else if (N == 4)
+        lines << "total hyperplanes: " +
+                     QString::number(stoppedDirichlet ? driver.wordsDone : result.words);
+    if (stoppedDirichlet)
+        lines << "stopped: the cone of the " + DirichletUnits(driver) + " reached";
+    return lines;
+}
+
+template <int N>
+std::string TMainForm::StoppedDirichletText(const DirichletPolyhedron<N>& driver) const {
+    const int64_t reached = driver.distinctPoints >= 0 ? driver.distinctPoints : driver.wordsDone;
+    std::string text = "Terminated by user: the result is the cone of the " +
+                       std::to_string(reached) + " " + DirichletUnits(driver).toStdString() +
+                       " reached before the stop";
+    if (driver.distinctPoints < 0) text += ", not of all " + std::to_string(driver.processedPlanes);
+    return text;
 }
 
 void TMainForm::WriteReport(const ReportText& report) {
@@ -796,6 +860,11 @@ void TMainForm::WriteReport(const ReportText& report) {
 }
 
 template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
+    // A large result takes seconds to extract, report and write back into
+    // the editor, with no event handled meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::unique_ptr<void, void (*)(void*)> cursorBack(
+        this, [](void*) { QApplication::restoreOverrideCursor(); });
     paneHighlight = PaneHighlight{}; // it belonged to the picture this result replaces
     paneCentredText.clear();
     paneLines.clear();
@@ -833,11 +902,7 @@ template <int N> void TMainForm::DoAfterComputing(TSpace<N> s) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
     paneLines << QString::fromStdString(ElapsedTimeText(std::llabs(ms)));
-    if (doc.iType == InputType::Dirichlet && N == 4)
-        paneLines << "total hyperplanes: " + QString::number(s.result.words);
-    if (doc.iType == InputType::Dirichlet && s.result.distinctPoints >= 0)
-        paneLines << (s.result.distinctElements ? "distinct elements: " : "distinct points: ") +
-                         QString::number(s.result.distinctPoints);
+    if (doc.iType == InputType::Dirichlet) paneLines << DirichletPaneLines(s.driver, s.result);
     thePaintBox->repaint();
 
     if (doc.mustGraph)
@@ -1021,17 +1086,41 @@ QString TMainForm::RunOpenDialog() {
     return dialog.selectedFiles().constFirst();
 }
 
+QString TMainForm::DocumentBaseName() const {
+    if (doc.pathAndName.empty()) return "polyhedron";
+    const QString file = QFileInfo(PathOf(doc.pathAndName)).fileName();
+    return file.endsWith(".t!k", Qt::CaseInsensitive) ? file.chopped(4) : file;
+}
+
 QString TMainForm::RunSaveDialog() {
     QFileDialog dialog(this, "Guardar fichero de Selvandra");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter("Orvellane File (*.t!k)");
     dialog.setDefaultSuffix("t!k");
+    dialog.selectFile(DocumentBaseName() + ".t!k");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
 
+// Empty editors in the current mode and no file name, the window as at its
+// start; like Open, it clears the drawing.
+void TMainForm::OnNewFile() {
+    if (doc.busy || !InputMayGo()) return;
+    TDocument empty;
+    empty.iType = doc.iType;
+    empty.dim = doc.dim;
+    empty.wordLength = "2";
+    EditorsFromDocument(empty);
+    doc.pathAndName.clear();
+    setWindowTitle("Polyhedron in R^3");
+    if (doc.alreadyDrawn) ClearPane();
+    doc.thereIsGraph = false;
+    ResetScales();
+    doc.saved = true; // nothing in it to lose
+}
+
 void TMainForm::OnOpenFile() {
-    if (doc.busy) return;
+    if (doc.busy || !InputMayGo()) return;
     const QString name = openDialog ? openDialog() : RunOpenDialog();
     if (name.isEmpty()) return;
     OpenFileNamed(name);
@@ -1050,7 +1139,7 @@ void TMainForm::OpenFileNamed(const QString& name) {
     // hundred thousand 1-forms take 4 MB) would hold the window for minutes.
     const QFileInfo info(name);
     if (info.isFile() && info.size() > kLargestDocument) {
-        Inform(std::strerror(EFBIG), true);
+        InformText(name + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)), true);
         return;
     }
     if (cdd) {
@@ -1059,8 +1148,9 @@ void TMainForm::OpenFileNamed(const QString& name) {
     }
     TDocument d = DocumentFromEditors();
     TOpenResult result;
-    if (!ReadOrInform(
-            [&] { result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d); }))
+    if (!ReadOrInform(name, [&] {
+            result = ReadDocumentLines(SplitFileLines(ReadFileBytes(PathOf(name))), d);
+        }))
         return;
     if (result.status == TOpenStatus::NotDocument) return;
 
@@ -1077,7 +1167,7 @@ void TMainForm::OpenFileNamed(const QString& name) {
 // reader's reason in the status bar.
 void TMainForm::ImportCddFile(const QString& name) {
     TCddCone cone;
-    if (!ReadOrInform([&] { cone = ReadCddFile(PathOf(name)); })) return;
+    if (!ReadOrInform(name, [&] { cone = ReadCddFile(PathOf(name)); })) return;
     doc.pathAndName.clear();
     doc.iType = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
                                                              : InputType::Parametric;
@@ -1094,16 +1184,20 @@ void TMainForm::ImportCddFile(const QString& name) {
     ShowOpenedInput(name);
 }
 
-// A failed reading is shown in the status bar with a beep: false.
-bool TMainForm::ReadOrInform(const std::function<void()>& read) {
+// A failed reading is shown in the status bar with a beep, after the file's
+// name unless the reader named it: false.
+bool TMainForm::ReadOrInform(const QString& name, const std::function<void()>& read) {
+    QString message;
     try {
         read();
         return true;
     } catch (const std::bad_alloc&) {
-        Inform("Not enough memory", true);
+        message = "Not enough memory";
     } catch (const std::exception& e) {
-        Inform(e.what(), true);
+        message = QString::fromLocal8Bit(e.what());
     }
+    if (!message.contains(name)) message = name + ": " + message;
+    InformText(message, true);
     return false;
 }
 
@@ -1167,6 +1261,18 @@ bool TMainForm::MainFormCloseQuery() {
         break;
     }
     return false;
+}
+
+// New and Open replace the editors' texts: unsaved input is not lost
+// without the question of closing. Empty editors have nothing to lose.
+bool TMainForm::InputMayGo() {
+    if (doc.saved) return true;
+    const TDocument d = DocumentFromEditors();
+    const bool empty =
+        QString::fromLatin1(d.constraints + d.qForm + d.point + d.genMatrices + d.conj)
+            .trimmed()
+            .isEmpty();
+    return empty || MainFormCloseQuery();
 }
 
 void TMainForm::Quit1Click() {
@@ -1382,9 +1488,10 @@ void TMainForm::OnTimerEvent() {
 
 bool TMainForm::ChoosePrinter(QPrinter& printer) {
     if (SystemHasPrinter()) return true;
-    const QString file = printDialog ? printDialog()
+    const QString proposed = DocumentBaseName() + ".pdf";
+    const QString file = printDialog ? printDialog(proposed)
                                      : QFileDialog::getSaveFileName(this, "Print to PDF file",
-                                                                    QString(), "PDF File (*.pdf)");
+                                                                    proposed, "PDF File (*.pdf)");
     if (file.isEmpty()) return false;
     UsePdfFile(printer, file);
     return true;
@@ -1422,6 +1529,42 @@ void TMainForm::OnPrintPolyhedronGraph() {
         return;
     }
     PrintWith([this](QPrinter& printer) { return PrintPolyhedronGraph(printer, *PolyGraph); });
+}
+
+void TMainForm::OnExportPicture() {
+    if (doc.busy || !doc.alreadyDrawn) return;
+    const QString proposed = DocumentBaseName() + ".png";
+    QString file = pictureDialog ? pictureDialog(proposed)
+                                 : QFileDialog::getSaveFileName(this, "Export Picture", proposed,
+                                                                "PNG Image (*.png)");
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += ".png";
+    // The renderer's pixels as the pane shows them, the highlight left out.
+    const QImage image(reinterpret_cast<const uchar*>(bm.pixels.data()), bm.width, bm.height,
+                       bm.BytesPerLine(), QImage::Format_RGB32);
+    QSaveFile out(file);
+    const bool ok = out.open(QIODevice::WriteOnly) &&
+                    image.copy(0, 0, rc.right, rc.bottom).save(&out, "PNG") && out.commit();
+    InformText(ok ? QString() : file + ": " + out.errorString(), !ok);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (doc.busy || !InputMayGo()) return;
+    OpenFileNamed(urls.first().toLocalFile());
+}
+
+void KeepSettingsIn(const QString& folder) {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, folder);
 }
 
 bool OpenCommandLineFile(TMainForm& form, const QStringList& arguments) {

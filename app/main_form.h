@@ -13,6 +13,7 @@
 // while one runs. Only the Draw/Stop button stays live (as a stop request),
 // and the Preferences and View menus.
 
+#include "app/memory_margin.h"
 #include "app/yes_not_cancel.h"
 #include "dirichlet/dirichlet_data.h"
 #include "dirichlet/dirichlet_polyhedron.h"
@@ -48,6 +49,8 @@ class QWidget;
 class QTimer;
 class QMouseEvent;
 class QKeyEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace pc {
 
@@ -91,12 +94,16 @@ class TMainForm : public QMainWindow {
     std::function<QString()> openDialog; // the chosen file, "" for Cancel
     std::function<QString()> saveDialog; // the chosen file, "" for Cancel
     std::function<TAnswer()> confirmSave;
-    std::function<QString()> printDialog; // the PDF file when there is no printer, "" for Cancel
-    int dirichletWorkers = 0;             // 0: one per logical processor
+    // The PDF file when there is no printer, "" for Cancel; proposed: the name offered.
+    std::function<QString(const QString& proposed)> printDialog;
+    std::function<QString(const QString& proposed)> pictureDialog; // Export Picture's PNG file
+    int dirichletWorkers = 0;                                      // 0: one per logical processor
 
     // ---- commands ----------------------------------------------------------------
     void ComputeAndDraw();
     void OnInputClass(QAction* item);
+    // New and Open ask first, as closing does, when typed input is not saved.
+    void OnNewFile();
     void OnOpenFile();
     // Opens a document (.t!k) or imports a cdd file (.ine, .ext): Open after
     // its dialog, and the file named on the command line.
@@ -109,6 +116,9 @@ class TMainForm : public QMainWindow {
     void OnManual();
     void OnPrintPolyhedron();
     void OnPrintPolyhedronGraph();
+    // The drawing as PNG, pixel for pixel as the pane shows it (at the
+    // screen's device resolution).
+    void OnExportPicture();
     void OnClearDrawing(); // Ctrl+R, unless an editor has the focus
 
     // ---- the pipeline ----------------------------------------------------------------
@@ -118,6 +128,7 @@ class TMainForm : public QMainWindow {
     void UpdateMeter();
     void AdjustWindow();
     bool MainFormCloseQuery();
+    bool InputMayGo(); // the close query, when there is unsaved input
     void ResizeMainForm(int h);
     // The pane moved to a screen of another device pixel ratio: the image
     // follows at the new resolution, the view kept.
@@ -165,11 +176,13 @@ class TMainForm : public QMainWindow {
     QAction* Dirichlet3 = nullptr;
     QAction* Rays4 = nullptr;
     QAction* Rays3 = nullptr;
+    QAction* New1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
     QAction* PrintPolyhedron1 = nullptr;
     QAction* PrintPolyhedronGraph1 = nullptr;
+    QAction* ExportPicture1 = nullptr;
     QAction* Quit1 = nullptr;
     QAction* FacetsDataItem1 = nullptr;
     QAction* EdgesGraph1 = nullptr;
@@ -219,6 +232,9 @@ class TMainForm : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped on the window is opened as Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     ViewContext Ctx();
@@ -245,6 +261,10 @@ class TMainForm : public QMainWindow {
     template <int N> void ComputePolyhedronDirichlet(TSpace<N> s);
     template <int N> void OnTerminateCtrlThread(const std::string& status);
     template <int N> void DoAfterComputing(TSpace<N> s);
+    template <int N>
+    QStringList DirichletPaneLines(const DirichletPolyhedron<N>& driver,
+                                   const ConeResult<N>& result) const;
+    template <int N> std::string StoppedDirichletText(const DirichletPolyhedron<N>& driver) const;
     void WriteReport(const ReportText& report);
     void FailedComputation(const std::string& message);
     void ClearPane();
@@ -260,13 +280,17 @@ class TMainForm : public QMainWindow {
     void EditorsFromDocument(const TDocument& d);
     void ResetScales();
     void ImportCddFile(const QString& name);
-    bool ReadOrInform(const std::function<void()>& read);
+    bool ReadOrInform(const QString& name, const std::function<void()>& read);
+    // The document's name without folder and extension, for the names the
+    // save dialogs propose.
+    QString DocumentBaseName() const;
     void ShowOpenedInput(const QString& name);
     QString RunOpenDialog();
     QString RunSaveDialog();
 
     TEngines& engines;
     TDataWindow& DataWindow;
+    TMemoryMargin margin; // given back when a computation runs out of memory
 
     std::mt19937 rng;
     std::chrono::steady_clock::time_point startTime; // of the last click on the button
@@ -280,6 +304,12 @@ class TMainForm : public QMainWindow {
     bool shuttingDown = false;     // callbacks of the drivers are ignored from now on
     PaneHighlight paneHighlight;   // the picked vertex or edge, drawn on the pane only
 };
+
+// The program keeps no configuration between runs, but Qt's file dialogs
+// write their history and layout with QSettings (QtProject.conf): their
+// settings go to `folder`, which the program removes when it ends. Call it
+// before the first dialog.
+void KeepSettingsIn(const QString& folder);
 
 // The program's arguments, Qt's own options already taken out: at most one
 // file, opened in the window as Open opens it. More is a usage error: false,

@@ -76,7 +76,8 @@ THE MOUSE
   Scales             stretch the drawing along each of its three axes
   Cut form changers  hold a button to tilt the cutting hyperplane;
                      "Speed" sets how fast it turns
-  Ctrl+R             clear the drawing
+  Ctrl+R             clear the drawing (a click on the drawing gives it
+                     the keys)
 
 
 PREFERENCES
@@ -95,8 +96,21 @@ PREFERENCES
 FILES
 
 File > Open, Save and Save As read and write the input of the current
-mode (never the results) in documents with the extension .t!k. Closing the
-program with input that was never saved or opened asks whether to save it.
+mode (never the results) in documents with the extension .t!k; Save As
+proposes the document's name. A file dropped on the window is opened as
+Open opens it.
+
+Closing the program with input that was never saved or opened, or changed
+since, asks "Save changes?": OK saves (Save As when the document has no
+name yet) and closes, No closes without saving, Cancel keeps the window.
+New and Open ask the same when the editors hold input that is not saved:
+OK saves first, No lets the input go, Cancel keeps everything as it is.
+New empties the editors in the current mode and forgets the file name;
+Open replaces the editors' texts with the file's and clears the drawing.
+
+File > Export Picture... saves the drawing as a PNG image, pixel for pixel
+as the screen shows it. The Data Window's File > Save Report... saves the
+report as a text file. Nothing is kept between runs.
 
 Open also reads cdd's files: an H-representation (.ine) becomes the input
 of the Hyperplanes mode, a V-representation (.ext) that of the Rays mode,
@@ -110,6 +124,7 @@ document or a cdd file at start.
 
 KEYS
 
+  Ctrl+N          New
   Ctrl+O          Open...
   Ctrl+S          Save
   Ctrl+Shift+S    Save As...

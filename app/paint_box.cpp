@@ -9,6 +9,8 @@ namespace pc {
 
 TPaintBox::TPaintBox(TMainForm& form0, QWidget* parent) : QWidget(parent), form(form0) {
     setMouseTracking(true); // moves without a button show what lies under the mouse
+    // A click on the drawing takes the keys from the editors: Ctrl+R acts.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

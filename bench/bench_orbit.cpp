@@ -26,17 +26,7 @@ using namespace pc;
 
 namespace {
 
-Matrix0303BI M(std::initializer_list<std::initializer_list<long>> rows) {
-    Matrix0303BI m;
-    int r = 0;
-    for (const auto& row : rows) {
-        int c = 0;
-        for (long x : row)
-            m[r][c++] = x;
-        ++r;
-    }
-    return m;
-}
+using bench::M;
 
 std::vector<Matrix0303BI> Reflections() {
     return {M({{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}),

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct TDirichletRun {
     // In the result's order, one line a vector.
     std::vector<std::string> facets, rays;
 };
+
+// A matrix of R^4 from its rows.
+inline Matrix0303BI M(std::initializer_list<std::initializer_list<long>> rows) {
+    Matrix0303BI m;
+    int r = 0;
+    for (const auto& row : rows) {
+        int c = 0;
+        for (long x : row)
+            m[r][c++] = x;
+        ++r;
+    }
+    return m;
+}
 
 // CPU time of the whole process: with the machine shared, the wall-clock
 // speed-up is read next to the work the run actually needed.

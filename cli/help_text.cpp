@@ -32,6 +32,11 @@ const char* const kHelpText =
     "  --threads N            Dirichlet workers, 1 to 64 (default: one per\n"
     "                         logical processor)\n"
     "  --orbit                Dirichlet: each point of the ball once, not every word\n"
+    "  --word-length auto     with --orbit and hyperbolic data: grow the ball level\n"
+    "                         by level until the domain has finite volume, every\n"
+    "                         facet paired and no change over the last level\n"
+    "  --max-word-length K    the largest radius --word-length auto tries, 1 to\n"
+    "                         100 (default 30); reaching it fails\n"
     "  --png FILE             also write the picture the window shows (a pointed\n"
     "                         cone spanning R^4 only)\n"
     "  --size PIXELS          side of the picture, 1 to 16384 (default 496)\n"
@@ -44,19 +49,13 @@ const char* const kHelpText =
     "  -h, --help             print this help\n"
     "\n"
     "Exit status: 0 success; 1 reading, computing, drawing or writing failed\n"
-    "(standard output then stays empty and no file is left behind); 2 a usage\n"
-    "error.\n"
+    "(no file is left behind, and standard output stays empty unless the failure\n"
+    "comes while it is written: use -o for a file that is complete or not there);\n"
+    "2 a usage error.\n"
     "\n"
     "Example:\n"
-    "  polycone-cli --format ine cube.ext | scdd_gmp\n"
-    "  polycone-cli --format stl -o cube.stl cube.t!k\n";
-
-const char* const kOutputFormats = "report, cdd, ine, ext, json, off, obj, stl";
-
-bool IsOutputFormat(const std::string& name) {
-    for (const char* f : {"report", "cdd", "ine", "ext", "json", "off", "obj", "stl"})
-        if (name == f) return true;
-    return false;
-}
+    "  polycone-cli --format ine octahedron.ext | lrs\n"
+    "  polycone-cli --format ine -o octahedron.ine octahedron.ext && scdd_gmp octahedron.ine\n"
+    "  polycone-cli --format stl -o cube.stl 'cube.t!k'\n";
 
 } // namespace pc

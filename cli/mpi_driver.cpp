@@ -1,9 +1,11 @@
-// polycone-cli built with MPI. Only the process's main thread calls MPI,
+// The MPI part of polycone-cli (cli/mpi_plugin.h), which polycone-cli opens
+// when a launcher started several ranks. Only the process's main thread calls MPI,
 // except during an orbit run, when the barrier completion of the workers
 // exchanges the keys of each level while the main thread only waits on the
 // driver; so the calls never overlap (MPI_THREAD_SERIALIZED).
 
 #include "cli/mpi_driver.h"
+#include "cli/mpi_plugin.h"
 
 #include "dirichlet/dirichlet_orbit.h"
 
@@ -13,7 +15,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -37,12 +38,6 @@ struct TProcessState {
 };
 
 TProcessState processes;
-
-int RanksOfLauncher() {
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
-        if (const char* value = std::getenv(name)) return std::atoi(value);
-    return 1;
-}
 
 // The last "polycone-cli: ..." line this rank wrote to its kept standard
 // error, which is what rank 0 says for it.
@@ -179,10 +174,10 @@ bool ExchangeKeys(std::vector<std::string>& out, std::vector<std::string>& in, b
 
 } // namespace
 
+// polycone-cli calls it only when the launcher started more than one rank: a
+// lone process does without MPI, whose start-up costs time, and without a
+// launcher Open MPI would start a daemon.
 void JoinProcesses(int& argc, char**& argv) {
-    // A lone process does without MPI: its start-up costs time, and without a
-    // launcher Open MPI would start a daemon.
-    if (RanksOfLauncher() <= 1) return;
     int provided = MPI_THREAD_SINGLE;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
     processes.joined = true;
@@ -314,9 +309,14 @@ int FinishProcesses(int status) {
     return result;
 }
 
-template std::string RunDirichlet<4>(DirichletPolyhedron<4>&, const DirichletData<4>&, int,
-                                     std::atomic<bool>&);
-template std::string RunDirichlet<3>(DirichletPolyhedron<3>&, const DirichletData<3>&, int,
-                                     std::atomic<bool>&);
-
 } // namespace pc
+
+// Everything else in this object is hidden (built with -fvisibility=hidden),
+// so these calls never resolve to polycone-cli's own functions of the same
+// names.
+extern "C" __attribute__((visibility("default"))) const pc::TMpiCalls* PolyconeCliMpiCalls() {
+    static const pc::TMpiCalls calls{
+        POLYCONE_VERSION,    pc::JoinProcesses,   pc::ShareStandardInput, pc::TakePart,
+        pc::RunDirichlet<4>, pc::RunDirichlet<3>, pc::FinishProcesses};
+    return &calls;
+}

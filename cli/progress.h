@@ -1,8 +1,11 @@
 #pragma once
-// The one-line progress display of polycone-cli on standard error: how many
+// The one-line progress display of polycone-cli on standard error: the phase
+// of the run (reading, finishing, writing), and while it computes how many
 // constraints (or, of a Dirichlet run, about how many words; of an orbit run,
-// how much of the ball) are done, of how many, and the time since the start. Redrawn at most ten
-// times a second and erased when the display ends, so that only the run's own messages remain.
+// how much of the ball) are done, of how many, the time since the start, the
+// rate and an estimate of the time left. Redrawn at most ten times a second
+// and erased when the display ends, so that only the run's own messages
+// remain.
 
 #include <chrono>
 #include <cstdint>
@@ -32,7 +35,6 @@ class TProgress {
 
   private:
     using Clock = std::chrono::steady_clock;
-    void Draw(const std::string& line);
 
     bool enabled_;
     std::string what_;
@@ -41,8 +43,14 @@ class TProgress {
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastDraw_{};
     bool drawn_ = false;
-    std::size_t width_ = 0; // of the line on the screen
     std::mutex mutex_;
 };
+
+// The phases share the line with the counts. ShowPhases(enabled) starts the
+// run's clock; ShowPhase names the phase begun ("reading", "finishing", …)
+// until the next line; EndPhases erases the line before the outputs.
+void ShowPhases(bool enabled);
+void ShowPhase(const char* phase);
+void EndPhases();
 
 } // namespace pc

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <utility>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -17,20 +19,24 @@ namespace pc {
 
 namespace {
 
-// The reserve is taken from malloc in pieces below its mmap threshold, so
-// that they live in malloc's heap: given back, they serve the failing
-// allocation and those after it; taken again after a failure, they come from
-// the memory the failed computation gave back, which malloc keeps rather
-// than returning it to the system (a single mapping could then not be made
-// again under an address-space limit).
+// The reserve is a mapping of its own that nothing touches (see TReserve),
+// which unmapped gives its address space back for the failing allocation and
+// those after it, or pieces of malloc's heap below its mmap threshold, which
+// given back serve those allocations and, taken again after a failure, come
+// from the memory the failed computation gave back: malloc keeps it rather
+// than returning it to the system, so a new mapping may not fit under an
+// address-space limit.
 constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
 constexpr int kPieces = static_cast<int>(kMemoryReserveBytes / kPieceBytes);
 
-std::mutex reserveMutex; // guards pieces and armed
+std::mutex reserveMutex; // guards mapping, pieces and armed
+void* mapping = nullptr; // the reserve when it is a mapping, else in pieces
 void* pieces[kPieces];
 bool armed = false;
 std::atomic<bool> exhausted{false};
 std::atomic<MemoryLastWords> lastWords{nullptr};
+std::atomic<TLastResort> lastResort{TLastResort::Exit};
+TReserve reserveKind = TReserve::Heap; // guarded by reserveMutex
 
 void FreePieces(int count) {
     for (int i = 0; i < count; ++i) {
@@ -45,11 +51,28 @@ void ReleaseReserve() {
     exhausted.store(true);
     std::lock_guard<std::mutex> lock(reserveMutex);
     if (!armed) return;
-    FreePieces(kPieces);
+    if (mapping) {
+        munmap(mapping, kMemoryReserveBytes);
+        mapping = nullptr;
+    } else {
+        FreePieces(kPieces);
+    }
     armed = false;
 }
 
+bool TakePieces() {
+    for (int i = 0; i < kPieces; ++i) {
+        pieces[i] = std::malloc(kPieceBytes);
+        if (!pieces[i]) {
+            FreePieces(i);
+            return false;
+        }
+    }
+    return true;
+}
+
 [[noreturn]] void GiveUp() {
+    if (lastResort.load() == TLastResort::Throw) throw std::bad_alloc();
     if (MemoryLastWords words = lastWords.load()) {
         words();
     } else {
@@ -81,7 +104,12 @@ void Free(void* p, std::size_t) {
 
 } // namespace
 
-void InstallMemoryGuard() {
+void InstallMemoryGuard(TLastResort resort, TReserve reserve) {
+    lastResort.store(resort);
+    {
+        std::lock_guard<std::mutex> lock(reserveMutex);
+        reserveKind = reserve;
+    }
     mp_set_memory_functions(Allocate, Reallocate, Free);
     RearmMemoryReserve();
 }
@@ -97,13 +125,17 @@ void ThrowIfMemoryExhausted() {
 bool RearmMemoryReserve() {
     std::lock_guard<std::mutex> lock(reserveMutex);
     if (!armed) {
-        for (int i = 0; i < kPieces; ++i) {
-            pieces[i] = std::malloc(kPieceBytes);
-            if (!pieces[i]) {
-                FreePieces(i);
-                return false;
-            }
-        }
+        const auto map = [] {
+            void* p = mmap(nullptr, kMemoryReserveBytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            mapping = p == MAP_FAILED ? nullptr : p;
+            return mapping != nullptr;
+        };
+        if (reserveKind == TReserve::Mapping ? !map() && !TakePieces() : !TakePieces() && !map())
+            return false;
+        // Taken again after a failure, the pieces reuse what the failed
+        // computation freed, where a mapping would take address space.
+        reserveKind = TReserve::Heap;
         armed = true;
     }
     exhausted.store(false);

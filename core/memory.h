@@ -21,19 +21,53 @@
 // The reserve only has to carry the allocations between two looks at the
 // flag: one constraint's new rays or one number of a report. Should it not
 // suffice (a single number larger than the reserve), there is no way on that
-// GMP allows: the process then writes "Not enough memory" on stderr and exits
-// with status 1, after the handler set with SetMemoryLastWords.
+// GMP allows. A program then writes "Not enough memory" on stderr and exits
+// with status 1, after the handler set with SetMemoryLastWords. A library
+// must not end the process it is loaded into (an interpreter, a user's
+// program): there the allocation throws std::bad_alloc through GMP's frames
+// (x86-64 and the other ABIs Debian builds GMP for unwind C frames). The
+// number being resized keeps its old block, and GMP's temporaries of that one
+// operation are lost: a small leak, against the death of the process.
 
 #include <cstddef>
+#include <new>
+#include <string>
 
 namespace pc {
 
 inline constexpr std::size_t kMemoryReserveBytes = std::size_t(8) << 20;
 
+// What an allocation that even the reserve cannot carry does.
+enum class TLastResort {
+    Exit,  // the programs: "Not enough memory", status 1
+    Throw, // a library or module: std::bad_alloc
+};
+
+// Where the reserve is first taken. A mapping of its own, never touched,
+// costs a short-lived program no page faults at its start (pieces from malloc
+// cost one each, most of the start-up of a small polycone-cli run); pieces of
+// malloc's heap leave the address space to a program that goes on after a
+// failure under a limit (the window). After a failure the reserve is always
+// taken again in pieces, from the memory the failed computation freed.
+enum class TReserve { Heap, Mapping };
+
 // Installs GMP's allocation functions and takes the reserve. Call it once,
 // before the first big integer is made (a number allocated earlier would be
 // released through the new functions, which is harmless: both use free).
-void InstallMemoryGuard();
+void InstallMemoryGuard(TLastResort lastResort = TLastResort::Exit,
+                        TReserve reserve = TReserve::Heap);
+
+// A computation that ran out of memory, with the program's message ("Not
+// enough memory", "Not enough memory for the Dirichlet computation"): a
+// std::bad_alloc, so that whoever handles running out of memory handles it.
+class TOutOfMemory : public std::bad_alloc {
+  public:
+    explicit TOutOfMemory(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+  private:
+    std::string message_;
+};
 
 // True from the failure that used up the reserve until RearmMemoryReserve.
 bool MemoryExhausted();

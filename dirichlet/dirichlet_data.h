@@ -18,6 +18,10 @@ namespace pc {
 // 1.1·10^10 for n = 10 generators.
 inline constexpr int kMaxWordLength = 10;
 
+// The largest radius up to which an orbit may grow until its domain is
+// complete: the ball's points, not the words, are enumerated there.
+inline constexpr int kMaxGrownWordLength = 100;
+
 // Short messages for the user: the window's status bar (after a beep when
 // withBeep), the command-line tool's stderr.
 using InformFn = std::function<void(const std::string& msg, bool withBeep)>;

@@ -114,6 +114,19 @@ void TOrbitRun::OnPhaseEnd() noexcept {
             stopHere = true;
         }
     }
+    if (!expanding && !stopHere && levelEnd) {
+        try {
+            stopHere = levelEnd();
+        } catch (const std::bad_alloc&) {
+            failure = "Not enough memory for the Dirichlet computation";
+            failed = true;
+            stopHere = true;
+        } catch (const std::exception& e) {
+            failure = e.what();
+            failed = true;
+            stopHere = true;
+        }
+    }
     halt = stopHere;
     expanding = !expanding;
 }

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ class TOrbitRun {
     std::vector<std::vector<std::string>> inbox;
     std::atomic<bool> failed{false}; // a worker failed: every worker ends
     std::string failure; // why the keys could not pass between processes; read after the run
+    // Set before the workers start, for a ball that grows until it
+    // suffices: called by the completion of every level while the run goes
+    // on, every worker waiting at the barrier with the describing forms of
+    // the ball so far in its slot; true ends the run after this level.
+    std::function<bool()> levelEnd;
 
   private:
     struct PhaseEnd {

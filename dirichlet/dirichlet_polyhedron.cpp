@@ -24,6 +24,51 @@ bool PowerOf(int n, int k, int64_t& p) {
     return true;
 }
 
+// The description of a merged result that depends on the cone only: its
+// facets (primitive) in lexicographic order, then the equations of its span
+// in reduced row echelon form (rows primitive, pivots positive), each with
+// its opposite 1-form.
+template <int N> VectArrayBIN<N> CanonicalForms(const ConeResult<N>& cone) {
+    VectArrayBIN<N> forms;
+    for (int f = 0; f < LiveCount<N>(cone.ineqs); ++f)
+        forms.push_back(cone.ineqs.ee[f].comps);
+    std::sort(forms.begin(), forms.end(), LexLess<N>);
+    std::vector<VectBIN<N>> rows = ShapeOf<N>(cone).equations;
+    std::size_t rank = 0;
+    BigInt a, b;
+    for (int c = 0; c < N && rank < rows.size(); ++c) {
+        std::size_t p = rank;
+        while (p < rows.size() && rows[p][c].IsZero())
+            ++p;
+        if (p == rows.size()) continue;
+        std::swap(rows[rank], rows[p]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == rank || rows[i][c].IsZero()) continue;
+            a = rows[rank][c];
+            b = rows[i][c];
+            for (int k = 0; k < N; ++k) {
+                Mul(rows[i][k], a, rows[i][k]);
+                SubMul(rows[i][k], b, rows[rank][k]);
+            }
+            NormalizeVectBI<N>(rows[i]);
+        }
+        ++rank;
+    }
+    for (VectBIN<N>& row : rows) {
+        NormalizeVectBI<N>(row);
+        const auto pivot =
+            std::find_if(row.begin(), row.end(), [](const BigInt& x) { return !x.IsZero(); });
+        if (pivot != row.end() && pivot->Sign() < 0)
+            for (BigInt& x : row)
+                mpz_neg(x.mpz(), x.mpz());
+        forms.push_back(row);
+        for (BigInt& x : row)
+            mpz_neg(x.mpz(), x.mpz());
+        forms.push_back(row);
+    }
+    return forms;
+}
+
 } // namespace
 
 bool CountWords(int n, int wLen, int64_t& count) {
@@ -86,19 +131,28 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if (wLen0 < 1) throw TPolyError("The word length must be at least 1");
         // The editors' reading shortens a longer word length and says so; a
         // caller of the library is told instead of getting another cone.
-        if (wLen0 > kMaxWordLength)
-            throw TPolyError("Word length too big: at most " + std::to_string(kMaxWordLength));
+        const bool growing = link.orbit && growUntil;
+        const int maxLength = growing ? kMaxGrownWordLength : kMaxWordLength;
+        if (wLen0 > maxLength)
+            throw TPolyError("Word length too big: at most " + std::to_string(maxLength));
+        if (growing && link.share.ranks > 1)
+            throw TPolyError("An orbit grows until its domain is complete in one process only");
         wLength = wLen0;
         q0 = qVect0;
         qForm = qForm0;
+        grownLength = 0;
+        levelsDone = 0;
 
         const int n = lastG + 1;
         int64_t words = 0;
-        if (!CountWords(n, wLength, words))
+        const bool counted = CountWords(n, wLength, words);
+        // A growing ball counts its words level by level (see LevelEnd).
+        if (!counted && !growing)
             throw TPolyError("Too many words: " + std::to_string(n) +
                              " generating matrices and word length " + std::to_string(wLength) +
                              " give more than " +
                              std::to_string(std::numeric_limits<int64_t>::max()) + " words");
+        if (!counted) words = std::numeric_limits<int64_t>::max();
         processedPlanes = words;
         int64_t nominal = words;
         if constexpr (!DirichletTraits<N>::shareOfAllWords) PowerOf(n, wLength, nominal);
@@ -138,6 +192,10 @@ DirichletPolyhedron<N>::ComputePolyhedralCone(const MatrixArrayBIN<N>& gm0, int 
         if (run.orbit)
             orbitRun = std::make_unique<TOrbitRun>(w, share.rank, share.ranks, share.exchange,
                                                    run.stop, terminate);
+        if (growing) {
+            const bool sortAfter = run.sortAfter;
+            orbitRun->levelEnd = [this, sortAfter] { return LevelEnd(sortAfter); };
+        }
         std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads;
         threads.reserve(w);
         for (int tag = 0; tag < w; ++tag)
@@ -189,6 +247,9 @@ void DirichletPolyhedron<N>::Execute(std::vector<std::unique_ptr<DirichletPolyTh
     }
     for (auto& t : running)
         t.join();
+    wordsDone = 0;
+    for (const auto& worker : threads)
+        wordsDone += worker->matricesCount;
     threads.clear();
     if (orbitRun) {
         if (result.empty()) result = orbitRun->failure;
@@ -265,9 +326,26 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
         // The equations the workers appended need not be primitive. R^3
         // results are neither sorted nor given a cut form.
         constexpr bool r4 = DirichletTraits<N>::sortAndCutForm;
-        merge.Finish({.primitive = true, .sortAfter = r4 && sortAfter, .cutFormIfSpans = r4});
+        const typename Cone::FinishSteps steps{
+            .primitive = true, .sortAfter = r4 && sortAfter, .cutFormIfSpans = r4};
+        merge.Finish(steps);
         merged = merge.TakeResult(InputType::Dirichlet);
+        // The workers of an orbit run keep the points of their shards, chosen
+        // by hash among all the workers of all processes, so the merge sees
+        // other redundant 1-forms in another order for another number of
+        // workers, and its lists and bases would differ. Merged once more from
+        // the cone's own description in a canonical order, the same data give
+        // the same result whatever the workers and processes.
+        if (distinctPoints >= 0) {
+            const VectArrayBIN<N> forms = CanonicalForms<N>(merged);
+            merge.InitState(true);
+            for (const Vect& form : forms)
+                merge.AddInequation(form);
+            merge.Finish(steps);
+            merged = merge.TakeResult(InputType::Dirichlet);
+        }
         merged.words = processedPlanes;
+        merged.wordLength = levelsDone > 0 ? levelsDone : wLength;
         merged.distinctPoints = distinctPoints;
         merged.distinctElements = withConj;
         merged.qForm = qForm;
@@ -280,6 +358,23 @@ template <int N> std::string DirichletPolyhedron<N>::MergePartialHypp(bool sortA
     } catch (...) {
         return "Unknown failure in the Dirichlet merge";
     }
+}
+
+// The completion of a level of a growing orbit: the ball so far, merged from
+// the workers' slots as the final merge does, judged by growUntil.
+template <int N> bool DirichletPolyhedron<N>::LevelEnd(bool sortAfter) {
+    ++levelsDone;
+    int64_t words = 0;
+    processedPlanes = CountWords(lastG + 1, levelsDone, words) ? words : -1;
+    distinctPoints = 0;
+    for (int64_t points : partialDistinct)
+        distinctPoints += points;
+    const std::string failure = MergePartialHypp(sortAfter);
+    if (!failure.empty()) throw TPolyError(failure);
+    if (!growUntil(merged, levelsDone)) return false;
+    grownLength = levelsDone;
+    wLength = levelsDone;
+    return true;
 }
 
 template <int N> std::string DirichletPolyhedron<N>::Wait() {

@@ -117,6 +117,16 @@ template <int N> class DirichletPolyhedron {
     // The same, moved out: the driver keeps an empty result.
     ConeResult<N> TakeResult() { return std::exchange(merged, ConeResult<N>()); }
 
+    // An orbit run that grows the ball until it suffices: at the end of every
+    // level up to the word length (at most kMaxGrownWordLength) the cone of
+    // the ball so far is merged and passed here with the radius, on the
+    // thread of the level's last worker while the others wait; the run ends
+    // at the first level accepted. Set while idle; one process only.
+    std::function<bool(const ConeResult<N>& cone, int radius)> growUntil;
+    // After such a run: the radius accepted, 0 when none was (the result is
+    // then the cone of the whole ball).
+    int grownLength = 0;
+
     // Merges, while idle, the result with the describing forms of other
     // results (the other processes' shares), as the merge of the workers'
     // slots does; the result and Status() become the merged ones.
@@ -138,6 +148,9 @@ template <int N> class DirichletPolyhedron {
     // Words of the computation, n + n^2 + ... + n^wLength; the R^4 window
     // shows it as "total hyperplanes: ".
     int64_t processedPlanes = 0;
+    // The words (orbit: the new points) whose 1-forms reached the workers'
+    // engines; fewer than processedPlanes only after a stop.
+    int64_t wordsDone = 0;
     // An orbit run: the points (with conjugation: the elements) of the ball
     // its workers visited, the centre included; -1 after a run of the words.
     int64_t distinctPoints = -1;
@@ -153,6 +166,8 @@ template <int N> class DirichletPolyhedron {
 
     void Execute(std::vector<std::unique_ptr<DirichletPolyThread<N>>> threads, TDirichletLink run);
     std::string MergePartialHypp(bool sortAfter);
+    bool LevelEnd(bool sortAfter);
+    int levelsDone = 0; // of a growing orbit run
     void JoinController();
 
     Cone merge;                          // the engine of the merge

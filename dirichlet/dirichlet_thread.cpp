@@ -208,6 +208,15 @@ template <int N> template <bool Conj> void DirichletPolyThread<N>::Orbit() {
             // Once a level: the meter, and a stop asked for now ends the run at
             // this barrier.
             if (goOn) StopRequested(fraction(level, 1.0));
+            if (run.levelEnd) {
+                // What the completion merges to judge the ball so far. The
+                // engine goes on from where it is, so a copy is finished.
+                PolyhedralCone<N> copy = engine;
+                copy.Finish({.incidenceSets = false, .cutFormIfSpans = false});
+                dp.lastPartialHypp[tag] =
+                    DescribingForms<N>(copy.TakeResult(InputType::Dirichlet), dp.partialHypp[tag]);
+                dp.partialDistinct[tag] = static_cast<int64_t>(seen.size());
+            }
         });
         if (!inserted) break;
         std::swap(frontier, next);

@@ -32,6 +32,7 @@ template <int N> struct ConeResult {
 
     // ---- Dirichlet results only ------------------------------------------------------
     int64_t words = -1; // the number of words, one 1-form each; -1 otherwise
+    int wordLength = 0; // the longest words (an orbit: the ball's radius); 0 otherwise
     // An orbit run: the points of the ball it visited, the centre included
     // (with a conjugating matrix: the group elements); -1 otherwise.
     int64_t distinctPoints = -1;

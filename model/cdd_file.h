@@ -61,6 +61,10 @@ struct TCddCone {
     TCddObjective objective; // in the file's columns
 };
 
+// Appends v, and with linearity its opposite too: a linearity row as the two
+// inequalities or rays it stands for.
+void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity);
+
 // Parses the text of a cdd file. The representation comes from the file and,
 // when the file names none, is `fallback` (chosen from the file's extension).
 // Throws TPolyError "line L: problem" for a malformed file.

@@ -8,7 +8,7 @@ namespace pc {
 namespace {
 
 // p/q in lowest terms, q > 0.
-std::string FractionText(BigInt p, BigInt q) {
+void Reduce(BigInt& p, BigInt& q) {
     if (q.Sign() < 0) {
         Neg(p, p);
         Neg(q, q);
@@ -19,7 +19,6 @@ std::string FractionText(BigInt p, BigInt q) {
         DivExact(p, p, g);
         DivExact(q, q, g);
     }
-    return q == 1 ? p.ToString() : p.ToString() + "/" + q.ToString();
 }
 
 BigInt Dot(const TIntRow& a, const TIntRow& b) {
@@ -29,11 +28,17 @@ BigInt Dot(const TIntRow& a, const TIntRow& b) {
     return s;
 }
 
+// Without x0, primitive.
+TIntRow Direction(const TIntRow& v) {
+    TIntRow d(v.begin() + 1, v.end());
+    MakePrimitive(d);
+    return d;
+}
+
 } // namespace
 
-std::string SolveCddObjective(const TConeDescription& cone, TCddConvention convention,
-                              const TCddObjective& objective) {
-    const std::string head = objective.maximize ? "maximize: " : "minimize: ";
+TLpSolution SolveObjective(const TConeDescription& cone, TCddConvention convention,
+                           const TCddObjective& objective) {
     // Minimising c is maximising -c.
     TIntRow c = objective.row;
     if (!objective.maximize)
@@ -48,18 +53,25 @@ std::string SolveCddObjective(const TConeDescription& cone, TCddConvention conve
         origin[0] = 1;
         rays.push_back(std::move(origin));
     }
+    TLpSolution s;
     // An H-representation's cone lies in x0 >= 0 (its own rows, or x0 >= 0
     // added as cddlib adds it), so its lines lie in x0 = 0.
-    bool unbounded = false;
-    for (auto& l : cone.lines)
-        if (!Dot(c, InCddColumns(l, convention)).IsZero()) unbounded = true;
+    for (auto& l : cone.lines) {
+        TIntRow line = InCddColumns(l, convention);
+        const BigInt value = Dot(c, line);
+        if (value.IsZero() || !s.direction.empty()) continue;
+        if (value.Sign() < 0)
+            for (auto& x : line)
+                Neg(x, x);
+        s.direction = Direction(line);
+    }
 
     const TIntRow* best = nullptr;
     BigInt bestValue; // c·best, to be divided by best[0]
     for (auto& r : rays) {
         BigInt value = Dot(c, r);
         if (r[0].IsZero()) {
-            if (value.Sign() > 0) unbounded = true;
+            if (value.Sign() > 0 && s.direction.empty()) s.direction = Direction(r);
             continue;
         }
         if (!best || Compare(value * (*best)[0], bestValue * r[0]) > 0) {
@@ -67,14 +79,56 @@ std::string SolveCddObjective(const TConeDescription& cone, TCddConvention conve
             bestValue = std::move(value);
         }
     }
-    if (!best) return head + "infeasible";
-    if (unbounded) return head + "unbounded";
-
+    if (!best) {
+        s.direction.clear();
+        s.status = TLpStatus::Infeasible;
+        return s;
+    }
+    if (!s.direction.empty()) {
+        s.status = TLpStatus::Unbounded;
+        return s;
+    }
+    s.status = TLpStatus::Optimal;
     if (!objective.maximize) Neg(bestValue, bestValue);
-    std::string text = head + "optimal value " +
-                       FractionText(bestValue, (*best)[0] * objective.scale) + " at the vertex (";
-    for (std::size_t k = 1; k < best->size(); ++k)
-        text += (k > 1 ? ", " : "") + FractionText((*best)[k], (*best)[0]);
+    s.value = std::move(bestValue);
+    s.valueScale = (*best)[0] * objective.scale;
+    Reduce(s.value, s.valueScale);
+    // best is a primitive ray, so its entries and best[0] have no common
+    // factor left: the vertex is best / best[0] as it stands.
+    s.vertex.assign(best->begin() + 1, best->end());
+    s.vertexScale = (*best)[0];
+    return s;
+}
+
+std::string FractionText(BigInt p, BigInt q) {
+    Reduce(p, q);
+    return q == 1 ? p.ToString() : p.ToString() + "/" + q.ToString();
+}
+
+const char* LpStatusName(TLpStatus status) {
+    switch (status) {
+    case TLpStatus::Optimal:
+        return "optimal";
+    case TLpStatus::Unbounded:
+        return "unbounded";
+    case TLpStatus::Infeasible:
+        break;
+    }
+    return "infeasible";
+}
+
+std::string SolveCddObjective(const TConeDescription& cone, TCddConvention convention,
+                              const TCddObjective& objective) {
+    return LpAnswerText(SolveObjective(cone, convention, objective), objective.maximize);
+}
+
+std::string LpAnswerText(const TLpSolution& s, bool maximize) {
+    const std::string head = maximize ? "maximize: " : "minimize: ";
+    if (s.status != TLpStatus::Optimal) return head + LpStatusName(s.status);
+    std::string text =
+        head + "optimal value " + FractionText(s.value, s.valueScale) + " at the vertex (";
+    for (std::size_t k = 0; k < s.vertex.size(); ++k)
+        text += (k > 0 ? ", " : "") + FractionText(s.vertex[k], s.vertexScale);
     return text + ")";
 }
 

@@ -12,9 +12,38 @@
 
 namespace pc {
 
+enum class TLpStatus { Optimal, Unbounded, Infeasible };
+
+// The solution in the file's columns: the vertex and the direction without
+// x0, the value as the objective's (row / scale) there.
+struct TLpSolution {
+    TLpStatus status = TLpStatus::Infeasible;
+    BigInt value;          // optimal: numerator of the value, in lowest terms
+    BigInt valueScale{1};  // its denominator, positive
+    TIntRow vertex;        // optimal: numerators of the vertex's coordinates
+    BigInt vertexScale{1}; // their common denominator, positive
+    // Unbounded: a primitive direction in which the objective grows, an
+    // extreme ray at x0 = 0 or a line of the linearity space.
+    TIntRow direction;
+};
+
+// The cone is the one an H-representation's rows describe, in the file's
+// convention.
+TLpSolution SolveObjective(const TConeDescription& cone, TCddConvention convention,
+                           const TCddObjective& objective);
+
+// "optimal", "unbounded" or "infeasible".
+const char* LpStatusName(TLpStatus status);
+
+// p/q in lowest terms, q > 0: "7/2", "-3".
+std::string FractionText(BigInt p, BigInt q);
+
+// The status line of a solution: "maximize: optimal value 7/2 at the vertex
+// (1, 3/2, 0)", "minimize: unbounded" or "maximize: infeasible".
+std::string LpAnswerText(const TLpSolution& solution, bool maximize);
+
 // "maximize: optimal value 7/2 at the vertex (1, 3/2, 0)",
-// "minimize: unbounded" or "maximize: infeasible". The cone is the one an
-// H-representation's rows describe, in the file's convention.
+// "minimize: unbounded" or "maximize: infeasible".
 std::string SolveCddObjective(const TConeDescription& cone, TCddConvention convention,
                               const TCddObjective& objective);
 

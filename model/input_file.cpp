@@ -52,4 +52,55 @@ std::string ReadStreamBytes(int fd, const std::function<void()>& check) {
     return bytes;
 }
 
+namespace {
+
+TInputFile ReadCddBytes(const std::string& bytes, TInputFormat format, bool forced) {
+    const TCddRepresentation wanted =
+        format == TInputFormat::CddV ? TCddRepresentation::V : TCddRepresentation::H;
+    TCddMatrix m = ParseCddText(bytes, wanted);
+    if (forced && m.representation != wanted)
+        throw TPolyError(wanted == TCddRepresentation::H
+                             ? "the file is a V-representation, not an H-representation "
+                               "(--input-format ine)"
+                             : "the file is an H-representation, not a V-representation "
+                               "(--input-format ext)");
+    TCddCone cone = CddCone(std::move(m));
+    TInputFile in;
+    in.n = cone.n;
+    in.mode = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
+                                                           : InputType::Parametric;
+    in.convention = cone.convention;
+    in.rows = std::move(cone.vectors);
+    in.objective = std::move(cone.objective);
+    return in;
+}
+
+} // namespace
+
+TInputFile ReadInputBytes(const std::string& bytes, const std::string& name,
+                          std::optional<TInputFormat> forced) {
+    const TInputFormat format = forced ? *forced : DetectInputFormat(bytes, name);
+    if (format != TInputFormat::Document) return ReadCddBytes(bytes, format, forced.has_value());
+
+    TDocument doc;
+    const TOpenResult r = ReadDocumentLines(SplitFileLines(bytes), doc);
+    switch (r.status) {
+    case TOpenStatus::NotDocument:
+        throw TPolyError(std::string("not a Polycone document (its first line is not t!k)") +
+                         (forced ? "" : " nor a cdd file (no 'begin' line)"));
+    case TOpenStatus::NothingLoaded:
+    case TOpenStatus::Failed:
+        throw TPolyError(r.error);
+    case TOpenStatus::Loaded:
+        break;
+    }
+    TInputFile in;
+    in.document = true;
+    in.n = doc.dim == 2 ? 3 : 4;
+    in.mode = doc.iType;
+    in.text = doc.constraints;
+    in.dirichlet = {doc.qForm, doc.point, doc.wordLength, doc.genMatrices, doc.conj};
+    return in;
+}
+
 } // namespace pc

@@ -6,7 +6,8 @@ _polycone_cli() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="--format --input-format -o --output --sort-before --sort-after --threads
-        --orbit --png --size --cube --progress -q --quiet --version -h --help"
+        --orbit --word-length --max-word-length --png --size --cube --progress -q --quiet
+        --version -h --help"
 
     # --opt=value: bash splits the words at '=' (COMP_WORDBREAKS), unless
     # told otherwise; either way the value after the '=' is completed.
@@ -24,7 +25,15 @@ _polycone_cli() {
         return
         ;;
     --input-format)
-        COMPREPLY=($(compgen -W "t!k ine ext" -- "$cur"))
+        # Inserted as t\!k: an interactive bash expands a bare ! from its
+        # history ("!k: event not found"). File names are quoted by bash
+        # itself (-o filenames).
+        COMPREPLY=($(compgen -W "t!k ine ext" -- "${cur//\\/}"))
+        COMPREPLY=("${COMPREPLY[@]//!/\\!}")
+        return
+        ;;
+    --word-length)
+        COMPREPLY=($(compgen -W "auto" -- "$cur"))
         return
         ;;
     -o | --output)

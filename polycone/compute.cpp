@@ -1,5 +1,6 @@
 #include "polycone/compute.h"
 
+#include "core/memory.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_polyhedron.h"
 #include "engine/polyhedral_cone.h"
@@ -15,32 +16,27 @@ void ThrowIfStopped(const TComputeOptions& options) {
     if (options.stop && options.stop->load()) throw TPolyError("Terminated by user");
 }
 
-} // namespace
+// Before a computation: the reserve of core/memory.h is taken again after an
+// earlier failure, or the computation is not started.
+void RearmAfterFailure() {
+    if (MemoryExhausted() && !RearmMemoryReserve()) throw TOutOfMemory("Not enough memory");
+}
 
-template <int N>
-ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOptions& options) {
-    if (mode == InputType::Dirichlet)
-        throw TPolyError("Dirichlet data are computed by ComputeDirichlet");
-    PolyhedralCone<N> engine;
-    engine.link.sortBefore = options.sortBefore;
-    engine.link.sortAfter = options.sortAfter;
-    engine.link.stop = options.stop;
-    engine.link.processMessages = options.poll;
-    engine.link.updateMeter = options.progress;
-    const std::string status = engine.ComputePolyhedralCone(static_cast<int>(rows.size()) - 1,
-                                                            rows, mode == InputType::Hyperplanes);
-    if (!status.empty()) throw TPolyError(status);
-    // Only the engine's copy of the input was needed, and only while it ran.
-    VectArrayBIN<N>().swap(rows);
-    return engine.TakeResult(mode);
+// A failed computation's message as what the front door throws: running out
+// of memory as a std::bad_alloc, anything else as TPolyError. The
+// computation's storage is released by then, so the reserve comes back.
+[[noreturn]] void Fail(const std::string& status) {
+    const bool memory = status.rfind("Not enough memory", 0) == 0;
+    if (memory || MemoryExhausted()) {
+        RearmMemoryReserve();
+        throw TOutOfMemory(memory ? status : "Not enough memory");
+    }
+    throw TPolyError(status);
 }
 
 template <int N>
-ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options) {
-    if (options.threads < 0 || options.threads > 64)
-        throw TPolyError("threads takes a whole number from 1 to 64, not " +
-                         std::to_string(options.threads));
-    DirichletPolyhedron<N> driver;
+std::string RunDriver(DirichletPolyhedron<N>& driver, const DirichletData<N>& data,
+                      const TComputeOptions& options) {
     driver.link.sortAfter = options.sortAfter;
     driver.link.stop = options.stop;
     driver.link.orbit = options.orbit;
@@ -58,15 +54,64 @@ ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptio
             status = driver.Wait();
         }
     }
-    if (!status.empty()) throw TPolyError(status);
+    return status;
+}
+
+} // namespace
+
+template <int N>
+ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOptions& options) {
+    if (mode == InputType::Dirichlet)
+        throw TPolyError("Dirichlet data are computed by ComputeDirichlet");
+    RearmAfterFailure();
+    std::string status;
+    ConeResult<N> result;
+    {
+        PolyhedralCone<N> engine;
+        engine.link.sortBefore = options.sortBefore;
+        engine.link.sortAfter = options.sortAfter;
+        engine.link.stop = options.stop;
+        engine.link.processMessages = options.poll;
+        engine.link.updateMeter = options.progress;
+        status = engine.ComputePolyhedralCone(static_cast<int>(rows.size()) - 1, rows,
+                                              mode == InputType::Hyperplanes);
+        // Only the engine's copy of the input was needed, and only while it ran.
+        VectArrayBIN<N>().swap(rows);
+        if (status.empty()) result = engine.TakeResult(mode);
+    }
+    if (!status.empty()) Fail(status);
+    return result;
+}
+
+template <int N>
+ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options,
+                               const TGrowUntil<N>& growUntil) {
+    if (options.threads < 0 || options.threads > 64)
+        throw TPolyError("threads takes a whole number from 1 to 64, not " +
+                         std::to_string(options.threads));
+    RearmAfterFailure();
+    std::string status;
+    ConeResult<N> result;
+    {
+        DirichletPolyhedron<N> driver;
+        driver.growUntil = growUntil;
+        status = RunDriver(driver, data, options);
+        if (status.empty()) result = driver.TakeResult();
+        if (status.empty() && growUntil && driver.grownLength == 0)
+            status =
+                "The orbit did not suffice up to word length " + std::to_string(data.DirWLength);
+    }
+    if (!status.empty()) Fail(status);
     // Stopped workers leave the cone of the words seen so far: not this one.
     ThrowIfStopped(options);
-    return driver.TakeResult();
+    return result;
 }
 
 template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
-template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&);
-template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&);
+template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
+                                           const TGrowUntil<4>&);
+template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
+                                           const TGrowUntil<3>&);
 
 } // namespace pc

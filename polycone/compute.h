@@ -48,11 +48,11 @@ struct TComputeOptions {
     const std::atomic<bool>* stop = nullptr;
     // The share done, from 0: of the rows; of Dirichlet data, worker 0's share
     // of its words (from that worker's thread; an orbit run may pass 1).
-    std::function<void(double)> progress;
+    std::function<void(double)> progress{};
     // Called on the calling thread while the computation runs (every 1024
     // rows, 256 in R^3; every 50 ms while Dirichlet workers run): the place
     // to look at signals or pump events. It may raise the stop flag.
-    std::function<void()> poll;
+    std::function<void()> poll{};
     TDirichletRunner* runner = nullptr; // Dirichlet: null runs it in this process alone
 };
 
@@ -60,17 +60,28 @@ struct TComputeOptions {
 // the non-negative combinations of the rays (Parametric). The rows are
 // released before the result's record is built.
 template <int N>
-ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOptions& options = {});
+ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode,
+                          const TComputeOptions& options = {});
+
+// Judges the cone of an orbit's ball of the given radius: true when it
+// suffices (for a hyperbolic group: its Dirichlet domain is complete).
+template <int N> using TGrowUntil = std::function<bool(const ConeResult<N>& cone, int radius)>;
 
 // The Dirichlet cone of data (read by ReadDataDirichlet or filled by the
 // caller; a conjugating matrix with its adjugate and determinant, see
-// SetConjugating).
+// SetConjugating). With growUntil (an orbit, one process) the ball grows
+// level by level up to the data's word length, at most kMaxGrownWordLength,
+// and the result is the first one accepted (its wordLength says which);
+// none accepted is a failure.
 template <int N>
-ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options = {});
+ConeResult<N> ComputeDirichlet(const DirichletData<N>& data, const TComputeOptions& options = {},
+                               const TGrowUntil<N>& growUntil = {});
 
 extern template ConeResult<4> ComputeCone<4>(VectArrayBI03, InputType, const TComputeOptions&);
 extern template ConeResult<3> ComputeCone<3>(VectArrayBI02, InputType, const TComputeOptions&);
-extern template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&);
-extern template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&);
+extern template ConeResult<4> ComputeDirichlet<4>(const DirichletData03&, const TComputeOptions&,
+                                                  const TGrowUntil<4>&);
+extern template ConeResult<3> ComputeDirichlet<3>(const DirichletData02&, const TComputeOptions&,
+                                                  const TGrowUntil<3>&);
 
 } // namespace pc

@@ -2,8 +2,12 @@
 
 #include "report/report.h"
 
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,6 +23,8 @@ namespace {
 
 // Below this size the memo takes the text at once, without a worker.
 constexpr std::size_t kComposedAbove = 1 << 20;
+// Of a larger text, about this much is shown while the rest is laid out.
+constexpr std::size_t kBeginning = 64 << 10;
 // The worker inserts the text in pieces of about this size, cut at line
 // ends, and looks for a cancellation between them.
 constexpr std::size_t kPiece = 1 << 20;
@@ -42,6 +48,24 @@ TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Data1);
+    auto* menus = new QMenuBar(this);
+    SaveReport1 =
+        menus->addMenu("&File")->addAction("&Save Report...", this, &TDataWindow::OnSaveReport);
+    SaveReport1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    layout->setMenuBar(menus);
+}
+
+void TDataWindow::OnSaveReport() {
+    const QString proposed = "report.txt";
+    const QString name = saveDialog
+                             ? saveDialog(proposed)
+                             : QFileDialog::getSaveFileName(this, "Save Report", proposed,
+                                                            "Text File (*.txt);;All Files (*)");
+    if (name.isEmpty()) return;
+    const QByteArray bytes = Text().toLatin1();
+    QSaveFile file(name);
+    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()))
+        QMessageBox::warning(this, "Save Report", name + ": " + file.errorString());
 }
 
 TDataWindow::~TDataWindow() {
@@ -97,8 +121,15 @@ void TDataWindow::ShowPending() {
         return;
     }
     StopComposer();
-    // No earlier report stays on view while this one is laid out.
-    Data1->clear();
+    // No earlier report stays on view while this one is laid out: its
+    // beginning does, which the memo takes at once.
+    const std::size_t lineEnd = pending.find('\n', kBeginning);
+    const std::size_t shown = lineEnd == std::string::npos ? pending.size() : lineEnd + 1;
+    Data1->setPlainText(QString::fromLatin1(pending.data(), static_cast<qsizetype>(shown)) +
+                        QString("\n... (the rest of the report, %1 characters in all, is "
+                                "being laid out)\n")
+                            .arg(pending.size()));
+    Data1->repaint();
     composing = std::make_shared<const std::string>(std::move(pending));
     std::string().swap(pending);
     // A text document belongs to the thread that makes it; this one is made

@@ -10,16 +10,20 @@
 // in one piece, when the window is shown. A large text is laid into a text
 // document of its own on a worker thread, which the memo takes over when it
 // is complete, so the window goes on answering meanwhile; a newer text
-// cancels it.
+// cancels it. Until then the memo shows the report's beginning.
+//
+// File > Save Report... writes the report as a text file.
 
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+class QAction;
 class QPlainTextEdit;
 class QTextDocument;
 
@@ -44,7 +48,14 @@ class TDataWindow : public QWidget {
     // A worker is laying the report into the memo's next document.
     bool Composing() const { return composing != nullptr; }
 
+    // Save Report...: the report, LF line ends, to a file the user chooses.
+    void OnSaveReport();
+    // What the tests replace: the save dialog, given the proposed name; ""
+    // for Cancel.
+    std::function<QString(const QString& proposed)> saveDialog;
+
     QPlainTextEdit* Data1 = nullptr;
+    QAction* SaveReport1 = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;

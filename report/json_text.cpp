@@ -85,6 +85,7 @@ template <int N> std::string WriteJson(const ConeResult<N>& r, const TJsonExtras
     Incidences<N>(out, "facets_of_rays", r.rays);
     Pairs(out, "edges", x.edgeRays, x.lastEdge);
     Pairs(out, "edge_facets", x.edgeFacets, x.lastEdge);
+    if (!x.linearProgram.empty()) out += "  \"linear_program\": " + x.linearProgram + ",\n";
     out += "  \"dirichlet\": ";
     if (r.iType != InputType::Dirichlet) {
         out += "null\n}\n";
@@ -97,7 +98,9 @@ template <int N> std::string WriteJson(const ConeResult<N>& r, const TJsonExtras
     const int rays = std::min<int>(LiveCount<N>(r.rays), r.energies.size());
     for (int i = 0; i < rays; ++i)
         out += (i == 0 ? "" : ", ") + JsonInteger(r.energies[i]);
-    out += "]\n  }\n}\n";
+    out += "]";
+    if (!x.hyperbolic.empty()) out += ",\n    \"hyperbolic\": " + x.hyperbolic;
+    out += "\n  }\n}\n";
     return out;
 }
 

@@ -19,6 +19,12 @@ struct TJsonExtras {
     const PairArray* edgeRays = nullptr;
     const PairArray* edgeFacets = nullptr;
     int lastEdge = -1;
+    // Hyperbolic Dirichlet data: the object of report/hyperbolic_text.h,
+    // written as the Dirichlet object's last member; "" for none.
+    std::string hyperbolic;
+    // A cdd file's linear program, solved: a JSON object written as the
+    // member "linear_program" before "dirichlet"; "" for none.
+    std::string linearProgram;
 };
 
 template <int N> std::string WriteJson(const ConeResult<N>& result, const TJsonExtras& extras);

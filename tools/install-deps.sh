@@ -10,16 +10,20 @@ packages=(
   # make test-sanitize and make fuzz: clang with its sanitizers and libFuzzer,
   # llvm-symbolizer for readable reports
   clang libclang-rt-dev llvm
-  libgmp-dev libpng-dev
+  libgmp-dev libpng-dev libgsl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   pybind11-dev python3-dev
+  # the Python tests: numpy arrays as input, pip install . into a virtual environment
+  python3-numpy python3-venv python3-pip python3-setuptools
   libopenmpi-dev openmpi-bin
   libcdd-tools
   # the peers and an independent mesh reader that read polycone-cli's outputs back
   lrslib python3-meshio
   poppler-utils
   xvfb xauth
+  # the package test: lintian and desktop-file-validate judge the .deb files
+  lintian desktop-file-utils
 )
 if [ "${1:-}" = bench ]; then
   packages+=(normaliz libppl-dev libflint-dev libcgal-dev hyperfine time)

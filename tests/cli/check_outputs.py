@@ -1,5 +1,5 @@
-"""polycone-cli's JSON, meshes, progress line, help and bash completion, read
-back by readers that share no code with the writers: json, struct for binary
+"""polycone-cli's JSON, meshes, progress line, help, bash completion and man
+page, read back by readers that share no code with the writers: json, struct for binary
 STL, small OFF and OBJ parsers, exact fractions for the geometry, and meshio
 when it is installed."""
 
@@ -17,6 +17,7 @@ CLI = os.environ["POLYCONE_CLI"]
 EXAMPLES = os.environ["POLYCONE_EXAMPLES"]
 DATA = os.environ["POLYCONE_TEST_DATA"]
 COMPLETION = os.environ["POLYCONE_COMPLETION"]
+MAN_PAGE = os.environ["POLYCONE_MAN_PAGE"]
 
 try:
     import meshio
@@ -316,10 +317,37 @@ class Progress(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.check_line(err, self.COUNTS % "constraints")
 
+    def test_phases_share_the_line(self):
+        shown = run("--progress", "--format", "cdd", "cube.ine")
+        self.assertEqual(shown.returncode, 0)
+        text = shown.stderr.decode()
+        for phase in ("reading", "finishing", "writing"):
+            self.assertRegex(text, r"\rpolycone-cli: %s, [0-9.]+ s" % phase)
+        self.check_line(shown.stderr, self.COUNTS % "constraints")
+
     def test_progress_and_quiet_contradict(self):
         r = run("--progress", "--quiet", "cube.ine")
         self.assertEqual(r.returncode, 2)
         self.assertIn(b"--progress and --quiet contradict each other", r.stderr)
+
+
+def man_page_options():
+    """The options of the man page's SYNOPSIS, and of the tags of its OPTIONS
+    (the line after each .TP), as two sets."""
+    with open(MAN_PAGE, encoding="utf-8") as f:
+        lines = f.read().replace("\\-", "-").split("\n")
+    synopsis, tags = set(), set()
+    section = None
+    for i, line in enumerate(lines):
+        if line.startswith(".SH"):
+            section = line[3:].strip()
+            continue
+        options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", line))
+        if section == "SYNOPSIS":
+            synopsis |= options
+        elif section == "OPTIONS" and i > 0 and lines[i - 1] == ".TP":
+            tags |= options
+    return synopsis, tags
 
 
 class HelpAndCompletion(unittest.TestCase):
@@ -345,6 +373,14 @@ class HelpAndCompletion(unittest.TestCase):
         self.assertEqual(self.complete("--format", ""), formats)
         self.assertEqual(self.complete("--format=j"), {"json"})
         self.assertIn("cube.ine", self.complete("cu"))
+        # Escaped: a bare ! is history expansion in an interactive bash.
+        self.assertEqual(self.complete("--input-format", "t"), {"t\\!k"})
+
+    def test_man_page_lists_the_same_options(self):
+        completed = self.complete("-")
+        synopsis, tags = man_page_options()
+        self.assertEqual(tags, completed)
+        self.assertLessEqual(synopsis, completed)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 #   CLI       the program
 #   ARGS      its arguments, separated by '|'
 #   RC        the expected exit status
-#   STDOUT    file with the exact expected standard output (optional); without
-#             it a failing run must print nothing on standard output
+#   STDOUT    golden file with the exact expected standard output (optional);
+#             without it a failing run must print nothing on standard output
 #   STDERR    texts, separated by '|', that standard error must contain
 #             (optional); without them a successful run must print nothing
 #             there
@@ -25,9 +25,20 @@ if(NOT "${rc}" STREQUAL "${RC}")
   string(APPEND problems "exit status ${rc}, expected ${RC}\n")
 endif()
 if(STDOUT)
-  file(READ ${STDOUT} expected)
-  if(NOT out STREQUAL expected)
-    string(APPEND problems "standard output differs from ${STDOUT}\n")
+  # POLYCONE_UPDATE_GOLDEN=1: a golden file that differs is rewritten from a
+  # run that ended as expected (tests/golden_file.h does the same in C++).
+  set(expected "")
+  if(EXISTS ${STDOUT})
+    file(READ ${STDOUT} expected)
+  endif()
+  if(NOT EXISTS ${STDOUT} OR NOT out STREQUAL expected)
+    if("$ENV{POLYCONE_UPDATE_GOLDEN}" STREQUAL "1" AND "${rc}" STREQUAL "${RC}")
+      file(WRITE ${STDOUT} "${out}")
+      message(STATUS "updated ${STDOUT}")
+    else()
+      string(APPEND problems "standard output differs from ${STDOUT}"
+                             " (POLYCONE_UPDATE_GOLDEN=1 rewrites it)\n")
+    endif()
   endif()
 elseif(NOT RC EQUAL 0 AND NOT out STREQUAL "")
   string(APPEND problems "a failing run printed on standard output\n")

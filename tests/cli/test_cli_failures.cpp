@@ -9,6 +9,7 @@
 // has reached the phase (POLYCONE_CLI_TEST_PAUSE), not after a delay.
 
 #include "tests/address_sanitizer.h"
+#include "tests/golden_file.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,8 @@ TEST_F(CliFailures, InterruptInEveryPhase) {
         {"composing", SIGTERM, "cube.t!k", {"--png", "PNG", "-o", "OUT"}},
         {"writing", SIGINT, "cube.t!k", {"--png", "PNG", "--output", "OUT"}},
         {"writing", SIGTERM, "orthant.t!k", {}},
+        // The picture is complete, the report not yet printed: no picture.
+        {"printing", SIGINT, "cube.t!k", {"--png", "PNG"}},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -280,7 +283,8 @@ TEST_F(CliFailures, InterruptInEveryPhase) {
         TChild child(args, [phase] { setenv("POLYCONE_CLI_TEST_PAUSE", phase.c_str(), 1); });
         ASSERT_TRUE(child.WaitForError("paused at " + phase));
         // While the files are written, their temporary names stand next to them.
-        if (phase == "writing" && !c.options.empty()) {
+        if (phase != "reading" && phase != "computing" && phase != "composing" &&
+            !c.options.empty()) {
             EXPECT_GT(Listing(dir).size(), before.size());
         }
         child.Signal(c.signal);
@@ -326,20 +330,20 @@ TEST_F(CliFailures, WriteFailuresNameTheCause) {
 TEST_F(CliFailures, OutputFile) {
     const fs::path dir = FreshFolder("output");
     const std::string cube = (kExamples / "cube.t!k").string();
-    const std::string expected =
-        Slurp(fs::path(POLYCONE_SOURCE_DIR) / "tests/cli/data/cube.report");
 
     const TResult fresh = RunCli({"--output=" + (dir / "new.report").string(), cube});
-    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(fresh.out, "");
-    EXPECT_EQ(Slurp(dir / "new.report"), expected);
+    const std::string report = Slurp(dir / "new.report");
+    pc::test::ExpectSameAsGolden(report,
+                                 fs::path(POLYCONE_SOURCE_DIR) / "tests/cli/data/cube.report");
 
     Spit(dir / "real.report", "old");
     fs::permissions(dir / "real.report", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("real.report", dir / "link.report");
     EXPECT_EQ(RunCli({"-o", (dir / "link.report").string(), cube}).status, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.report"));
-    EXPECT_EQ(Slurp(dir / "real.report"), expected);
+    EXPECT_EQ(Slurp(dir / "real.report"), report);
     EXPECT_EQ(fs::status(dir / "real.report").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"new.report", "real.report", "link.report"}));

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,65 @@ TEST_F(CliShared, HyperplanesDocumentOnRankZeroAlone) {
     EXPECT_EQ(shared.status, 0);
     EXPECT_EQ(shared.out, alone.out);
     EXPECT_EQ(shared.err, "");
+}
+
+// The shared objects a run loaded, by file name, as the dynamic loader lists
+// them on standard error under LD_DEBUG=files (those opened with dlopen too).
+std::vector<std::string> LoadedObjects(const std::string& err) {
+    std::vector<std::string> names;
+    for (std::size_t at = err.find("file="); at != std::string::npos;
+         at = err.find("file=", at + 1)) {
+        const std::size_t end = err.find_first_of(" \n", at);
+        const std::string path = err.substr(at + 5, end - at - 5);
+        names.push_back(path.substr(path.rfind('/') + 1));
+    }
+    return names;
+}
+
+// Whether the name of a loaded object contains one of `parts`.
+bool AnyOf(const std::vector<std::string>& names, std::initializer_list<const char*> parts) {
+    for (const std::string& name : names)
+        for (const char* part : parts)
+            if (name.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A run loads the MPI libraries only when a launcher started it with several
+// ranks, even when polycone-cli is built with MPI, and libpng only when it
+// writes a picture: each library costs start-up time. That the runs which
+// need them do load them also shows that the listing sees dlopen.
+TEST_F(CliShared, RunsLoadOnlyTheLibrariesTheyNeed) {
+    struct TCase {
+        const char* how;
+        std::string command;
+        bool mpi, png;
+    };
+    const std::string run = std::string(POLYCONE_CLI) + " examples/cube.t!k";
+    const std::string draw = std::string(POLYCONE_CLI) + " --png " +
+                             Quoted((kWork / "loaded.png").string()) + " examples/cube.t!k";
+    std::vector<TCase> cases = {
+        {"alone", "LD_DEBUG=files " + run, false, false},
+        {"alone, --png", "LD_DEBUG=files " + draw, false, true},
+        {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false,
+         false},
+    };
+    if (WithMpi()) {
+        // Through env rather than mpirun's -x, which Open MPI refuses beside
+        // OMPI_MCA_mca_base_env_list (make test-sanitize sets it).
+        cases.push_back({"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false, false});
+        cases.push_back({"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true, false});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        const TRun r = Shell(c.command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> loaded = LoadedObjects(r.err);
+        ASSERT_TRUE(AnyOf(loaded, {"libpolycone.so"})) << r.err;
+        EXPECT_EQ(AnyOf(loaded, {"libmpi", "libopen-pal", "libopen-rte", "polycone-cli-mpi"}),
+                  c.mpi)
+            << r.err;
+        EXPECT_EQ(AnyOf(loaded, {"libpng", "polycone-cli-png"}), c.png) << r.err;
+    }
 }
 
 // mpirun passes standard input to rank 0 alone, which hands it on: a shared

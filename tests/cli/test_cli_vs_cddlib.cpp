@@ -182,38 +182,43 @@ TEST_F(CliAgainstCddlib, RandomDocumentsOfBothModes) {
 
 // maximize / minimize: the optimum polycone-cli finds from the double
 // description against cddlib's simplex method on seeded random programs of
-// R^3, some with an equation. The value must be cddlib's; the vertex, which
-// need not be cddlib's when the optimum is a whole face, must lie in the
-// polyhedron and give that value.
+// R^3 and R^2, some with an equation, some of R^2 with every first entry 0
+// (not a cone of R^2: a polyhedron, as cddlib reads it). The value must be cddlib's; the vertex,
+// which need not be cddlib's when the optimum is a whole face, must lie in the polyhedron and give
+// that value.
 TEST_F(CliAgainstCddlib, LinearPrograms) {
     std::mt19937 rng(14);
     std::uniform_int_distribution<int> entry(-3, 3), rowCount(3, 7), coin(0, 3);
     int seen[3] = {0, 0, 0}; // optimal, unbounded, infeasible
-    for (int t = 0; t < 40; ++t) {
+    for (int t = 0; t < 80; ++t) {
+        const int columns = t < 40 ? 4 : 3;
+        const bool homogeneous = columns == 3 && coin(rng) == 0;
         const int m = rowCount(rng);
         std::vector<std::string> rows;
         for (int r = 0; r < m; ++r) {
             std::string row;
-            for (int k = 0; k < 4; ++k)
-                row += " " + std::to_string(entry(rng));
+            for (int k = 0; k < columns; ++k)
+                row += " " + std::to_string(homogeneous && k == 0 ? 0 : entry(rng));
             rows.push_back(row);
         }
-        // Half of them inside the box [-2, 2]^3, so that many have an optimum.
-        if (coin(rng) < 2)
-            for (int k = 1; k <= 3; ++k)
+        // Half of them inside the box [-2, 2]^(columns - 1), so that many
+        // have an optimum.
+        if (!homogeneous && coin(rng) < 2)
+            for (int k = 1; k < columns; ++k)
                 for (const char* sign : {" 1", " -1"}) {
                     std::string row = " 2";
-                    for (int j = 1; j <= 3; ++j)
+                    for (int j = 1; j < columns; ++j)
                         row += j == k ? sign : " 0";
                     rows.push_back(row);
                 }
         const bool equation = coin(rng) == 0, maximize = coin(rng) < 2;
         std::string objective;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < columns; ++k)
             objective += " " + std::to_string(entry(rng)) + (k == 1 ? "/2" : "");
         std::string text = "H-representation\n";
         if (equation) text += "linearity 1 1\n";
-        text += "begin\n " + std::to_string(rows.size()) + " 4 rational\n";
+        text += "begin\n " + std::to_string(rows.size()) + " " + std::to_string(columns) +
+                " rational\n";
         for (auto& row : rows)
             text += row + "\n";
         text += std::string("end\n") + (maximize ? "maximize" : "minimize") + objective + "\n";
@@ -236,8 +241,9 @@ TEST_F(CliAgainstCddlib, LinearPrograms) {
         const std::string head = maximize ? "maximize: " : "minimize: ";
         // cddlib's dual simplex method may call an empty polyhedron dual
         // inconsistent: its emptiness comes from its V-representation.
+        // (cddlib leaves out the origin, which a homogeneous system always has.)
         const TCddMatrix v = Scdd(text.substr(0, text.find("end\n") + 4), true, stem + "-p");
-        bool empty = true;
+        bool empty = !homogeneous;
         for (auto& row : v.rows)
             if (!row[0].IsZero()) empty = false;
         if (empty || lps.find("LP is inconsistent") != std::string::npos) {
@@ -265,7 +271,8 @@ TEST_F(CliAgainstCddlib, LinearPrograms) {
         for (char& c : vertex)
             if (c == ',') c = ' ';
         const TCddMatrix point =
-            ParseCddText("V-representation\nbegin\n1 4 rational\n1 " + vertex + "\nend\n",
+            ParseCddText("V-representation\nbegin\n1 " + std::to_string(columns) + " rational\n1 " +
+                             vertex + "\nend\n",
                          TCddRepresentation::V);
         const TCddMatrix h = ParseCddText(text, TCddRepresentation::H);
         for (std::size_t r = 0; r < h.rows.size(); ++r) {

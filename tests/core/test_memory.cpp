@@ -2,7 +2,8 @@
 // RLIMIT_AS: the allocation that fails is served after the reserve is given
 // back, the flag rises and the computation can end outside of GMP; once the
 // numbers are freed the reserve is mapped again. An allocation that even the
-// reserve cannot carry ends the process with status 1, never with an abort.
+// reserve cannot carry ends a program with status 1 and throws in a library,
+// never an abort.
 
 #include "core/bigint.h"
 #include "core/memory.h"
@@ -89,4 +90,25 @@ TEST(MemoryGuard, AnAllocationBeyondTheReserveEndsWithStatusOne) {
         return 0; // not reached
     });
     EXPECT_EQ(status, 1);
+}
+
+// In a library the same allocation throws; the number keeps its value and the
+// process goes on computing once the memory is there again.
+TEST(MemoryGuard, InALibraryAnAllocationBeyondTheReserveThrows) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space";
+    const int status = InChild([] {
+        InstallMemoryGuard(TLastResort::Throw);
+        LimitAddressSpace(32 * kMiB);
+        BigInt huge(7);
+        try {
+            mpz_mul_2exp(huge.mpz(), BigInt(1).mpz(), 8 * 64 * kMiB);
+            return 2;
+        } catch (const std::bad_alloc&) {
+        }
+        if (!MemoryExhausted()) return 3;
+        if (!RearmMemoryReserve()) return 4;
+        mpz_mul_2exp(huge.mpz(), huge.mpz(), 64);
+        return mpz_sizeinbase(huge.mpz(), 2) == 67 ? 0 : 5;
+    });
+    EXPECT_EQ(status, 0);
 }

@@ -670,6 +670,104 @@ TYPED_TEST(DirichletBoth, SharesOfSeveralProcessesMergeToTheCone) {
     }
 }
 
+// An orbit's points are sharded by hash among all the workers of all
+// processes; its result, lists and bases in their order, is nonetheless the
+// same for every number of workers and processes.
+template <int N> struct ExactCone {
+    std::vector<std::string> ineqs, rays, equations, linearity;
+    std::vector<std::vector<int>> ineqKers;
+    std::string cutForm;
+    bool operator==(const ExactCone&) const = default;
+};
+
+template <int N> ExactCone<N> ExactOf(const ConeResult<N>& r) {
+    ExactCone<N> c{Comps<N>(r.ineqs), Comps<N>(r.rays), Equations<N>(r), {}, {}, ""};
+    for (const VectBIN<N>& v : ShapeOf<N>(r).linearity)
+        c.linearity.push_back(Text(v.data(), N));
+    for (const ElementN<N>& e : r.ineqs.ee)
+        c.ineqKers.emplace_back(e.ker.begin(), e.ker.begin() + e.last + 1);
+    c.cutForm = Text(r.cutForm.data(), N);
+    return c;
+}
+
+TYPED_TEST(DirichletBoth, OrbitResultsAreTheSameWhateverTheWorkersAndProcesses) {
+    constexpr int N = TypeParam::value;
+    for (const OrbitCase<N>& c : OrbitCases<N>()) {
+        SCOPED_TRACE(c.name);
+        DirichletPolyhedron<N> one;
+        one.link.orbit = true;
+        ASSERT_EQ(RunToEnd<N>(one, c.data, 1), "");
+        const ExactCone<N> want = ExactOf<N>(one.Result());
+        for (int workers : {2, 3}) {
+            SCOPED_TRACE(workers);
+            DirichletPolyhedron<N> dp;
+            dp.link.orbit = true;
+            ASSERT_EQ(RunToEnd<N>(dp, c.data, workers), "");
+            EXPECT_EQ(ExactOf<N>(dp.Result()), want);
+        }
+        MemoryExchange exchange(3);
+        auto shared = RunShared<N>(c.data, true, 3, &exchange);
+        EXPECT_EQ(ExactOf<N>(shared[0]->Result()), want);
+    }
+}
+
+// An orbit that grows until it suffices passes the cone of every radius in
+// turn, the same as a run of that radius, and ends at the first accepted.
+TYPED_TEST(DirichletBoth, AGrowingOrbitEndsAtTheFirstRadiusAccepted) {
+    constexpr int N = TypeParam::value;
+    const DirichletData<N> data = Hyperbolic<N>(6);
+    for (int workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        std::vector<int> radii;
+        std::vector<ExactCone<N>> seen;
+        DirichletPolyhedron<N> dp;
+        dp.link.orbit = true;
+        dp.growUntil = [&](const ConeResult<N>& cone, int radius) {
+            radii.push_back(radius);
+            seen.push_back(ExactOf<N>(cone));
+            return radius == 3;
+        };
+        ASSERT_EQ(RunToEnd<N>(dp, data, workers), "");
+        EXPECT_EQ(radii, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(dp.grownLength, 3);
+        EXPECT_EQ(dp.Result().wordLength, 3);
+        int64_t words = 0;
+        ASSERT_TRUE(CountWords(data.lastDirM + 1, 3, words));
+        EXPECT_EQ(dp.Result().words, words);
+        for (int radius = 1; radius <= 3; ++radius) {
+            DirichletData<N> fixed = data;
+            fixed.DirWLength = radius;
+            DirichletPolyhedron<N> plain;
+            plain.link.orbit = true;
+            ASSERT_EQ(RunToEnd<N>(plain, fixed, workers), "");
+            EXPECT_EQ(seen[radius - 1], ExactOf<N>(plain.Result())) << radius;
+            if (radius == 3) {
+                EXPECT_EQ(ExactOf<N>(dp.Result()), ExactOf<N>(plain.Result()));
+                EXPECT_EQ(dp.Result().distinctPoints, plain.Result().distinctPoints);
+            }
+        }
+    }
+
+    // Never accepted: the whole ball, and no radius.
+    DirichletPolyhedron<N> dp;
+    dp.link.orbit = true;
+    dp.growUntil = [](const ConeResult<N>&, int) { return false; };
+    ASSERT_EQ(RunToEnd<N>(dp, Hyperbolic<N>(2), 2), "");
+    EXPECT_EQ(dp.grownLength, 0);
+    EXPECT_EQ(dp.Result().wordLength, 2);
+
+    // Past the words' limit of 10 only while growing, and in one process.
+    DirichletData<N> far = Data<N>({Identity<N>()}, 40, Q0<N>());
+    EXPECT_EQ(RunToEnd<N>(dp, far, 1), "");
+    EXPECT_EQ(dp.Result().wordLength, 40);
+    dp.growUntil = nullptr;
+    EXPECT_EQ(dp.ComputePolyhedralCone(far, 1), "Word length too big: at most 10");
+    dp.growUntil = [](const ConeResult<N>&, int) { return true; };
+    dp.link.share.ranks = 2;
+    EXPECT_EQ(dp.ComputePolyhedralCone(Hyperbolic<N>(2), 1),
+              "An orbit grows until its domain is complete in one process only");
+}
+
 // A stop on one process ends the orbit on all of them at the same barrier.
 TYPED_TEST(DirichletBoth, StopOnOneProcessEndsTheOrbitOnAll) {
     constexpr int N = TypeParam::value;

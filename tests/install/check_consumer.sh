@@ -28,8 +28,9 @@ check_rays "$work/consumer/cube_rays"
 
 pc_dir=$(dirname "$(find "$prefix" -name polycone.pc)")
 flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs polycone)
+# No flag but pkg-config's: they carry the C++ standard the headers need.
 # shellcheck disable=SC2086
-"$cxx" -std=c++20 "$source/examples/consumer/cube_rays.cpp" $flags -o "$work/cube_rays_pc"
+"$cxx" "$source/examples/consumer/cube_rays.cpp" $flags -o "$work/cube_rays_pc"
 lib_dir=$(dirname "$(find "$prefix" -name 'libpolycone.so')")
 check_rays env LD_LIBRARY_PATH="$lib_dir" "$work/cube_rays_pc"
 
@@ -38,7 +39,7 @@ include_dir=$prefix/include/polycone
 for header in $(cd "$include_dir" && find . -name '*.h' | sort); do
   echo "#include \"${header#./}\""
 done > "$work/headers.cpp"
-# shellcheck disable=SC2086
-"$cxx" -std=c++20 -fsyntax-only $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags polycone) \
+# shellcheck disable=SC2046
+"$cxx" -fsyntax-only $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags polycone) \
        "$work/headers.cpp"
 echo "consumer: CMake package, pkg-config and $(grep -c include "$work/headers.cpp") headers fine"

@@ -310,8 +310,6 @@ TEST(CddReader, MalformedFiles) {
          "2 columns whose first entries are all 0: a cone of R^1" + kReads},
         {"five columns, not a cone", head + "1 5 integer\n1 0 0 0 0\nend\n",
          "5 columns: a polyhedron of R^4" + kReads},
-        {"three columns of a cone of R^2", head + "1 3 integer\n0 1 0\nend\n",
-         "3 columns whose first entries are all 0: a cone of R^2" + kReads},
         {"two columns", head + "1 2 integer\n1 1\nend\n",
          "2 columns: a polyhedron of R^1" + kReads},
         {"six columns", head + "1 6 integer\n0 1 0 0 0 0\nend\n",

@@ -69,8 +69,13 @@ template <int N> void ExpectCone(const ConeCase& c) {
 TEST(ComputeCone, KnownCones) {
     const Longs a{1, 0, 0, 0}, b{0, 1, 0, 0}, c{0, 0, 1, 0}, d{0, 0, 0, 1};
     const ConeCase r4[] = {
-        {"the orthant from its facets", InputType::Hyperplanes, {d, c, b, a}, {a, b, c, d},
-         {a, b, c, d}, 0, 4},
+        {"the orthant from its facets",
+         InputType::Hyperplanes,
+         {d, c, b, a},
+         {a, b, c, d},
+         {a, b, c, d},
+         0,
+         4},
         {"the orthant from its rays, one repeated and one inside",
          InputType::Parametric,
          {a, b, c, d, a, {1, 1, 1, 1}},
@@ -79,9 +84,19 @@ TEST(ComputeCone, KnownCones) {
          0,
          4},
         // A 1-form stands as given; rays are primitive.
-        {"a half-space: three lines", InputType::Hyperplanes, {{0, 2, 0, 0}}, {{0, 2, 0, 0}}, {b},
-         3, 4},
-        {"a quadrant of a plane", InputType::Parametric, {a, b, {1, 1, 0, 0}}, {a, b}, {a, b}, 0,
+        {"a half-space: three lines",
+         InputType::Hyperplanes,
+         {{0, 2, 0, 0}},
+         {{0, 2, 0, 0}},
+         {b},
+         3,
+         4},
+        {"a quadrant of a plane",
+         InputType::Parametric,
+         {a, b, {1, 1, 0, 0}},
+         {a, b},
+         {a, b},
+         0,
          2},
     };
     for (const ConeCase& k : r4)
@@ -89,8 +104,7 @@ TEST(ComputeCone, KnownCones) {
     const Longs e{1, 0, 0}, f{0, 1, 0}, g{0, 0, 1};
     const ConeCase r3[] = {
         {"the octant", InputType::Hyperplanes, {e, f, g}, {e, f, g}, {e, f, g}, 0, 3},
-        {"a wedge with a line", InputType::Parametric, {e, f, g, {0, 0, -1}}, {e, f}, {e, f}, 1,
-         3},
+        {"a wedge with a line", InputType::Parametric, {e, f, g, {0, 0, -1}}, {e, f}, {e, f}, 1, 3},
     };
     for (const ConeCase& k : r3)
         ExpectCone<3>(k);
@@ -107,7 +121,9 @@ TEST(ComputeCone, RefusalsAndStops) {
     };
     EXPECT_EQ(message([] { ComputeCone<4>({}, InputType::Hyperplanes); }),
               "At least one constraint must be passed");
-    EXPECT_EQ(message([] { ComputeCone<3>(Rows<3>({{1, 0, 0}}), InputType::Dirichlet); }),
+    EXPECT_EQ(message([] {
+                  ComputeCone<3>(Rows<3>({{1, 0, 0}}), InputType::Dirichlet);
+              }),
               "Dirichlet data are computed by ComputeDirichlet");
 
     // 5000 rows: the engine polls before rows 0, 1024, 2048, ...; the first
@@ -120,10 +136,11 @@ TEST(ComputeCone, RefusalsAndStops) {
     double lastProgress = -1;
     const TComputeOptions stopping{.stop = &stop,
                                    .progress = [&](double f) { lastProgress = f; },
-                                   .poll = [&] {
-                                       ++polls;
-                                       stop = true;
-                                   }};
+                                   .poll =
+                                       [&] {
+                                           ++polls;
+                                           stop = true;
+                                       }};
     EXPECT_EQ(message([&] { ComputeCone<4>(Rows<4>(many), InputType::Hyperplanes, stopping); }),
               "Terminated by user");
     EXPECT_EQ(polls, 1);
@@ -186,6 +203,25 @@ TEST(ComputeDirichlet, TheOrthantOfMirrors) {
     // under two different mirrors.
     ExpectOrthant<4>({.threads = 2, .orbit = true}, 4 + 16);
     ExpectOrthant<3>({.threads = 3, .orbit = true}, 3 + 9);
+}
+
+// The mirrors' orthant is complete at radius 1; a criterion that nothing
+// meets is a failure at the data's word length.
+TEST(ComputeDirichlet, AnOrbitGrowsUntilItSuffices) {
+    const auto orthant = [](const ConeResult03& cone, int) {
+        return LiveCount<4>(cone.ineqs) == 4 && cone.PointedFullDimensional();
+    };
+    const ConeResult03 r = ComputeDirichlet<4>(Mirrors<4>(5), {.orbit = true}, orthant);
+    EXPECT_EQ(r.wordLength, 1);
+    EXPECT_EQ(r.words, 4);
+    EXPECT_EQ(r.distinctPoints, 5);
+    try {
+        ComputeDirichlet<4>(Mirrors<4>(2), {.orbit = true},
+                            [](const ConeResult03&, int) { return false; });
+        ADD_FAILURE() << "no failure";
+    } catch (const TPolyError& e) {
+        EXPECT_STREQ(e.what(), "The orbit did not suffice up to word length 2");
+    }
 }
 
 TEST(ComputeDirichlet, Refusals) {

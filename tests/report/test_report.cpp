@@ -7,19 +7,17 @@
 // The expected files hold LF line ends so that they read and diff as plain
 // text; the report itself must use CR LF throughout, which is checked apart,
 // and its LF layouts must say the same.
-// POLYCONE_WRITE_EXPECTED=1 rewrites the files from the current output (to be
-// reviewed by eye before they are committed).
+// POLYCONE_UPDATE_GOLDEN=1 rewrites the files that differ (tests/golden_file.h).
 
 #include "model/extraction.h"
 #include "model/form_document.h"
 #include "report/after_computing.h"
 #include "report/report.h"
+#include "tests/golden_file.h"
 #include "tests/report/cones.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -78,17 +76,7 @@ void ExpectCrLfOnly(const std::string& text) {
 void ExpectSameAsFile(const std::string& text, const std::string& name) {
     SCOPED_TRACE(name);
     ExpectCrLfOnly(text);
-    const std::string path = kDataDir + name;
-    const std::string lf = WithLfLineEnds(text);
-    if (const char* w = std::getenv("POLYCONE_WRITE_EXPECTED"); w && std::string(w) == "1") {
-        std::ofstream(path, std::ios::binary) << lf;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(lf, want.str());
+    ExpectSameAsGolden(WithLfLineEnds(text), kDataDir + name);
 }
 
 IntRows Pyramid20() {

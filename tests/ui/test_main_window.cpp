@@ -4,7 +4,9 @@
 // test gives; every wait has a time limit.
 
 #include "app/main_form.h"
+#include "app/memory_margin.h"
 #include "app/paint_box.h"
+#include "app/print/print.h"
 #include "core/memory.h"
 #include "graph/poly_graph.h"
 #include "report/data_window.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -29,6 +32,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
@@ -150,6 +154,8 @@ class TestMainWindow : public QObject {
     void stopLongComputation();
     void dirichletCompletesWhileResponsive_data();
     void dirichletCompletesWhileResponsive();
+    void dirichletStopSaysWhatWasReached_data();
+    void dirichletStopSaysWhatWasReached();
     void shortGeneratingMatrix();
     void layout();
     void minimumSize_data();
@@ -169,9 +175,14 @@ class TestMainWindow : public QObject {
     void closeQuery();
     void unsavedEdits_data();
     void unsavedEdits();
+    void openAndNewAskFirst_data();
+    void openAndNewAskFirst();
     void viewPickingAndPrinting();
     void outOfMemoryKeepsTheDocument();
+    void outOfMemoryThenEditing();
     void lateInputDiscarded();
+    void queuedClickStopsNothing_data();
+    void queuedClickStopsNothing();
     void sortAfterReadAtFinish_data();
     void sortAfterReadAtFinish();
     void highlightGoesWithTheImage_data();
@@ -183,6 +194,7 @@ class TestMainWindow : public QObject {
     void shortcutsMnemonicsTooltips();
     void paneAtDeviceResolution();
     void largeReportLaidOutAside();
+    void picturesReportsAndDrops();
 };
 
 // ---- Draw -------------------------------------------------------------------------------------
@@ -395,8 +407,7 @@ void TestMainWindow::dirichletCompletesWhileResponsive_data() {
         << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << false << "";
     QTest::newRow("R^3 conjugated") << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << false << "";
     QTest::newRow("R^4 reflections, each orbit point once")
-        << "reflections-dirichlet.t!k" << 1 << "total hyperplanes: 84" << true
-        << "distinct points: 31";
+        << "reflections-dirichlet.t!k" << 1 << "" << true << "distinct points: 31";
     QTest::newRow("R^3 conjugated, each orbit point once")
         << "dirichlet-o21-conjugated-r3.t!k" << 3 << "" << true << "distinct elements: 29";
 }
@@ -428,23 +439,87 @@ void TestMainWindow::dirichletCompletesWhileResponsive() {
             w->Status() == "All rays have non-positive energy");
     QVERIFY(w->Editor().startsWith("{{"));
     const QStringList pane = w->form.PaneTexts();
-    QCOMPARE(pane.contains(paneCount), !paneCount.isEmpty());
-    // The count of the ball comes last, after the time and the count of the words.
+    // The words' count for a run of the words, the ball's for an orbit run.
+    QCOMPARE(pane.filter("total hyperplanes"),
+             paneCount.isEmpty() ? QStringList() : QStringList{paneCount});
     QCOMPARE(pane.filter("distinct"),
              paneDistinct.isEmpty() ? QStringList() : QStringList{paneDistinct});
-    if (orbit) QCOMPARE(pane.last(), paneDistinct);
+    QVERIFY(pane.filter("stopped").isEmpty());
 
     // Stop: the partial result is shown and said to be one.
     w->Draw();
     w->Draw();
     QTRY_VERIFY_WITH_TIMEOUT(!w->form.doc.busy, 60000);
-    QCOMPARE(w->Status(), QString("Terminated by user"));
+    QVERIFY2(w->Status().startsWith("Terminated by user: the result is the cone of the "),
+             qPrintable(w->Status()));
     QCOMPARE(w->form.LoadData->text(), QString("Draw"));
 
     // A window that goes away in the middle of a run waits for the workers.
     w->Draw();
     QVERIFY(w->form.doc.busy);
     w.reset();
+}
+
+void TestMainWindow::dirichletStopSaysWhatWasReached_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("orbit");
+    QTest::addColumn<QString>("count");   // the pane's count, before its number
+    QTest::addColumn<QString>("reached"); // what the count counts
+    QTest::newRow("R^4 words") << "reflections-dirichlet.t!k" << false << "total hyperplanes: "
+                               << "words";
+    QTest::newRow("R^4 orbit") << "reflections-dirichlet.t!k" << true << "distinct points: "
+                               << "points";
+    QTest::newRow("R^3 orbit, conjugated")
+        << "dirichlet-o21-conjugated-r3.t!k" << true << "distinct elements: "
+        << "elements";
+}
+
+// A Dirichlet run stopped after a while: its cone is drawn, but the pane and
+// the status bar say that it is the cone of what was reached before the stop.
+// The time is the whole run's, not the time since the click on "Stop"; the
+// count is of the words (points) reached, not of all the words.
+void TestMainWindow::dirichletStopSaysWhatWasReached() {
+    QFETCH(QString, file);
+    QFETCH(bool, orbit);
+    QFETCH(QString, count);
+    QFETCH(QString, reached);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    if (orbit) f.EachOrbitPoint1->trigger();
+    w->openName = kExamples + file;
+    f.Open1->trigger();
+    f.wrdLenEdit->setText("10"); // millions of words, thousands of points: seconds
+    QElapsedTimer run;
+    run.start();
+    w->Draw();
+    // Worker 0 waits for its first progress call to run on this thread, and
+    // the others for worker 0 (at the orbit's barrier, or at the merge): the
+    // run cannot end before the stop, however fast the machine.
+    QThread::msleep(400);
+    QVERIFY(f.doc.busy);
+    w->Draw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+
+    const QStringList pane = f.PaneTexts();
+    const QString time = pane.filter("time: ").value(0);
+    const qint64 ms = time.section(' ', 1, 1).toLongLong();
+    QVERIFY2(ms >= 400 && ms <= run.elapsed(), qPrintable(time));
+    const QStringList counts = pane.filter(count);
+    QCOMPARE(counts.size(), 1);
+    const qint64 n = counts[0].mid(count.size()).toLongLong();
+    QVERIFY2(n > 0, qPrintable(counts[0]));
+    QVERIFY(pane.filter("total hyperplanes").size() == (orbit ? 0 : 1));
+    QCOMPARE(pane.last(), "stopped: the cone of the " + reached + " reached");
+    QString status = QString("Terminated by user: the result is the cone of the %1 %2 reached "
+                             "before the stop")
+                         .arg(n)
+                         .arg(reached);
+    if (!orbit) {
+        const qint64 all = 1398100; // 4 + 4^2 + ... + 4^10
+        QVERIFY(n < all);
+        status += QString(", not of all %1").arg(all);
+    }
+    QCOMPARE(w->Status(), status);
 }
 
 // One small generating matrix in R^3 is computed however few characters it
@@ -797,6 +872,7 @@ void TestMainWindow::saveOpenRoundTrip() {
         e->setPlainText("changed");
     f.wrdLenEdit->setText("7");
     w->openName = path;
+    w->answer = TAnswer::No; // the changes may go
     f.Open1->trigger();
     QCOMPARE(f.doc.iType, m.iType);
     QCOMPARE(f.doc.dim, m.dim);
@@ -825,9 +901,9 @@ void TestMainWindow::saveOpenRoundTrip() {
 void TestMainWindow::openFiles_data() {
     QTest::addColumn<QString>("name");     // file name in a fresh folder
     QTest::addColumn<QByteArray>("bytes"); // its content; "<dir>" makes a folder, "<none>" nothing
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("loaded"); // caption, mode and `saved` follow the file
-    QTest::addColumn<int>("mode");    // the mode afterwards
+    QTest::addColumn<QString>("status");   // after "<file>: " when the system said it
+    QTest::addColumn<bool>("loaded");      // caption, mode and `saved` follow the file
+    QTest::addColumn<int>("mode");         // the mode afterwards
     QTest::addColumn<QString>("genMatrices");
 
     const QByteArray v140930 =
@@ -887,9 +963,12 @@ void TestMainWindow::openFiles() {
     f.GenMatrixEditor->setPlainText("g");
     f.ConjEdit->setPlainText("c");
     w->openName = path;
+    w->answer = TAnswer::No; // the typed input may go
     f.Open1->trigger();
 
-    QCOMPARE(w->Status(), status);
+    const bool ours =
+        status.isEmpty() || status == "Could not read the file" || status == "Bad file type";
+    QCOMPARE(w->Status(), ours ? status : path + ": " + status);
     QCOMPARE(f.doc.saved, loaded);
     QCOMPARE(f.windowTitle(), loaded ? path : QString("Polyhedron in R^3"));
     QCOMPARE(f.doc.pathAndName.empty(), !loaded);
@@ -979,11 +1058,13 @@ void TestMainWindow::closeQuery() {
     QCOMPARE(QFile::exists(dir.filePath("closing.t!k")), written);
 
     if (!closes) {
-        // After an open nothing is asked.
+        // Open asks too; after it nothing is asked.
         w->openName = kExamples + "cube.t!k";
+        w->answer = TAnswer::No;
         w->form.Open1->trigger();
+        QCOMPARE(w->asked, 2);
         QVERIFY(w->form.close());
-        QCOMPARE(w->asked, 1);
+        QCOMPARE(w->asked, 2);
         QCOMPARE(closed.count(), 1);
     }
 }
@@ -1054,6 +1135,75 @@ void TestMainWindow::unsavedEdits() {
     QCOMPARE(w->saveDialogs, 1);
 }
 
+void TestMainWindow::openAndNewAskFirst_data() {
+    QTest::addColumn<QString>("command"); // "Open" or "New"
+    QTest::addColumn<QString>("before");  // "typed", "nothing" or "opened"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("replaced"); // the command went on
+    QTest::addColumn<bool>("written");  // the typed input was saved first
+    for (const char* command : {"Open", "New"}) {
+        const QString c(command);
+        QTest::newRow(qPrintable(c + " after typing, No: the input goes"))
+            << c << "typed" << int(TAnswer::No) << true << true << false;
+        QTest::newRow(qPrintable(c + " after typing, Cancel: nothing happens"))
+            << c << "typed" << int(TAnswer::Cancel) << true << false << false;
+        QTest::newRow(qPrintable(c + " after typing, OK: saved first"))
+            << c << "typed" << int(TAnswer::Yes) << true << true << true;
+        QTest::newRow(qPrintable(c + " in a fresh window: nothing to lose"))
+            << c << "nothing" << int(TAnswer::Cancel) << false << true << false;
+        QTest::newRow(qPrintable(c + " after an open: saved"))
+            << c << "opened" << int(TAnswer::Cancel) << false << true << false;
+    }
+}
+
+// Open and New replace the editors' texts: unsaved input is not lost without
+// the question closing asks, with its three answers.
+void TestMainWindow::openAndNewAskFirst() {
+    QFETCH(QString, command);
+    QFETCH(QString, before);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, replaced);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    const QString typed = "{{1, 0, 0, 0}}";
+    if (before == "typed") w->Type(typed);
+    if (before == "opened") {
+        w->openName = kExamples + "orthant.t!k";
+        f.Open1->trigger();
+        QVERIFY(f.doc.saved);
+    }
+    const QString shown = w->Editor();
+    w->answer = static_cast<TAnswer>(answer);
+    w->saveName = dir.filePath("typed");
+    w->openName = kExamples + "cube.t!k";
+    const int dialogsBefore = w->openDialogs;
+    (command == "Open" ? f.Open1 : f.New1)->trigger();
+
+    QCOMPARE(w->asked, asked ? 1 : 0);
+    QCOMPARE(QFile::exists(dir.filePath("typed.t!k")), written);
+    if (written) QCOMPARE(ReadAll(dir.filePath("typed.t!k")), CrLf({"t!k", "160322", "0", typed}));
+    if (command == "Open") QCOMPARE(w->openDialogs - dialogsBefore, replaced ? 1 : 0);
+    if (!replaced) {
+        QCOMPARE(w->Editor(), shown);
+        QVERIFY(!f.doc.saved);
+        return;
+    }
+    QVERIFY(f.doc.saved);
+    if (command == "Open") {
+        QVERIFY2(w->Editor().startsWith("{{1, 1, 0, 0}, {1, -1, 0, 0},"), qPrintable(w->Editor()));
+        QCOMPARE(f.windowTitle(), kExamples + "cube.t!k");
+    } else {
+        QCOMPARE(w->Editor(), QString());
+        QVERIFY(f.doc.pathAndName.empty());
+        QCOMPARE(f.windowTitle(), QString("Polyhedron in R^3"));
+        QCOMPARE(f.wrdLenEdit->text(), QString("2"));
+    }
+}
+
 namespace {
 
 QMouseEvent MouseEvent(QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -1093,7 +1243,7 @@ void TestMainWindow::viewPickingAndPrinting() {
     for (QAction* item : {w->form.PrintPolyhedron1, w->form.PrintPolyhedronGraph1}) {
         const QString pdf =
             dir.filePath(item->objectName() + QString::number(quintptr(item)) + ".pdf");
-        w->form.printDialog = [pdf] { return pdf; };
+        w->form.printDialog = [pdf](const QString&) { return pdf; };
         item->trigger();
         if (item == w->form.PrintPolyhedronGraph1 && !w->form.doc.thereIsGraph) continue;
         QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(w->Status()));
@@ -1101,6 +1251,20 @@ void TestMainWindow::viewPickingAndPrinting() {
         QVERIFY(!w->form.doc.busy);
     }
 }
+
+namespace {
+
+// The process's mapped address space, what RLIMIT_AS limits.
+rlim_t AddressSpaceBytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
 
 // Computations that run out of address space (a lowered RLIMIT_AS, as
 // `ulimit -v` sets it) end as "Not enough memory": the entries of 3,000
@@ -1120,13 +1284,8 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         QTest::qWait(50);
         rlimit old{};
         getrlimit(RLIMIT_AS, &old);
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
         rlimit low = old;
-        low.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (headroom << 20);
+        low.rlim_cur = AddressSpaceBytes() + (headroom << 20);
         QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
         w->Draw();
         // The limit goes first: the test's own comparisons need memory too.
@@ -1136,8 +1295,12 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         if (!status.isEmpty()) {
             ++failures;
             QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
+            QVERIFY(w->Editor() == forms);
+        } else {
+            // A computation that got through rewrites the editor, as every
+            // computation does, with the result's 1-forms.
+            QVERIFY(!w->Editor().isEmpty());
         }
-        QVERIFY(w->Editor() == forms);
         QCOMPARE(w->form.LoadData->text(), QString("Draw"));
         QVERIFY(!MemoryExhausted());
     }
@@ -1147,6 +1310,58 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
     w->Draw();
     QCOMPARE(w->Status(), QString());
     QCOMPARE(w->form.doc.res03.ineqs.last, 5);
+}
+
+// After "Not enough memory" the window gives back what the computation took:
+// under the same limit it has room again for the editors, and the next
+// computation works. (Left at the limit, the program ended in Qt's next
+// large allocation, a selection offered to the clipboard.)
+void TestMainWindow::outOfMemoryThenEditing() {
+    if (kAddressSanitizer) QSKIP("AddressSanitizer reserves more address space");
+    InstallMemoryGuard();
+    auto w = NewWindow();
+    QPlainTextEdit* e = w->form.ConstraintsEditor1;
+    const QString forms = SphereForms(200, 3000);
+    w->Type(forms);
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    // Also when Qt throws for want of memory, as it did before the fix.
+    const std::unique_ptr<rlimit, void (*)(rlimit*)> restore(
+        &old, [](rlimit* r) { setrlimit(RLIMIT_AS, r); });
+    rlimit low = old;
+    for (const rlim_t headroom : {16, 20, 24, 32}) {
+        QTest::qWait(50); // see outOfMemoryKeepsTheDocument
+        low.rlim_cur = AddressSpaceBytes() + (headroom << 20);
+        QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
+        w->Draw();
+        if (w->Status() == "Not enough memory") break;
+        setrlimit(RLIMIT_AS, &old);
+    }
+    QCOMPARE(w->Status(), QString("Not enough memory"));
+
+    // Still under the limit that the computation reached.
+    const rlim_t room = low.rlim_cur - std::min(low.rlim_cur, AddressSpaceBytes());
+    const bool roomy = room >= TMemoryMargin::kMostBytes / 2;
+    e->setFocus();
+    e->selectAll();
+    e->copy();
+    e->paste(); // over the selection: the same text
+    QTest::keyClicks(e, "{1, 2, 3, 4}");
+    const bool edited = e->toPlainText() == forms + "{1, 2, 3, 4}";
+    setrlimit(RLIMIT_AS, &old);
+    // The next computation works once there is room again. (Under the same
+    // limit it may be refused, as "Not enough memory", when the margin
+    // cannot be taken again: how much the heap gives back depends on what
+    // ran before, so that is no fixed outcome to test.)
+    w->Type(kCube);
+    w->Draw();
+    const QString status = w->Status();
+    const int facets = w->form.doc.res03.ineqs.last + 1;
+
+    QVERIFY2(roomy, qPrintable(QString("%1 MB of room").arg(room >> 20)));
+    QVERIFY(edited);
+    QCOMPARE(status, QString());
+    QCOMPARE(facets, 6);
 }
 
 namespace {
@@ -1207,6 +1422,37 @@ void TestMainWindow::lateInputDiscarded() {
     QCOMPARE(runs, 2);
     QVERIFY(f.doc.alreadyDrawn);
     link.processMessages = pump;
+}
+
+void TestMainWindow::queuedClickStopsNothing_data() {
+    QTest::addColumn<QString>("file"); // a document; "" for the cube in the R^4 Hyperplanes mode
+    QTest::newRow("engine") << "";
+    QTest::newRow("Dirichlet workers") << "reflections-dirichlet.t!k";
+}
+
+// A second click on "Draw" made while the window reads a large input (it
+// handles no events meanwhile) waits in the queue until the run has begun
+// and the button reads "Stop": it was no stop request and must not end the
+// run it finds.
+void TestMainWindow::queuedClickStopsNothing() {
+    QFETCH(QString, file);
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    if (file.isEmpty()) {
+        w->Type(kCube);
+    } else {
+        w->openName = kExamples + file;
+        f.Open1->trigger();
+    }
+    PostClick(f.LoadData); // given while the click below is being handled
+    f.ComputeAndDraw();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.doc.busy, 60000);
+    QCoreApplication::processEvents();
+    QVERIFY2(!w->Status().startsWith("Terminated by user"), qPrintable(w->Status()));
+    QVERIFY(!f.doc.busy);
+    QCOMPARE(f.LoadData->text(), QString("Draw"));
+    QVERIFY(f.doc.alreadyDrawn);
+    QVERIFY(f.PaneTexts().filter("stopped").isEmpty());
 }
 
 void TestMainWindow::sortAfterReadAtFinish_data() {
@@ -1326,7 +1572,7 @@ void TestMainWindow::highlightGoesWithTheImage() {
         f.DrawInCube1->trigger();
     } else {
         QTemporaryDir dir;
-        f.printDialog = [&] { return dir.filePath("p.pdf"); };
+        f.printDialog = [&](const QString&) { return dir.filePath("p.pdf"); };
         f.PrintPolyhedron1->trigger();
         QVERIFY(QFileInfo(dir.filePath("p.pdf")).size() > 0);
     }
@@ -1342,7 +1588,7 @@ void TestMainWindow::printingCommands() {
     TMainForm& f = w->form;
     QTemporaryDir dir;
     int dialogs = 0;
-    f.printDialog = [&] {
+    f.printDialog = [&](const QString&) {
         ++dialogs;
         return dir.filePath(QString("page%1.pdf").arg(dialogs));
     };
@@ -1476,6 +1722,7 @@ void TestMainWindow::importCddFiles() {
     ModeItem(f, 5)->trigger(); // R^3 rays
     w->Type("{{1, 2, 3}}");
     w->openName = path;
+    w->answer = TAnswer::No; // the typed input may go
     f.Open1->trigger();
 
     const bool loaded = mode >= 0;
@@ -1628,6 +1875,12 @@ void TestMainWindow::largeReportLaidOutAside() {
     const QString first = w->Report();
     QVERIFY(first.size() > (1 << 20));
     QVERIFY(first.contains("2. NUMBERED LIST OF FACETS:"));
+    // Meanwhile the window shows the report's beginning, and says so.
+    QVERIFY(w->data.Composing());
+    const QString shown = w->data.Data1->toPlainText();
+    QVERIFY(shown.startsWith(first.left(shown.indexOf("\n... (the rest of the report"))));
+    QVERIFY(shown.contains(QString("characters in all, is being laid out)")
+                               .prepend(QString::number(first.toLatin1().size()) + " ")));
 
     w->Type(kCube); // a small report: at once, cancelling the large one
     w->Draw();
@@ -1640,6 +1893,67 @@ void TestMainWindow::largeReportLaidOutAside() {
     QTRY_VERIFY_WITH_TIMEOUT(!w->data.Composing(), 120000);
     QCOMPARE(w->data.Data1->toPlainText(), first);
     QCOMPARE(w->Report(), first);
+}
+
+// What goes to files besides documents: the drawing as PNG at the pane's
+// device resolution, the report as text, PDF pages; each dialog proposes the
+// document's name with its extension. A file dropped on the window opens.
+void TestMainWindow::picturesReportsAndDrops() {
+    QTemporaryDir dir;
+    auto w = NewWindow();
+    TMainForm& f = w->form;
+    QStringList proposed;
+    f.pictureDialog = [&](const QString& name) {
+        proposed << name;
+        return dir.filePath("picture"); // no extension: ".png" is added
+    };
+    f.printDialog = [&](const QString& name) {
+        proposed << name;
+        return dir.filePath("pages.pdf");
+    };
+    f.ExportPicture1->trigger(); // nothing drawn yet: nothing happens
+    QVERIFY(proposed.isEmpty());
+
+    w->Type(kCube);
+    w->saveName = dir.filePath("cube");
+    f.SaveAs1->trigger();
+    w->Draw();
+    f.ExportPicture1->trigger();
+    const QImage picture(dir.filePath("picture.png"));
+    QCOMPARE(picture.size(), QSize(f.rc.right, f.rc.bottom));
+    const QImage pane = f.thePaintBox->grab().toImage();
+    QCOMPARE(picture.pixelColor(picture.rect().center()),
+             pane.pixelColor(pane.rect().center())); // the polytope's middle, as shown
+    f.PrintPolyhedron1->trigger();
+    if (!SystemHasPrinter()) QCOMPARE(proposed, QStringList({"cube.png", "cube.pdf"}));
+
+    QString reportProposed;
+    w->data.saveDialog = [&](const QString& name) {
+        reportProposed = name;
+        return dir.filePath("report.txt");
+    };
+    w->data.SaveReport1->trigger();
+    QCOMPARE(reportProposed, QString("report.txt"));
+    QCOMPARE(ReadAll(dir.filePath("report.txt")), w->Report().toLatin1());
+
+    // A click on the drawing takes the keys from the editor: Ctrl+R clears it.
+    f.ConstraintsEditor1->setFocus();
+    QTest::mouseClick(f.thePaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.thePaintBox));
+    QTest::keyClick(f.thePaintBox, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!f.doc.alreadyDrawn);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(kExamples + "orthant.t!k")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    w->answer = TAnswer::No; // Draw rewrote the editor: unsaved input, Open asks
+    QApplication::sendEvent(&f, &drop);
+    QCOMPARE(w->asked, 1);
+    QCOMPARE(f.windowTitle(), kExamples + "orthant.t!k");
+    QCOMPARE(w->Editor(), QString("{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}"));
 }
 
 QTEST_MAIN(TestMainWindow)

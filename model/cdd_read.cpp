@@ -1,7 +1,9 @@
+// Reading cdd files: the text parsed into a TCddMatrix, the matrix made the
+// cone Polycone computes, and the representation a file's name suggests.
+
 #include "model/cdd_file.h"
 
 #include "core/failure.h"
-#include "core/text_sink.h"
 #include "model/document_file.h"
 
 #include <algorithm>
@@ -226,180 +228,63 @@ bool IsOriginPoint(const TIntRow& row) {
     return true;
 }
 
-void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
-    if (linearity) {
-        TIntRow neg(v.size());
-        for (std::size_t k = 0; k < v.size(); ++k)
-            Neg(neg[k], v[k]);
-        out.push_back(std::move(v));
-        out.push_back(std::move(neg));
-    } else {
-        out.push_back(std::move(v));
-    }
-}
+// What comes before 'begin': the representation the file names (else
+// `fallback`), linearity and the options that have to come first.
+struct TCddPreamble {
+    TCddRepresentation representation = TCddRepresentation::H;
+    std::vector<int> linearity;
+    bool nonnegative = false;
+    std::size_t begin = 0; // the line of 'begin'
+};
 
-template <int N> int LiveRecords(const ElementArrayN<N>& a) {
-    return std::max(0, std::min<int>(a.last + 1, static_cast<int>(a.ee.size())));
-}
-
-template <int N> std::vector<TIntRow> RowsOf(const ElementArrayN<N>& a) {
-    std::vector<TIntRow> rows;
-    for (int i = 0; i < LiveRecords<N>(a); ++i)
-        rows.emplace_back(a.ee[i].comps.begin(), a.ee[i].comps.end());
-    return rows;
-}
-
-void MakePrimitive(BigInt* row, std::size_t n) {
-    BigInt g;
-    for (std::size_t k = 0; k < n && g != 1; ++k)
-        Gcd(g, g, row[k]);
-    if (g.IsZero() || g == 1) return;
-    for (std::size_t k = 0; k < n; ++k)
-        DivExact(row[k], row[k], g);
-}
-
-// A row in the file's columns: a cone's vector gets its leading 0.
-void PutRow(TTextSink& s, const BigInt* row, std::size_t n, bool cone) {
-    if (cone) s.Put(" 0");
-    for (std::size_t k = 0; k < n; ++k) {
-        s.Put(" ");
-        s.Put(row[k]);
-    }
-    s.Put("\n");
-}
-
-// Rows already primitive (a description's), or records made primitive here.
-std::size_t RowCount(const std::vector<TIntRow>& rows) {
-    return rows.size();
-}
-template <int N> std::size_t RowCount(const ElementArrayN<N>& a) {
-    return static_cast<std::size_t>(LiveRecords<N>(a));
-}
-
-void PutRows(TTextSink& s, const std::vector<TIntRow>& rows, bool cone) {
-    for (auto& row : rows)
-        PutRow(s, row.data(), row.size(), cone);
-}
-template <int N> void PutRows(TTextSink& s, const ElementArrayN<N>& a, bool cone) {
-    VectBIN<N> row;
-    for (int i = 0; i < LiveRecords<N>(a); ++i) {
-        row = a.ee[i].comps;
-        MakePrimitive(row.data(), N);
-        PutRow(s, row.data(), N, cone);
-    }
-}
-
-bool AnyFirstNonzero(const std::vector<TIntRow>& rows) {
-    for (auto& row : rows)
-        if (!row[0].IsZero()) return true;
-    return false;
-}
-template <int N> bool AnyFirstNonzero(const ElementArrayN<N>& a) {
-    for (int i = 0; i < LiveRecords<N>(a); ++i)
-        if (!a.ee[i].comps[0].IsZero()) return true;
-    return false;
-}
-
-void PutHeader(TTextSink& s, const char* kind, std::size_t linearityRows, std::size_t rows,
-               int columns) {
-    s.Put(kind);
-    s.Put("\n");
-    if (linearityRows > 0) {
-        s.Put("linearity " + std::to_string(linearityRows));
-        for (std::size_t i = 1; i <= linearityRows; ++i)
-            s.Put(" " + std::to_string(i));
-        s.Put("\n");
-    }
-    s.Put("begin\n " + std::to_string(rows) + ' ' + std::to_string(columns) + " integer\n");
-}
-
-// `spanned` holds the equations and the lines; the facets and the rays come
-// from `facets` and `rays`.
-// Both representations, or one of them as a file of its own.
-enum class TCddParts { Both, H, V };
-
-template <class Facets, class Rays>
-void PutCdd(TTextSink& s, const TConeDescription& spanned, const Facets& facets, const Rays& rays,
-            TCddConvention convention, TCddParts parts) {
-    const bool homogenised = convention == TCddConvention::Homogenised;
-    const bool cone = !homogenised;
-    const int columns = homogenised ? spanned.n : spanned.n + 1;
-
-    if (parts != TCddParts::V) {
-        PutHeader(s, "H-representation", spanned.equations.size(),
-                  spanned.equations.size() + RowCount(facets), columns);
-        PutRows(s, spanned.equations, cone);
-        PutRows(s, facets, cone);
-        s.Put("end\n");
-    }
-    if (parts == TCddParts::H) return;
-
-    // A homogenised cone inside x0 = 0 has no point at x0 = 1: the polyhedron is empty.
-    const bool empty = homogenised && !AnyFirstNonzero(rays) && !AnyFirstNonzero(spanned.lines);
-    if (empty) {
-        PutHeader(s, "V-representation", 0, 0, columns);
-    } else {
-        PutHeader(s, "V-representation", spanned.lines.size(),
-                  spanned.lines.size() + (cone ? 1 : 0) + RowCount(rays), columns);
-        PutRows(s, spanned.lines, cone);
-        if (cone) {
-            s.Put(" 1");
-            for (int k = 0; k < spanned.n; ++k)
-                s.Put(" 0");
-            s.Put("\n");
-        }
-        PutRows(s, rays, cone);
-    }
-    s.Put("end\n");
-}
-
-template <class Facets, class Rays>
-std::string ComposeCdd(const TConeDescription& spanned, const Facets& facets, const Rays& rays,
-                       TCddConvention convention, TCddParts parts) {
-    // Measured first, then written into a string of that size: at a million
-    // rows the text is never held twice, and the rows are made in turn
-    // instead of as a list of their own.
-    return ComposeText([&](TTextSink& s) { PutCdd(s, spanned, facets, rays, convention, parts); });
-}
-
-} // namespace
-
-TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
-    const std::vector<std::string> lines = SplitFileLines(text);
-    TCddMatrix m;
+TCddPreamble ReadPreamble(const std::vector<std::string>& lines, TCddRepresentation fallback,
+                          std::vector<std::string>& toks) {
+    TCddPreamble p;
     bool namedRepresentation = false;
     std::size_t nonnegativeLine = lines.size(); // lines.size(): no 'nonnegative'
-    std::vector<std::string> toks;
     std::size_t i = 0;
-    // Before 'begin': the name and comments, which are passed over, and the
-    // options that have to come first.
+    // The name and comments are passed over.
     for (; i < lines.size(); ++i) {
         if (Skipped(lines[i], toks)) continue;
         if (toks[0] == "begin") break;
         if (toks[0] == "H-representation" || toks[0] == "V-representation") {
-            m.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
+            p.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
             namedRepresentation = true;
         } else if (toks[0] == "linearity") {
-            ParseLinearity(toks, i, m.linearity);
+            ParseLinearity(toks, i, p.linearity);
         } else if (toks[0] == "nonnegative") {
             nonnegativeLine = i;
         }
     }
-    if (!namedRepresentation) m.representation = fallback;
+    if (!namedRepresentation) p.representation = fallback;
     if (i == lines.size()) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
-    if (nonnegativeLine < lines.size() && m.representation == TCddRepresentation::V)
+    if (nonnegativeLine < lines.size() && p.representation == TCddRepresentation::V)
         throw LineError(nonnegativeLine, "'nonnegative' applies to an H-representation only");
+    p.nonnegative = nonnegativeLine < lines.size();
+    p.begin = i;
+    return p;
+}
 
+// From 'begin' to 'end': the counts and number type, then the entries.
+struct TCddEntries {
+    int columns = 0;
+    std::vector<TIntRow> rows;
+    std::size_t following = 0; // the line after the one of 'end'
+};
+
+TCddEntries ReadEntries(const std::vector<std::string>& lines, std::size_t begin,
+                        std::size_t textSize, std::vector<std::string>& toks) {
+    TCddEntries m;
     // lrs writes its output before it knows the number of rows, as "*****":
     // then the rows go on up to 'end'.
     auto unknownCount = [](const std::vector<std::string>& t) {
         return t.size() == 3 && t[0].find_first_not_of('*') == std::string::npos;
     };
-    std::size_t header = i + 1;
+    std::size_t header = begin + 1;
     while (header < lines.size() && Skipped(lines[header], toks) && !unknownCount(toks))
         ++header;
     int rowCount = 0;
-    if (header == lines.size()) throw LineError(i, "the file ends after 'begin' (truncated?)");
+    if (header == lines.size()) throw LineError(begin, "the file ends after 'begin' (truncated?)");
     const bool counted = !unknownCount(toks);
     if (toks.size() != 3 || (counted && !ParseCount(toks[0], rowCount)) ||
         !ParseCount(toks[1], m.columns))
@@ -425,7 +310,7 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     std::vector<std::size_t> where;
     // Every entry takes a character and a separator: a header that declares
     // more rows than the text can hold sets aside no more than it can.
-    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, text.size() / (2 * m.columns) + 1));
+    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, textSize / (2 * m.columns) + 1));
     std::string tok;
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
@@ -456,9 +341,21 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
     if (!ended && tok != "end")
         throw LineError(stream.Line(), "expected 'end' after " + declared + ", found '" + tok +
                                            "' (a long row, or more rows than declared?)");
+    m.following = stream.FollowingLine();
+    return m;
+}
 
-    // After 'end': options, one a line, and comments.
-    for (std::size_t j = stream.FollowingLine(); j < lines.size();) {
+// After 'end': options, one a line, and comments.
+struct TCddTrailer {
+    std::vector<int> linearity;
+    TCddObjective objective;
+};
+
+TCddTrailer ReadTrailer(const std::vector<std::string>& lines, std::size_t from,
+                        TCddRepresentation representation, int columns,
+                        std::vector<std::string>& toks) {
+    TCddTrailer t;
+    for (std::size_t j = from; j < lines.size();) {
         if (Skipped(lines[j], toks)) {
             ++j;
             continue;
@@ -474,12 +371,12 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         if (!letter || HarmlessOption(word)) {
             // other lines starting with a special character are comments too
         } else if (word == "linearity") {
-            ParseLinearity(toks, j, m.linearity);
+            ParseLinearity(toks, j, t.linearity);
         } else if (word == "maximize" || word == "minimize") {
             // cddlib would read the generators as inequalities, lrs refuses.
-            if (m.representation == TCddRepresentation::V)
+            if (representation == TCddRepresentation::V)
                 throw LineError(j, "'" + word + "' applies to an H-representation only");
-            j = ParseObjective(lines, j, toks, m.columns, m.objective);
+            j = ParseObjective(lines, j, toks, columns, t.objective);
             continue;
         } else if (word == "nonnegative") {
             throw LineError(j, "'nonnegative' must come before 'begin'");
@@ -491,20 +388,51 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
         }
         ++j;
     }
+    return t;
+}
 
+} // namespace
+
+TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
+    const std::vector<std::string> lines = SplitFileLines(text);
+    std::vector<std::string> toks; // reused by every line
+    TCddPreamble preamble = ReadPreamble(lines, fallback, toks);
+    TCddEntries entries = ReadEntries(lines, preamble.begin, text.size(), toks);
+    TCddTrailer trailer =
+        ReadTrailer(lines, entries.following, preamble.representation, entries.columns, toks);
+
+    TCddMatrix m;
+    m.representation = preamble.representation;
+    m.columns = entries.columns;
+    m.rows = std::move(entries.rows);
+    m.linearity = std::move(preamble.linearity);
+    m.linearity.insert(m.linearity.end(), trailer.linearity.begin(), trailer.linearity.end());
+    m.objective = std::move(trailer.objective);
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
-    rowCount = static_cast<int>(m.rows.size());
+    const int rowCount = static_cast<int>(m.rows.size());
     if (!m.linearity.empty() && m.linearity.back() >= rowCount)
         throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
                          ", but the file has " + std::to_string(rowCount) + " rows");
-    if (nonnegativeLine < lines.size())
+    if (preamble.nonnegative)
         for (int k = 1; k < m.columns; ++k) {
             TIntRow row(m.columns);
             row[k] = 1;
             m.rows.push_back(std::move(row));
         }
     return m;
+}
+
+void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
+    if (linearity) {
+        TIntRow neg(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            Neg(neg[k], v[k]);
+        out.push_back(std::move(v));
+        out.push_back(std::move(neg));
+    } else {
+        out.push_back(std::move(v));
+    }
 }
 
 TCddCone CddCone(TCddMatrix m) {
@@ -514,11 +442,14 @@ TCddCone CddCone(TCddMatrix m) {
     const bool v = m.representation == TCddRepresentation::V;
 
     // Without rows, as for cddlib, an H-representation is the whole space and
-    // a V-representation the empty set (here the cone {0}). Three columns can
-    // only be the homogenisation, of a polyhedron of R^2.
-    bool cone = !m.rows.empty() || m.columns != 3;
-    for (std::size_t r = 0; r < m.rows.size() && cone; ++r)
-        cone = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
+    // a V-representation the empty set (here the cone {0}). Where the rows
+    // cannot be a cone of R^3 or R^4, they are read as cddlib reads them, as a
+    // polyhedron: three columns whose first entries are all 0 are a polyhedron
+    // of R^2 in the line at infinity's direction, not a cone of R^2.
+    bool zeroFirst = !m.rows.empty() || m.columns != 3;
+    for (std::size_t r = 0; r < m.rows.size() && zeroFirst; ++r)
+        zeroFirst = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
+    const bool cone = zeroFirst && (m.columns == 4 || m.columns == 5);
 
     TCddCone out;
     out.representation = m.representation;
@@ -526,11 +457,12 @@ TCddCone CddCone(TCddMatrix m) {
     out.n = cone ? m.columns - 1 : m.columns;
     out.objective = m.objective;
     if (out.n != 3 && out.n != 4) {
-        const std::string what = cone ? std::to_string(m.columns) +
-                                            " columns whose first entries are all 0: a cone of R^" +
-                                            std::to_string(m.columns - 1)
-                                      : std::to_string(m.columns) + " columns: a polyhedron of R^" +
-                                            std::to_string(m.columns - 1);
+        const std::string what = zeroFirst
+                                     ? std::to_string(m.columns) +
+                                           " columns whose first entries are all 0: a cone of R^" +
+                                           std::to_string(m.columns - 1)
+                                     : std::to_string(m.columns) + " columns: a polyhedron of R^" +
+                                           std::to_string(m.columns - 1);
         throw TPolyError(what + "; Polycone reads polyhedra of R^2 and R^3 (3 or 4 columns) "
                                 "and cones of R^3 and R^4 (4 or 5 columns whose first entries "
                                 "are all 0)");
@@ -579,80 +511,5 @@ TCddCone ReadCddFile(const std::string& path) {
         throw TPolyError(path + ": " + e.what());
     }
 }
-
-// Rows in a file's columns: a cone gets its leading 0, a homogenised cone's
-// rows stand as they are.
-TIntRow InCddColumns(const TIntRow& v, TCddConvention convention) {
-    if (convention == TCddConvention::Homogenised) return v;
-    TIntRow row(v.size() + 1);
-    for (std::size_t k = 0; k < v.size(); ++k)
-        row[k + 1] = v[k];
-    return row;
-}
-
-void MakePrimitive(TIntRow& row) {
-    MakePrimitive(row.data(), row.size());
-}
-
-namespace {
-
-// The description without its facets and rays: the linearity space and the
-// span's equations, both small.
-template <int N> TConeDescription DescribeSpan(const ConeResult<N>& r) {
-    const ConeShape<N> shape = ShapeOf<N>(r);
-    TConeDescription c;
-    c.n = N;
-    for (const VectBIN<N>& v : shape.linearity)
-        c.lines.emplace_back(v.begin(), v.end());
-    for (const VectBIN<N>& v : shape.equations)
-        c.equations.emplace_back(v.begin(), v.end());
-    return c;
-}
-
-} // namespace
-
-template <int N> TConeDescription DescribeCone(const ConeResult<N>& r) {
-    TConeDescription c = DescribeSpan<N>(r);
-    c.facets = RowsOf<N>(r.ineqs);
-    c.rays = RowsOf<N>(r.rays);
-    for (auto* list : {&c.facets, &c.rays})
-        for (auto& row : *list)
-            MakePrimitive(row);
-    return c;
-}
-
-std::string WriteCddText(const TConeDescription& cone, TCddConvention convention) {
-    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::Both);
-}
-
-std::string WriteIneText(const TConeDescription& cone, TCddConvention convention) {
-    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::H);
-}
-
-std::string WriteExtText(const TConeDescription& cone, TCddConvention convention) {
-    return ComposeCdd(cone, cone.facets, cone.rays, convention, TCddParts::V);
-}
-
-template <int N> std::string WriteCddText(const ConeResult<N>& result, TCddConvention convention) {
-    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention,
-                      TCddParts::Both);
-}
-
-template <int N> std::string WriteIneText(const ConeResult<N>& result, TCddConvention convention) {
-    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention, TCddParts::H);
-}
-
-template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConvention convention) {
-    return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention, TCddParts::V);
-}
-
-template TConeDescription DescribeCone<4>(const ConeResult<4>&);
-template TConeDescription DescribeCone<3>(const ConeResult<3>&);
-template std::string WriteCddText<4>(const ConeResult<4>&, TCddConvention);
-template std::string WriteCddText<3>(const ConeResult<3>&, TCddConvention);
-template std::string WriteIneText<4>(const ConeResult<4>&, TCddConvention);
-template std::string WriteIneText<3>(const ConeResult<3>&, TCddConvention);
-template std::string WriteExtText<4>(const ConeResult<4>&, TCddConvention);
-template std::string WriteExtText<3>(const ConeResult<3>&, TCddConvention);
 
 } // namespace pc

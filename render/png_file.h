@@ -1,5 +1,5 @@
 #pragma once
-// PNG pictures of the renderer's image for polycone-cli.
+// PNG pictures of the renderer's image, for polycone-cli and the Python module.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cli/png_file.h"
+#include "render/png_file.h"
 
 #include "render/bitmap32.h"
 
