@@ -17,10 +17,12 @@
 //
 // Exit status 0 on success, 1 when reading, computing, drawing or writing
 // failed, 2 for a usage error. Everything is composed before the first byte
-// is written, files are written under a temporary name and renamed into place
-// only when complete, and standard output comes last, so a failure leaves
-// standard output empty and the old files as they were (the window would show
-// "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
+// is written (the cdd formats' text as it is written, from the finished
+// result: only want of memory could stop it half-way), files are written under
+// a temporary name and renamed into place only when complete, and standard
+// output comes last, so a failure leaves standard output empty and the old
+// files as they were (the window would show "THE POLYHEDRAL CONE IS {0}"; a
+// script gets the exit status instead).
 //
 // An interrupt (SIGINT, SIGTERM) only raises a flag, which the engine reads
 // at its message intervals and this program after every step; the run then
