@@ -22,9 +22,10 @@ BigInt Power(long base, int exponent, int sign) {
 // no larger than its buffer except for one piece longer than the buffer by
 // itself; numbers of every width, also where one ends the buffer.
 TEST(TextSink, StreamedTextIsTheComposedText) {
-    std::vector<BigInt> numbers = {BigInt(0), BigInt(-1), BigInt(INT64_MAX >> 1),
-                                   BigInt(-(INT64_MAX >> 1)), Power(2, 63, 1), Power(2, 64, -1),
-                                   Power(10, 19, 1), Power(10, 19, -1), Power(7, 5000, -1)};
+    std::vector<BigInt> numbers = {
+        BigInt(0),         BigInt(-1),       BigInt(INT64_MAX >> 1), BigInt(-(INT64_MAX >> 1)),
+        Power(2, 63, 1),   Power(2, 64, -1), Power(10, 19, 1),       Power(10, 19, -1),
+        Power(7, 5000, -1)};
     const std::string longWord(TTextSink::kStreamBuffer + 17, 'w');
     const auto write = [&](TTextSink& s) {
         for (int round = 0; round < 400; ++round)
