@@ -1,17 +1,26 @@
 // CGAL's convex hull with exact predicates, as a peer in the benchmarks.
 //
 //   cgal_runner FILE.ext
+//   cgal_exact_runner FILE.ext
 //
 // Takes a V-representation of points (every row 1 x y z, integers), computes
-// their convex hull with CGAL::convex_hull_3 on the kernel of exact predicates
-// and inexact constructions, and prints its size: "vertices V triangles T".
-// Coordinates go in as doubles, so the predicates decide exactly only where
+// their convex hull with CGAL::convex_hull_3 and prints its size:
+// "vertices V triangles T". The hull's facets come triangulated: T equals the
+// number of facets only for points in general position.
+//
+// cgal_runner uses the kernel of exact predicates and inexact constructions:
+// coordinates go in as doubles, so the predicates decide exactly only where
 // every coordinate is an integer of at most 2^53 in absolute value; any other
 // input is refused with exit code 2 ("inexact"), never hulled approximately.
-// The hull's facets come triangulated: T equals the number of facets only for
-// points in general position.
+// cgal_exact_runner (built from this file with CGAL_RUNNER_EXACT) uses the
+// kernel of exact predicates and exact constructions on GMP rationals, each
+// read from its text, so it takes integers of any size.
 
+#ifdef CGAL_RUNNER_EXACT
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#else
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/convex_hull_3.h>
 
@@ -26,7 +35,11 @@
 
 namespace {
 
+#ifdef CGAL_RUNNER_EXACT
+using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
+#else
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+#endif
 using Point = Kernel::Point_3;
 
 [[noreturn]] void Fail(const std::string& msg, int code = 1) {
@@ -34,6 +47,21 @@ using Point = Kernel::Point_3;
     std::exit(code);
 }
 
+#ifdef CGAL_RUNNER_EXACT
+// An integer token, exactly.
+Kernel::FT Coordinate(const char*& p, const std::string& path) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    const char* start = p;
+    if (*p == '-' || *p == '+') ++p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == start || (p == start + 1 && (*start == '-' || *start == '+')))
+        Fail("truncated or not an integer in " + path);
+    if (*p == '/' || *p == '.' || *p == 'e' || *p == 'E') Fail("non-integer entry in " + path, 2);
+    return Kernel::FT(Kernel::FT::ET(std::string(*start == '+' ? start + 1 : start, p)));
+}
+#else
 // An integer token as a double, refused unless the double is the integer.
 double Coordinate(const char*& p, const std::string& path) {
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
@@ -51,6 +79,7 @@ double Coordinate(const char*& p, const std::string& path) {
     p = end;
     return static_cast<double>(v);
 }
+#endif
 
 std::vector<Point> Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,9 +115,9 @@ std::vector<Point> Read(const std::string& path) {
     points.reserve(rows);
     for (long i = 0; i < rows; ++i) {
         if (Coordinate(p, path) != 1) Fail("a ray (first column not 1) in " + path, 2);
-        const double x = Coordinate(p, path);
-        const double y = Coordinate(p, path);
-        const double z = Coordinate(p, path);
+        const auto x = Coordinate(p, path);
+        const auto y = Coordinate(p, path);
+        const auto z = Coordinate(p, path);
         points.emplace_back(x, y, z);
     }
     return points;
@@ -97,7 +126,7 @@ std::vector<Point> Read(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) Fail("usage: cgal_runner FILE.ext");
+    if (argc != 2) Fail("usage: cgal_runner FILE.ext (or cgal_exact_runner)");
     const std::vector<Point> points = Read(argv[1]);
     CGAL::Surface_mesh<Point> hull;
     CGAL::convex_hull_3(points.begin(), points.end(), hull);

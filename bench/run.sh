@@ -6,14 +6,16 @@
 # Generates the input families (bench/gen/families.py, fixed seeds), then runs
 # on every file polycone-cli --format cdd, scdd_gmp (cddlib), lrs (lrslib),
 # normaliz -s (one thread), ppl_runner (the Parma Polyhedra Library) and, on
-# point sets, cgal_runner (CGAL's exact-predicate hull) and prints per input the median wall time of each, its peak memory and the ratio
+# point sets, cgal_runner (CGAL's exact-predicate hull on doubles) and
+# cgal_exact_runner (the same on exact rationals), and prints per input the
+# median wall time of each, its peak memory and the ratio
 # of polycone to the fastest peer. Each tool run has a time limit; a tool that
 # hits it is not run on the larger inputs of the same family.
 #
 # Environment: BENCH_TIMEOUT (seconds, default 120), BENCH_REPEATS (runs of a
 # tool that finishes within 10 s, default 3), BENCH_FAMILIES (space-separated
 # subset of families), BENCH_TOOLS (subset of polycone cdd lrs normaliz ppl
-# cgal),
+# cgal cgal_exact),
 # BENCH_BEFORE (another polycone-cli, say of the previous commit, run as the
 # tool "before" for before/after figures in one run), BENCH_DATA (input
 # folder, default BUILD_DIR/bench-data). Both wall and processor time
@@ -36,18 +38,23 @@ results=$build/bench-results.tsv
 polycone=$build/cli/polycone-cli
 ppl=$build/bench/ppl_runner
 cgal=$build/bench/cgal_runner
+cgal_exact=$build/bench/cgal_exact_runner
 [ -x "$polycone" ] || { echo "run.sh: $polycone is missing: build first" >&2; exit 1; }
 for t in scdd_gmp lrs normaliz /usr/bin/time timeout; do
   command -v "$t" >/dev/null || { echo "run.sh: $t is missing: run tools/install-deps.sh bench" >&2; exit 1; }
 done
 tools=()
-for t in ${BENCH_TOOLS:-polycone cdd lrs normaliz ppl cgal}; do
+for t in ${BENCH_TOOLS:-polycone cdd lrs normaliz ppl cgal cgal_exact}; do
   if [ "$t" = ppl ] && [ ! -x "$ppl" ]; then
     echo "run.sh: no $ppl (libppl-dev missing?): PPL skipped" >&2
     continue
   fi
   if [ "$t" = cgal ] && [ ! -x "$cgal" ]; then
     echo "run.sh: no $cgal (libcgal-dev missing?): CGAL skipped" >&2
+    continue
+  fi
+  if [ "$t" = cgal_exact ] && [ ! -x "$cgal_exact" ]; then
+    echo "run.sh: no $cgal_exact (libcgal-dev missing?): CGAL exact skipped" >&2
     continue
   fi
   tools+=("$t")
@@ -75,7 +82,7 @@ run_once() {
     status=ok
   elif [ $rc -eq 124 ]; then
     status=timeout
-  elif [ $rc -eq 2 ] && [ "$1" = "$cgal" ]; then
+  elif [ $rc -eq 2 ] && { [ "$1" = "$cgal" ] || [ "$1" = "$cgal_exact" ]; }; then
     status=n/a
   else
     status=failed
@@ -93,6 +100,7 @@ tool_cmd() {
     normaliz) echo "normaliz -x=1 -s $work/nmz/in.in" ;;
     ppl) echo "$ppl $file" ;;
     cgal) echo "$cgal $file" ;;
+    cgal_exact) echo "$cgal_exact $file" ;;
   esac
 }
 
@@ -123,7 +131,7 @@ for family in $families; do
     count_ours="" count_ppl=""
     for tool in "${tools[@]}"; do
       # A hull program takes points only.
-      if [ "$tool" = cgal ] && [ "$ext" != ext ]; then
+      if [ "${tool%_exact}" = cgal ] && [ "$ext" != ext ]; then
         echo -e "$family\t$n\t$tool\tn/a\t\t\t0\t" >>"$results"
         continue
       fi

@@ -14,6 +14,7 @@
 #include "report/mesh_file.h"
 #include "report/report.h"
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -117,7 +118,6 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
     if (const char* failure = after.FirstFailure(png, report || json || mesh))
         throw Failure{path + ": " + failure};
     TOutputs out;
-    out.text = std::move(c.cdd);
     if (json) out.text = WriteJson<N>(r, JsonExtras<N>(after.extracted ? &poly : nullptr, c));
     if constexpr (N == 4)
         if (mesh) out.text = WriteMeshOf(r, o.format, path);
@@ -133,6 +133,13 @@ TOutputs ComposeOutputs(TComputed<N>& c, const TOptions& o, const std::string& p
     if (r.distinctPoints >= 0)
         notes.push_back((r.distinctElements ? "distinct elements: " : "distinct points: ") +
                         std::to_string(r.distinctPoints));
+    if (c.cddParts) {
+        // The result goes with the writer, which runs when the text is delivered.
+        auto kept = std::make_shared<const ConeResult<N>>(std::move(r));
+        out.compose = [kept, convention = c.convention, parts = *c.cddParts](TTextSink& s) {
+            PutCddText<N>(s, *kept, convention, parts);
+        };
+    }
     return out;
 }
 

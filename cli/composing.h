@@ -5,6 +5,9 @@
 
 #include "cli/computing.h"
 #include "cli/options.h"
+#include "core/text_sink.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -12,9 +15,12 @@
 namespace pc {
 
 // What a run writes: the text for standard output (or -o) and the PNG bytes
-// of --png, composed in full before anything is written.
+// of --png, composed in full before anything is written; the cdd formats'
+// text is put as it is written instead (compose set, text empty): at a
+// million rays it would be some hundred megabytes held at once.
 struct TOutputs {
     std::string text;
+    std::function<void(TTextSink&)> compose;
     std::string png;
     // Answers the run was asked for (a cdd file's linear program), on
     // standard error even with --quiet, before the status lines.

@@ -26,18 +26,17 @@ namespace pc {
 
 namespace {
 
-// --format cdd, ine or ext; "" for the other formats.
-template <int N>
-std::string CddOutput(const ConeResult<N>& r, TOutputFormat format, TCddConvention convention) {
+// --format cdd, ine or ext; none for the other formats.
+std::optional<TCddParts> CddParts(TOutputFormat format) {
     switch (format) {
     case TOutputFormat::Cdd:
-        return WriteCddText<N>(r, convention);
+        return TCddParts::Both;
     case TOutputFormat::Ine:
-        return WriteIneText<N>(r, convention);
+        return TCddParts::H;
     case TOutputFormat::Ext:
-        return WriteExtText<N>(r, convention);
+        return TCddParts::V;
     default:
-        return "";
+        return std::nullopt;
     }
 }
 
@@ -107,7 +106,8 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     out.result =
         Computed(progress, path, [&] { return ComputeCone<N>(std::move(cc), in.mode, options); });
     CheckPoint(path);
-    out.cdd = CddOutput<N>(out.result, o.format, in.convention);
+    out.cddParts = CddParts(o.format);
+    out.convention = in.convention;
     if (in.objective.present) {
         try {
             out.optimum = SolveObjective(DescribeCone<N>(out.result), in.convention, in.objective);
@@ -169,7 +169,8 @@ void ComputeDirichlet(const TInput& in, const TOptions& o, const std::string& pa
         Computed(progress, path, [&] { return ComputeDirichlet<N>(data, options, growUntil); });
     if (o.autoWordLength) out.grownLength = out.result.wordLength;
     CheckPoint(path);
-    out.cdd = CddOutput<N>(out.result, o.format, in.convention);
+    out.cddParts = CddParts(o.format);
+    out.convention = in.convention;
     const bool report = o.format == TOutputFormat::Report, json = o.format == TOutputFormat::Json;
     if (report || json) {
         const THyperbolicDomain<N> domain = DomainOf<N>(out.result, data);

@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "cli/reading.h"
 #include "engine/cone_result.h"
+#include "model/cdd_file.h"
 #include "model/cdd_lp.h"
 
 #include <optional>
@@ -15,8 +16,11 @@ namespace pc {
 
 // What a successful computation leaves for the output.
 template <int N> struct TComputed {
-    ConeResult<N> result;               // the user's cone, as the document keeps it
-    std::string cdd;                    // --format cdd, ine or ext: the representations
+    ConeResult<N> result; // the user's cone, as the document keeps it
+    // --format cdd, ine or ext: which representations, in the input's
+    // convention, written from the result as they are delivered.
+    std::optional<TCddParts> cddParts;
+    TCddConvention convention = TCddConvention::Cone;
     std::optional<TLpSolution> optimum; // a cdd file's linear program, solved
     bool maximize = true;               // its objective
     // Hyperbolic Dirichlet data: the report's section 8 (LF line ends) and

@@ -21,14 +21,43 @@
 
 namespace pc {
 
+namespace {
+
+// The text of the run to a descriptor, composed as it is written when it is
+// a cdd text; 0 or the errno of the failure (EINTR: stop was set).
+int PutText(int fd, const TOutputs& out, const std::atomic<bool>& stop) {
+    if (!out.compose) return WriteAll(fd, out.text.data(), out.text.size(), stop);
+    struct Stopped {
+        int err;
+    };
+    try {
+        TTextSink sink([&](std::string_view piece) {
+            if (const int err = WriteAll(fd, piece.data(), piece.size(), stop)) throw Stopped{err};
+        });
+        out.compose(sink);
+    } catch (const Stopped& s) {
+        return s.err;
+    }
+    return 0;
+}
+
+} // namespace
+
 void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
              const std::vector<std::string>& notes) {
-    std::vector<std::pair<std::unique_ptr<TOutputFile>, const std::string*>> files;
-    if (!o.png.empty()) files.emplace_back(std::make_unique<TOutputFile>(o.png), &out.png);
-    if (!o.output.empty()) files.emplace_back(std::make_unique<TOutputFile>(o.output), &out.text);
-    for (auto& [file, bytes] : files) {
-        const std::string error = file->Write(*bytes);
-        if (!error.empty()) throw Failure{file->Target() + ": " + error};
+    static const std::atomic<bool> never{false};
+    std::vector<std::unique_ptr<TOutputFile>> files;
+    if (!o.png.empty()) {
+        files.push_back(std::make_unique<TOutputFile>(o.png));
+        const std::string error = files.back()->Write(out.png);
+        if (!error.empty()) throw Failure{files.back()->Target() + ": " + error};
+        CheckPoint(path);
+    }
+    if (!o.output.empty()) {
+        files.push_back(std::make_unique<TOutputFile>(o.output));
+        const std::string error =
+            files.back()->Write([&](int fd) { return PutText(fd, out, never); });
+        if (!error.empty()) throw Failure{files.back()->Target() + ": " + error};
         CheckPoint(path);
     }
     TestPause("writing");
@@ -41,7 +70,7 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
         TestPause("printing");
         CheckPoint(path);
         EndPhases();
-        const int err = WriteAll(STDOUT_FILENO, out.text.data(), out.text.size(), stopRequested);
+        const int err = PutText(STDOUT_FILENO, out, stopRequested);
         if (err == EINTR) throw Failure{path + ": Terminated by user"};
         if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
     }
@@ -52,7 +81,7 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
     sigaddset(&signals, SIGTERM);
     sigprocmask(SIG_BLOCK, &signals, &before);
     std::string failure = stopRequested.load() ? path + ": Terminated by user" : "";
-    for (auto& [file, bytes] : files) {
+    for (auto& file : files) {
         if (!failure.empty()) break;
         const std::string error = file->Commit();
         if (!error.empty()) failure = file->Target() + ": " + error;

@@ -17,11 +17,13 @@
 //
 // Exit status 0 on success, 1 when reading, computing, drawing or writing
 // failed, 2 for a usage error. Everything is composed before the first byte
-// is written, files are written under a temporary name and renamed into place
-// only once standard output is written too, so a failure leaves the old
-// files as they were and standard output empty, unless it comes while
-// standard output is being written (the window would show
-// "THE POLYHEDRAL CONE IS {0}"; a script gets the exit status instead).
+// is written (the cdd formats' text as it is written, from the finished
+// result: only want of memory could stop it half-way), files are written
+// under a temporary name and renamed into place only once standard output is
+// written too, so a failure leaves the old files as they were and standard
+// output empty, unless it comes while standard output is being written (the
+// window would show "THE POLYHEDRAL CONE IS {0}"; a script gets the exit
+// status instead).
 //
 // An interrupt (SIGINT, SIGTERM) only raises a flag, which the engine reads
 // at its message intervals and this program after every step; the run then

@@ -66,6 +66,11 @@ void TOutputFile::Discard() {
 }
 
 std::string TOutputFile::Write(const std::string& bytes) {
+    static const std::atomic<bool> never{false};
+    return Write([&](int fd) { return WriteAll(fd, bytes.data(), bytes.size(), never); });
+}
+
+std::string TOutputFile::Write(const std::function<int(int fd)>& put) {
     Discard();
     destination = target;
     struct stat st {};
@@ -100,8 +105,14 @@ std::string TOutputFile::Write(const std::string& bytes) {
     if (fd < 0) return SystemText(createErr);
     if (slot < 0) return SystemText(ENAMETOOLONG);
     temporary = path;
-    static const std::atomic<bool> never{false};
-    int err = WriteAll(fd, bytes.data(), bytes.size(), never);
+    int err = 0;
+    try {
+        err = put(fd);
+    } catch (...) {
+        ::close(fd);
+        Discard();
+        throw;
+    }
     if (err == 0 && ::fchmod(fd, NewMode(exists ? &st : nullptr)) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -28,6 +29,9 @@ class TOutputFile {
     // "" or the system's text ("No space left on device", …); on failure the
     // temporary file is gone.
     std::string Write(const std::string& bytes);
+    // The same with the bytes written by put to the file's descriptor; put
+    // returns 0 or the errno of its failure.
+    std::string Write(const std::function<int(int fd)>& put);
 
     // Renames the written file over the target; "" or the system's text.
     std::string Commit();

@@ -1,5 +1,6 @@
 #include "core/bigint.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -207,6 +208,18 @@ std::string BigInt::ToString() const {
     mpz_get_str(s.data(), 10, z);
     s.resize(std::char_traits<char>::length(s.c_str()));
     return s;
+}
+
+std::size_t BigInt::TextRoom() const {
+    // Small: the sign and 19 digits. Wide: mpz_sizeinbase may overestimate
+    // by one; the sign and mpz_get_str's terminating NUL.
+    return IsSmall() ? 20 : mpz_sizeinbase(mpz(), 10) + 2;
+}
+
+std::size_t BigInt::WriteText(char* to) const {
+    if (IsSmall()) return static_cast<std::size_t>(std::to_chars(to, to + 20, Small()).ptr - to);
+    mpz_get_str(to, 10, mpz());
+    return std::strlen(to);
 }
 
 double BigInt::ToDouble() const {

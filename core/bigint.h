@@ -162,6 +162,10 @@ class BigInt {
     // mpz_get_d_2exp (0 and exp 0 for zero).
     double Frexp(long& exp) const;
     std::string ToString() const;
+    // The text of ToString() written to `to`, which has TextRoom() bytes
+    // (a little more than the text); returns its length.
+    std::size_t TextRoom() const;
+    std::size_t WriteText(char* to) const;
 
     void Swap(BigInt& o) noexcept { std::swap(w_, o.w_); }
 

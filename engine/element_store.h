@@ -10,6 +10,7 @@
 // (Ker) are valid only until the next Append or Set on any element.
 
 #include "core/types.h"
+#include "engine/huge_page_allocator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,33 +28,32 @@ template <int N> class ElementStore {
     void Grow(std::size_t size) {
         if (size <= comps.size()) return;
         comps.resize(size);
-        start.resize(size, 0);
-        count.resize(size, 0);
-        room.resize(size, 0);
+        span.resize(size);
     }
     // Element i starts empty (its stretch, if any, is kept).
-    void Clear(int i) { count[i] = 0; }
+    void Clear(int i) { span[i].count = 0; }
 
     VectBIN<N>& Comps(int i) { return comps[i]; }
     const VectBIN<N>& Comps(int i) const { return comps[i]; }
 
-    int Last(int i) const { return count[i] - 1; }
-    void SetLast(int i, int entry) { count[i] = entry + 1; }
-    int32_t* Ker(int i) { return pool.data() + start[i]; }
-    const int32_t* Ker(int i) const { return pool.data() + start[i]; }
+    int Last(int i) const { return span[i].count - 1; }
+    void SetLast(int i, int entry) { span[i].count = entry + 1; }
+    int32_t* Ker(int i) { return pool.data() + span[i].start; }
+    const int32_t* Ker(int i) const { return pool.data() + span[i].start; }
     bool Contains(int i, int32_t x) const {
         const int32_t* k = Ker(i);
-        return std::find(k, k + count[i], x) != k + count[i];
+        return std::find(k, k + span[i].count, x) != k + span[i].count;
     }
 
     void Append(int i, int32_t x) {
-        if (count[i] == room[i]) Move(i, count[i] + (count[i] == 0 ? newRoom : 2));
-        pool[start[i] + count[i]++] = x;
+        if (span[i].count == span[i].room)
+            Move(i, span[i].count + (span[i].count == 0 ? newRoom : 2));
+        pool[span[i].start + span[i].count++] = x;
     }
     void Set(int i, const int32_t* list, int entry) { // entry: the last of list
-        if (room[i] < entry + 1) Move(i, entry + 4);
-        std::copy(list, list + entry + 1, pool.begin() + start[i]);
-        count[i] = entry + 1;
+        if (span[i].room < entry + 1) Move(i, entry + 4);
+        std::copy(list, list + entry + 1, pool.begin() + span[i].start);
+        span[i].count = entry + 1;
     }
 
     // Keeps the elements f with number[f] >= 0, moved to number[f] (which
@@ -63,8 +63,8 @@ template <int N> class ElementStore {
     void Compact(const VectInt& number, const VectInt& other, int spare) {
         std::size_t size = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f)
-            if (number[f] >= 0) size += count[f] + spare;
-        std::vector<int32_t> fresh;
+            if (number[f] >= 0) size += span[f].count + spare;
+        HugeVector<int32_t> fresh;
         fresh.reserve(size);
         int kept = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f) {
@@ -72,31 +72,33 @@ template <int N> class ElementStore {
             if (g < 0) continue;
             const int32_t* k = Ker(f);
             const int32_t at = static_cast<int32_t>(fresh.size());
-            for (int i = 0; i < count[f]; ++i)
+            for (int i = 0; i < span[f].count; ++i)
                 if (other[k[i]] >= 0) fresh.push_back(other[k[i]]);
             const int32_t n = static_cast<int32_t>(fresh.size()) - at;
             fresh.resize(fresh.size() + spare);
             if (g != f) std::swap(comps[g], comps[f]);
-            start[g] = at;
-            count[g] = n;
-            room[g] = n + spare;
+            span[g].start = at;
+            span[g].count = n;
+            span[g].room = n + spare;
             kept = g + 1;
         }
         for (std::size_t f = kept; f < comps.size(); ++f)
-            start[f] = count[f] = room[f] = 0;
+            span[f] = Span{};
         pool.swap(fresh);
         last = kept - 1;
     }
 
     // Writes elements 0..last into the records of `to`, reusing their storage.
-    void Publish(ElementArrayN<N>& to) const {
+    // The components move: a store is published once, after its last step,
+    // and the next computation writes every element it uses anew.
+    void Publish(ElementArrayN<N>& to) {
         if (to.ee.size() < static_cast<std::size_t>(last) + 1) to.ee.resize(last + 1);
         for (int i = 0; i <= last; ++i) {
             ElementN<N>& e = to.ee[i];
             e.good = true;
-            e.comps = comps[i];
-            e.last = count[i] - 1;
-            e.ker.assign(Ker(i), Ker(i) + count[i]);
+            std::swap(e.comps, comps[i]);
+            e.last = span[i].count - 1;
+            e.ker.assign(Ker(i), Ker(i) + span[i].count);
         }
         to.last = last;
     }
@@ -108,15 +110,21 @@ template <int N> class ElementStore {
     void Move(int i, int32_t size) {
         const int32_t at = static_cast<int32_t>(pool.size());
         pool.resize(pool.size() + size);
-        std::copy(pool.begin() + start[i], pool.begin() + start[i] + count[i], pool.begin() + at);
-        start[i] = at;
-        room[i] = size;
+        std::copy(pool.begin() + span[i].start, pool.begin() + span[i].start + span[i].count,
+                  pool.begin() + at);
+        span[i].start = at;
+        span[i].room = size;
     }
 
     int32_t newRoom;
-    std::vector<VectBIN<N>> comps;
-    std::vector<int32_t> start, count, room; // per element: its stretch of pool
-    std::vector<int32_t> pool;
+    HugeVector<VectBIN<N>> comps;
+    // Per element: its stretch of pool, the three side by side, as a walk
+    // reads them together.
+    struct Span {
+        int32_t start = 0, count = 0, room = 0;
+    };
+    HugeVector<Span> span;
+    HugeVector<int32_t> pool;
 };
 
 } // namespace pc

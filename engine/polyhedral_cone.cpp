@@ -194,16 +194,12 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
     rayStore.Grow(ConeTraits<N>::initialSlots);
     const std::size_t raySlots = rayStore.Slots();
     if (vals.size() < raySlots) vals.resize(raySlots);
-    approx.resize(std::max(approx.size(), raySlots));
-    valStep.assign(std::max(valStep.size(), raySlots), -1);
-    signStep.assign(std::max(signStep.size(), raySlots), -1);
-    visitStep.assign(std::max(visitStep.size(), raySlots), -1);
+    rs.resize(std::max(rs.size(), raySlots));
+    std::fill(rs.begin(), rs.end(), RayState{});
     std::fill(candidateStep.begin(), candidateStep.end(), -1);
     negatives.clear();
     step = 0;
-    sr.resize(std::max(sr.size(), raySlots));
     sh.resize(std::max(sh.size(), ineqStore.Slots()));
-    std::fill(sr.begin(), sr.end(), 0);
     std::fill(sh.begin(), sh.end(), 0);
     raysAtCompaction = 0;
     ineqsAtCompaction = 0;
@@ -219,12 +215,8 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     ineqStore.Release();
     auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
     release(vals);
-    release(approx);
-    release(valStep);
-    release(signStep);
-    release(visitStep);
+    release(rs);
     release(candidateStep);
-    release(sr);
     release(sh);
     release(nonPositive);
     release(negatives);
@@ -239,11 +231,7 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
         const std::size_t size = rayStore.last + kRayGrowth;
         rayStore.Grow(size);
         vals.resize(std::max(vals.size(), size));
-        sr.resize(std::max(sr.size(), size));
-        approx.resize(std::max(approx.size(), size));
-        valStep.resize(std::max(valStep.size(), size), -1);
-        signStep.resize(std::max(signStep.size(), size), -1);
-        visitStep.resize(std::max(visitStep.size(), size), -1);
+        rs.resize(std::max(rs.size(), size));
     }
     rayStore.last = r;
     rayStore.Clear(r);
@@ -264,23 +252,126 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     const Vect& rp = rayStore.Comps(p);
     const Vect& rn = rayStore.Comps(n);
     CombinePrimitiveBI<N>(vals[p], rn, vals[n], rp, c);
-    approx[r] = ApproxOf(c);
-    sr[r] = 0;
-    signStep[r] = step;
+    rs[r].approx = ApproxOf(c);
+    rs[r].sr = 0;
+    rs[r].signStep = step;
     vals[r] = 0;
-    valStep[r] = step;
+    rs[r].valStep = step;
     return r;
+}
+
+// The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
+// through the edge vanish as well: for a pointed cone of R^4 the three are
+// independent (H is positive on p and negative on q), so the ray spans the
+// line on which all three vanish, their generalised cross product, made
+// primitive and oriented by slope, which is positive on the cone. This is the
+// vector NewRayFromPair(p, q) makes, from the input's entries instead of
+// products of values and rays: on entries past machine words its gcd works on
+// about half the digits.
+template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
+    const int r = AppendRaySlot();
+    Vect& c = rayStore.Comps(r);
+    if constexpr (N == 4) {
+        const Vect& x = ineqStore.Comps(F);
+        const Vect& y = ineqStore.Comps(G);
+        const Vect& z = ineqStore.Comps(H);
+        // 2×2 minors of y and z, columns 01 02 03 12 13 23; c[i] is the
+        // cofactor of entry i in the first row of the matrix (·; x; y; z),
+        // the sum of sign·x[column]·minor over its three terms, the first
+        // of them positive.
+        constexpr int kMinor[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        struct Term {
+            int column, minor, sign;
+        };
+        constexpr Term kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
+                                       {{2, 2, 1}, {0, 5, -1}, {3, 1, -1}},
+                                       {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
+                                       {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
+        bool words = AllInline<4>(x) && AllInline<4>(y) && AllInline<4>(z);
+        for (int i = 0; i < 4 && words; ++i)
+            words = std::max({x[i].Small(), y[i].Small(), z[i].Small()}) < (int64_t(1) << 31) &&
+                    std::min({x[i].Small(), y[i].Small(), z[i].Small()}) > -(int64_t(1) << 31);
+        if (words) {
+            // Minors below 2^63, components below 3·2^94.
+            Int128 m[6], t[4];
+            for (int k = 0; k < 6; ++k) {
+                const int i = kMinor[k][0], j = kMinor[k][1];
+                m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
+            }
+            UInt128 g = 0;
+            for (int i = 0; i < 4; ++i) {
+                t[i] = 0;
+                for (const Term& u : kTerms[i])
+                    t[i] += u.sign * x[u.column].Small() * m[u.minor];
+                if (g != 1)
+                    g = GcdOfWords(g, t[i] < 0 ? -static_cast<UInt128>(t[i])
+                                               : static_cast<UInt128>(t[i]));
+            }
+            if (g == 0) Fail("new ray", 1271, 1271);
+            for (int i = 0; i < 4; ++i)
+                c[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+        } else {
+            auto& m = crossMinors;
+            for (int k = 0; k < 6; ++k) {
+                const int i = kMinor[k][0], j = kMinor[k][1];
+                Mul(m[k], y[i], z[j]);
+                SubMul(m[k], y[j], z[i]);
+            }
+            for (int i = 0; i < 4; ++i) {
+                Mul(c[i], x[kTerms[i][0].column], m[kTerms[i][0].minor]);
+                for (int k = 1; k < 3; ++k) {
+                    const Term& u = kTerms[i][k];
+                    u.sign > 0 ? AddMul(c[i], x[u.column], m[u.minor])
+                               : SubMul(c[i], x[u.column], m[u.minor]);
+                }
+            }
+            if (!NormalizeVectBI<4>(c)) Fail("new ray", 1271, 1271);
+        }
+    }
+    Approx& a = rs[r].approx;
+    a = ApproxOf(c);
+    int sign = RoughSign(a, slopeApprox);
+    if (sign == 2) {
+        ScalarProdBI<N>(c, slope, aux4);
+        sign = aux4.Sign();
+    }
+    if (sign == 0) Fail("new ray", 1271, 1271);
+    if (sign < 0) {
+        for (int i = 0; i < N; ++i) {
+            Neg(c[i], c[i]);
+            a[i] = -a[i];
+        }
+    }
+    rs[r].sr = 0;
+    rs[r].signStep = step;
+    vals[r] = 0;
+    rs[r].valStep = step;
+    return r;
+}
+
+// The ray where the newest 1-form cuts the edge p–q of facet F: through the
+// other facet of the edge when there is one to find, else from the pair.
+template <int N> int PolyhedralCone<N>::NewRayOnEdge(int F, int p, int q) {
+    if constexpr (N == 4) {
+        const int32_t* pKer = rayStore.Ker(p);
+        for (int i = 0; i <= rayStore.Last(p); ++i) {
+            const int g = pKer[i];
+            if (g != F && g < ineqStore.last && sh[g] >= 0 && rayStore.Contains(q, g))
+                return NewRayOnFacets(F, g, ineqStore.last);
+        }
+    }
+    return NewRayFromPair(p, q);
 }
 
 template <int N> int PolyhedralCone<N>::NewRayFromVector(const Vect& v) {
     const int r = AppendRaySlot();
     rayStore.Comps(r) = v;
     NormalizeVectBI<N>(rayStore.Comps(r));
-    approx[r] = ApproxOf(rayStore.Comps(r));
-    sr[r] = 1;
-    signStep[r] = step;
+    rs[r].approx = ApproxOf(rayStore.Comps(r));
+    rs[r].sr = 1;
+    rs[r].signStep = step;
     vals[r] = 1;
-    valStep[r] = step;
+    rs[r].valStep = step;
     return r;
 }
 
@@ -350,16 +441,16 @@ template <int N> int PolyhedralCone<N>::RoughSign(const Approx& x, const Approx&
 }
 
 template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
-    const int s = RoughSign(approx[r], h);
+    const int s = RoughSign(rs[r].approx, h);
     return s != 2 ? s : Val(r).Sign();
 }
 
 template <int N> int PolyhedralCone<N>::Sign(int r) {
-    if (signStep[r] == step || sr[r] < 0) return sr[r];
-    sr[r] = SignOfValue(r, hApprox);
-    signStep[r] = step;
-    if (sr[r] < 0) negatives.push_back(r);
-    return sr[r];
+    if (rs[r].signStep == step || rs[r].sr < 0) return rs[r].sr;
+    rs[r].sr = SignOfValue(r, hApprox);
+    rs[r].signStep = step;
+    if (rs[r].sr < 0) negatives.push_back(r);
+    return rs[r].sr;
 }
 
 // Calls f(u) for the rays u joined to ray r by an edge of the section: its
@@ -399,15 +490,15 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     anyNegative = true;
     VectInt& queue = nonPositive;
     queue.push_back(cur);
-    visitStep[cur] = step;
+    rs[cur].visitStep = step;
     for (std::size_t i = 0; i < queue.size(); ++i)
         ForEachNeighbour(queue[i], [&](int u) {
-            if (visitStep[u] == step) return;
+            if (rs[u].visitStep == step) return;
             if (Sign(u) > 0) {
                 anyPositive = true;
                 return;
             }
-            visitStep[u] = step;
+            rs[u].visitStep = step;
             queue.push_back(u);
         });
 }
@@ -424,7 +515,7 @@ template <int N> void PolyhedralCone<N>::SetSlope() {
 }
 
 template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) const {
-    const Approx& x = approx[r];
+    const Approx& x = rs[r].approx;
     double vh = 0, vc = 0;
     for (int i = 0; i < N; ++i) {
         vh += x[i] * h[i];
@@ -442,7 +533,7 @@ template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRa
     int cur = -1;
     double curValue = 0;
     for (int r = 0; r <= lastRay; r += stride) {
-        if (sr[r] < 0) continue;
+        if (rs[r].sr < 0) continue;
         const double v = SectionValue(r, h);
         if (cur < 0 || v < curValue) {
             cur = r;
@@ -450,7 +541,7 @@ template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRa
         }
     }
     for (int r = 0; cur < 0 && r <= lastRay; ++r)
-        if (sr[r] >= 0) cur = r;
+        if (rs[r].sr >= 0) cur = r;
     return cur;
 }
 
@@ -495,9 +586,9 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
 }
 
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
-    if (valStep[r] != step) {
+    if (rs[r].valStep != step) {
         ScalarProdBI<N>(rayStore.Comps(r), *currentH, vals[r]);
-        valStep[r] = step;
+        rs[r].valStep = step;
     }
     return vals[r];
 }
@@ -547,7 +638,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
         currentH = &h;
         hApprox = ApproxOf(h);
         for (const int r : negatives)
-            if (sr[r] == -1) sr[r] = -2;
+            if (rs[r].sr == -1) rs[r].sr = -2;
         negatives.clear();
         bool anyNegative = false, anyPositive = false;
         nonPositive.clear();
@@ -555,8 +646,8 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
             LocateNonPositive(anyNegative, anyPositive);
         } else {
             for (int r = 0; r <= lastr; ++r) {
-                if (sr[r] < 0) {
-                    sr[r] = -2;
+                if (rs[r].sr < 0) {
+                    rs[r].sr = -2;
                     continue;
                 }
                 const int sign = Sign(r);
@@ -589,7 +680,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
     if (pDim < 2) {
         lstCL = -1;
         for (int r = 0; r <= rayStore.last; ++r)
-            if (sr[r] >= 0) ContiguousAppend(r);
+            if (rs[r].sr >= 0) ContiguousAppend(r);
     }
     const Vect c = coBasis[j];
     BigInt a, b;
@@ -599,11 +690,11 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
     // with the older 1-forms stay, as they all vanish on c.
     for (int k = 0; k <= lstCL; ++k) {
         const int r = contiguousList[k];
-        if (sr[r] < 0) continue;
+        if (rs[r].sr < 0) continue;
         Vect& x = rayStore.Comps(r);
         ScalarProdBI<N>(x, h, b);
         CombinePrimitiveBI<N>(a, x, b, c, x);
-        approx[r] = ApproxOf(x);
+        rs[r].approx = ApproxOf(x);
         ineqStore.Append(H, r);
         rayStore.Append(r, H);
     }
@@ -818,6 +909,7 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
         if (sh[f] == 1 && (F < 0 || f < F)) F = f;
     }
     if (F < 0) Fail("first facet", 555, 555);
+    SetSlope(); // orients the new rays (NewRayOnFacets)
     const int H = AppendInequation(h);
     Pair pair = FindFirstPair(F);
     do {
@@ -843,7 +935,7 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
         }
     }
     if (!found) Fail("first pair", 1032, 1032);
-    if (pair[0] >= 0) firstRay = NewRayFromPair(pair[0], pair[1]);
+    if (pair[0] >= 0) firstRay = NewRayOnEdge(F, pair[0], pair[1]);
     firstPair = pair;
     firstIneq = F;
     return pair;
@@ -928,7 +1020,7 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
     }
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
-        const int R = NewRayFromPair(p, q);
+        const int R = N == 4 ? NewRayOnFacets(F, G, H) : NewRayFromPair(p, q);
         const int list[3] = {G, F, H};
         rayStore.Set(R, list, 2);
         ineqStore.Append(H, R);
@@ -968,7 +1060,7 @@ template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays
     const Pending& p = pending[q];
     int found = kRedundant;
     for (int k = 0; k < n && found < 0; ++k) {
-        int s = RoughSign(approx[rays[k]], p.approx);
+        int s = RoughSign(rs[rays[k]].approx, p.approx);
         if (s == 2) {
             ScalarProdBI<N>(rayStore.Comps(rays[k]), (*vv)[constrInd[q]], aux4);
             s = aux4.Sign();
@@ -1013,9 +1105,9 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
 template <int N> void PolyhedralCone<N>::StopConflicts() {
     if (!conflictsOn) return;
     conflictsOn = false;
-    std::vector<Pending>().swap(pending);
-    VectInt().swap(conflictNext);
-    VectInt().swap(conflictHead);
+    HugeVector<Pending>().swap(pending);
+    HugeVector<int32_t>().swap(conflictNext);
+    HugeVector<int32_t>().swap(conflictHead);
 }
 
 template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
@@ -1029,18 +1121,20 @@ template <int N> void PolyhedralCone<N>::PurgeRayIncidences(int r) {
 // ---- finishing ------------------------------------------------------------------------------
 
 template <int N> void PolyhedralCone<N>::PurgeIncidences() {
-    auto purge = [](ElementStore<N>& list, const VectInt& codes, const VectInt& otherCodes) {
+    auto purge = [](ElementStore<N>& list, auto live, auto otherLive) {
         for (int f = 0; f <= list.last; ++f) {
-            if (codes[f] < 0 || list.Last(f) < 0) continue;
+            if (!live(f) || list.Last(f) < 0) continue;
             int32_t* ker = list.Ker(f);
             int k = -1;
             for (int i = 0; i <= list.Last(f); ++i)
-                if (otherCodes[ker[i]] >= 0) ker[++k] = ker[i];
+                if (otherLive(ker[i])) ker[++k] = ker[i];
             list.SetLast(f, k);
         }
     };
-    purge(ineqStore, sh, sr);
-    purge(rayStore, sr, sh);
+    const auto liveIneq = [this](int f) { return sh[f] >= 0; };
+    const auto liveRay = [this](int r) { return rs[r].sr >= 0; };
+    purge(ineqStore, liveIneq, liveRay);
+    purge(rayStore, liveRay, liveIneq);
 }
 
 template <int N> void PolyhedralCone<N>::Finish(const FinishSteps& steps) {
@@ -1103,7 +1197,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     for (int f = 0; f <= ineqStore.last; ++f)
         if (sh[f] >= 0) newIneq[f] = liveIneqs++;
     for (int r = 0; r <= rayStore.last; ++r)
-        if (sr[r] >= 0) newRay[r] = liveRays++;
+        if (rs[r].sr >= 0) newRay[r] = liveRays++;
     if (pDim == 2) {
         int k = -1;
         for (int i = 0; i <= lstCL; ++i)
@@ -1122,10 +1216,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     for (int f = 0; f < static_cast<int>(newIneq.size()); ++f)
         if (newIneq[f] >= 0) sh[newIneq[f]] = sh[f];
     for (int r = 0; r < static_cast<int>(newRay.size()); ++r)
-        if (newRay[r] >= 0) {
-            sr[newRay[r]] = sr[r];
-            approx[newRay[r]] = approx[r];
-        }
+        if (newRay[r] >= 0) rs[newRay[r]] = rs[r];
     raysAtCompaction = rayStore.last;
     ineqsAtCompaction = ineqStore.last;
 }

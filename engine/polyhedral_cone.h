@@ -16,6 +16,7 @@
 #include "core/types.h"
 #include "engine/cone_result.h"
 #include "engine/element_store.h"
+#include "engine/huge_page_allocator.h"
 
 #include <atomic>
 #include <functional>
@@ -108,9 +109,9 @@ template <int N> class PolyhedralCone {
     int lastC = -1;
     VectInt contiguousList; // pDim <= 2: live rays, in cyclic order when pDim = 2
     int lstCL = -1;
-    VectBI vals; // per ray: value of the constraint being added (computed on demand, see Val)
-    VectInt sh;  // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
-    VectInt sr;  // per ray: -2 discarded before, -1 negative, 0 on, 1 positive
+    // per ray: value of the constraint being added (computed on demand, see Val)
+    HugeVector<BigInt> vals;
+    HugeVector<int32_t> sh; // per 1-form: -2 discarded before, -1 now, 0 kept, 1 cut (walk)
     int lastr = -1;
     int lasth = -1;
     int firstRay = -1;
@@ -145,6 +146,9 @@ template <int N> class PolyhedralCone {
     int AppendRaySlot();
     void ContiguousAppend(int r);
     int NewRayFromPair(int p, int n);
+    int NewRayOnFacets(int F, int G, int H);
+    int NewRayOnEdge(int F, int p, int q);
+    std::array<BigInt, 6> crossMinors; // NewRayOnFacets's 2×2 minors, kept for their storage
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
     void CompactLists();
@@ -167,10 +171,17 @@ template <int N> class PolyhedralCone {
     int Descend(int cur, const Vect& h, const Approx& a);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
-    std::vector<Approx> approx;
-    VectInt valStep;  // step in which vals[r] was computed
-    VectInt signStep; // step in which sr[r] was decided
-    VectInt visitStep;
+    // What a step asks of a ray, side by side: a walk over the polytope
+    // reaches rays in no particular order, and a ray then costs one cache
+    // line instead of one in each of five arrays.
+    struct RayState {
+        Approx approx{};        // components scaled to doubles (see ApproxOf)
+        int32_t sr = 0;         // -2 discarded before, -1 negative, 0 on, 1 positive
+        int32_t signStep = -1;  // step in which sr was decided
+        int32_t visitStep = -1; // step in which the walk reached the ray
+        int32_t valStep = -1;   // step in which vals[r] was computed
+    };
+    HugeVector<RayState> rs; // per ray
     Approx hApprox{};
     Vect slope; // see SetSlope
     Approx slopeApprox{};
@@ -188,17 +199,17 @@ template <int N> class PolyhedralCone {
         Approx approx{};  // of the constraint, kept for its many tests
     };
     bool conflictsOn = false;
-    int conflictPos = -1;         // position being added; earlier ones are done
-    int knownNegative = -1;       // conflict of the constraint being added, if known
-    std::vector<Pending> pending; // per position in constrInd
-    VectInt conflictNext;         // per position
-    VectInt conflictHead;         // per ray: first position of its list, -1
+    int conflictPos = -1;             // position being added; earlier ones are done
+    int knownNegative = -1;           // conflict of the constraint being added, if known
+    HugeVector<Pending> pending;      // per position in constrInd
+    HugeVector<int32_t> conflictNext; // per position
+    HugeVector<int32_t> conflictHead; // per ray: first position of its list, -1
 
     VectInt scratchList; // reused between steps so the walk allocates nothing
     VectInt scratchCandidates;
     VectInt scratchOrphans;
     VectInt nonPositive; // rays on or below the hyperplane of the current step
-    VectInt candidateStep;
+    HugeVector<int32_t> candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
 

@@ -21,6 +21,8 @@
 
 namespace pc {
 
+class TTextSink;
+
 using TIntRow = std::vector<BigInt>;
 
 enum class TCddRepresentation { H, V };
@@ -118,6 +120,13 @@ std::string WriteExtText(const TConeDescription& cone, TCddConvention convention
 template <int N> std::string WriteCddText(const ConeResult<N>& result, TCddConvention convention);
 template <int N> std::string WriteIneText(const ConeResult<N>& result, TCddConvention convention);
 template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConvention convention);
+
+// One of those texts put into a sink as it is composed: through a streaming
+// sink the text is never held whole.
+enum class TCddParts { Both, H, V }; // cdd, ine, ext
+template <int N>
+void PutCddText(TTextSink& sink, const ConeResult<N>& result, TCddConvention convention,
+                TCddParts parts);
 
 // A vector of the cone as a row of the file: a cone's vector gets its leading
 // 0, a homogenised cone's vector stands as it is.

@@ -88,9 +88,6 @@ void PutHeader(TTextSink& s, const char* kind, std::size_t linearityRows, std::s
 
 // `spanned` holds the equations and the lines; the facets and the rays come
 // from `facets` and `rays`.
-// Both representations, or one of them as a file of its own.
-enum class TCddParts { Both, H, V };
-
 template <class Facets, class Rays>
 void PutCdd(TTextSink& s, const TConeDescription& spanned, const Facets& facets, const Rays& rays,
             TCddConvention convention, TCddParts parts) {
@@ -203,6 +200,13 @@ template <int N> std::string WriteExtText(const ConeResult<N>& result, TCddConve
     return ComposeCdd(DescribeSpan<N>(result), result.ineqs, result.rays, convention, TCddParts::V);
 }
 
+template <int N>
+void PutCddText(TTextSink& sink, const ConeResult<N>& result, TCddConvention convention,
+                TCddParts parts) {
+    PutCdd(sink, DescribeSpan<N>(result), result.ineqs, result.rays, convention, parts);
+    sink.Finish();
+}
+
 template TConeDescription DescribeCone<4>(const ConeResult<4>&);
 template TConeDescription DescribeCone<3>(const ConeResult<3>&);
 template std::string WriteCddText<4>(const ConeResult<4>&, TCddConvention);
@@ -211,5 +215,8 @@ template std::string WriteIneText<4>(const ConeResult<4>&, TCddConvention);
 template std::string WriteIneText<3>(const ConeResult<3>&, TCddConvention);
 template std::string WriteExtText<4>(const ConeResult<4>&, TCddConvention);
 template std::string WriteExtText<3>(const ConeResult<3>&, TCddConvention);
+
+template void PutCddText<4>(TTextSink&, const ConeResult<4>&, TCddConvention, TCddParts);
+template void PutCddText<3>(TTextSink&, const ConeResult<3>&, TCddConvention, TCddParts);
 
 } // namespace pc

@@ -7,7 +7,7 @@ One row per input: the median wall time and peak memory of each tool, and
 polycone's time divided by the fastest peer's (below 1: polycone is faster);
 with a "before" tool (run.sh's BENCH_BEFORE) also polycone's time divided by
 that of the earlier polycone, and with CGAL's hull polycone's time over
-CGAL's. --cpu shows processor time (user + system)
+CGAL's (the faster of its two kernels that took the input). --cpu shows processor time (user + system)
 instead of wall time. --last prints only the row of the last input, without
 the header.
 """
@@ -15,10 +15,10 @@ the header.
 import csv
 import sys
 
-TOOLS = ["polycone", "before", "cdd", "lrs", "normaliz", "ppl", "cgal"]
+TOOLS = ["polycone", "before", "cdd", "lrs", "normaliz", "ppl", "cgal", "cgal_exact"]
 NAMES = {"polycone": "polycone-cli", "before": "polycone-cli before", "cdd": "scdd_gmp", "lrs": "lrs",
-         "normaliz": "normaliz", "ppl": "PPL", "cgal": "CGAL hull"}
-PEERS = ("cdd", "lrs", "normaliz", "ppl", "cgal")
+         "normaliz": "normaliz", "ppl": "PPL", "cgal": "CGAL hull", "cgal_exact": "CGAL hull, exact kernel"}
+PEERS = ("cdd", "lrs", "normaliz", "ppl", "cgal", "cgal_exact")
 TIME = "median_s"
 
 
@@ -71,7 +71,7 @@ def main():
             inputs[key][r["tool"]] = r
     tools = [t for t in TOOLS if any(t in v for v in inputs.values())]
     before = "before" in tools
-    cgal = "cgal" in tools
+    cgal = "cgal" in tools or "cgal_exact" in tools
     keys = order[-1:] if last else order
     if not last:
         print("| input | rows | " + " | ".join(NAMES[t] for t in tools) + " | polycone / fastest peer |" +
@@ -81,7 +81,7 @@ def main():
         rows = inputs[key]
         note = " (results differ from PPL!)" if "check" in rows else ""
         print("| %s | %d | %s | %s%s |" % (key[0], key[1], " | ".join(cell(rows.get(t)) for t in tools),
-                                          ratio(rows), note) + (" %s |" % ratio(rows, ("cgal",)) if cgal else "") +
+                                          ratio(rows), note) + (" %s |" % ratio(rows, ("cgal", "cgal_exact")) if cgal else "") +
               (" %s |" % ratio(rows, ("before",)) if before else ""))
 
 

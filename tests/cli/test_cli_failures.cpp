@@ -298,11 +298,15 @@ TEST_F(CliFailures, InterruptInEveryPhase) {
 }
 
 // A full disk or a file size limit: the system's text, status 1, the old file
-// as it was, no temporary file.
+// as it was, no temporary file; also for the cdd text, written as it is
+// composed.
 TEST_F(CliFailures, WriteFailuresNameTheCause) {
     const std::string cube = (kExamples / "cube.t!k").string();
-    for (const std::string& arg : {cube, std::string("--help")}) {
-        const TResult full = RunCli({arg}, [] {
+    const std::vector<std::vector<std::string>> runs = {
+        {cube}, {"--format", "cdd", cube}, {"--help"}};
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.front());
+        const TResult full = RunCli(args, [] {
             const int fd = open("/dev/full", O_WRONLY);
             dup2(fd, STDOUT_FILENO);
         });
@@ -314,15 +318,17 @@ TEST_F(CliFailures, WriteFailuresNameTheCause) {
         const rlimit limit{200, 200};
         setrlimit(RLIMIT_FSIZE, &limit);
     };
-    for (const char* option : {"-o", "--png"}) {
-        SCOPED_TRACE(option);
-        const fs::path target = dir / "old-file";
-        Spit(target, "old");
-        const TResult r = RunCli({option, target.string(), cube}, smallFiles);
-        ExpectFailure(r, target.string() + ": File too large");
-        EXPECT_EQ(Slurp(target), "old");
-        EXPECT_EQ(Listing(dir), std::set<std::string>{"old-file"});
-    }
+    for (const std::string format : {"report", "cdd"})
+        for (const char* option : {"-o", "--png"}) {
+            SCOPED_TRACE(option + (" " + format));
+            const fs::path target = dir / "old-file";
+            Spit(target, "old");
+            const TResult r =
+                RunCli({"--format", format, option, target.string(), cube}, smallFiles);
+            ExpectFailure(r, target.string() + ": File too large");
+            EXPECT_EQ(Slurp(target), "old");
+            EXPECT_EQ(Listing(dir), std::set<std::string>{"old-file"});
+        }
 }
 
 // -o writes the file and nothing else; through a symbolic link it replaces

@@ -395,6 +395,51 @@ const std::vector<std::pair<std::string, Family>>& Families() {
              }
              return rows;
          }},
+        // Cones over polytopes whose rows have entries at 2^31, where a new
+        // ray of the facet walk leaves its computation in machine words
+        // (below 2^31 every entry) for one through BigInt; read as rays,
+        // each new facet of the hull comes from three such rows.
+        {"half-word boundary",
+         [](Rng& rng, int n) {
+             Rows rows;
+             const int m = int(rng.Int(n + 2, 30));
+             for (int i = 0; i < m; ++i) {
+                 Row r = RandomRow(rng, n, 9);
+                 r[0] = rng.Int(1, 12);
+                 for (int k = 1; k < n; ++k)
+                     if (rng.Percent(40))
+                         r[k] =
+                             BigInt(rng.Int(2147483645L, 2147483650L) * (rng.Percent(50) ? 1 : -1));
+                 if (rng.Percent(30)) r[0] = BigInt(rng.Int(2147483645L, 2147483650L));
+                 rows.push_back(r);
+             }
+             return rows;
+         }},
+        // Lattice points on a sphere (a circle in R^3), shuffled, some twice:
+        // cospherical, with many coplanar points on each face, past the
+        // threshold of conflicts when the engine keeps them early.
+        {"cospherical",
+         [](Rng& rng, int n) {
+             static const long squares[] = {25, 50, 65, 81, 125};
+             const long r2 = squares[rng.Int(0, 4)];
+             const long k = 12;
+             Rows rows;
+             for (long x = -k; x <= k; ++x)
+                 for (long y = -k; y <= k; ++y)
+                     for (long z = n == 4 ? -k : 0; z <= (n == 4 ? k : 0); ++z)
+                         if (x * x + y * y + z * z == r2) {
+                             Row r(n);
+                             r[0] = 1;
+                             r[1] = x;
+                             r[2] = y;
+                             if (n == 4) r[3] = z;
+                             rows.push_back(r);
+                         }
+             for (size_t i = rows.size(); i > 1; --i)
+                 std::swap(rows[i - 1], rows[rng.Int(0, long(i) - 1)]);
+             AddRedundancy(rng, rows, 3);
+             return rows;
+         }},
     };
     return families;
 }

@@ -1453,6 +1453,9 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         getrlimit(RLIMIT_AS, &old);
         rlimit low = old;
         low.rlim_cur = AddressSpaceBytes() + (headroom << 20);
+        // A computation that got through under a lower limit has rewritten
+        // the editor already: a failed one keeps what the editor held.
+        const QString typed = w->Editor();
         QVERIFY(setrlimit(RLIMIT_AS, &low) == 0);
         w->Draw();
         // The limit goes first: the test's own comparisons need memory too.
@@ -1462,7 +1465,7 @@ void TestMainWindow::outOfMemoryKeepsTheDocument() {
         if (!status.isEmpty()) {
             ++failures;
             QCOMPARE(w->Report(), QString("THE POLYHEDRAL CONE IS {0}"));
-            QVERIFY(w->Editor() == forms);
+            QVERIFY(w->Editor() == typed);
         } else {
             // A computation that got through rewrites the editor, as every
             // computation does, with the result's 1-forms.
