@@ -16,6 +16,7 @@
 //   bench_hyperbolic [FACETS [REPEATS]]   (default 10000 3)
 
 #include "bench/dirichlet_run.h"
+#include "bench/sphere_polytope.h"
 #include "dirichlet/hyperbolic.h"
 #include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -71,15 +71,7 @@ Matrix0303BI Reflection(const Vect03BI& r) {
 }
 
 ConeResult03 CompactHull(int points) {
-    std::mt19937_64 rng(12345);
-    std::normal_distribution<double> g;
-    VectArrayBI03 rays(points);
-    for (auto& r : rays) {
-        const double x = g(rng), y = g(rng), z = g(rng);
-        const double len = std::sqrt(x * x + y * y + z * z);
-        r = {BigInt(2000000), BigInt(std::lround(1e6 * x / len)),
-             BigInt(std::lround(1e6 * y / len)), BigInt(std::lround(1e6 * z / len))};
-    }
+    VectArrayBI03 rays = bench::SpherePoints(points, 2000000);
     TPolyhedralCone03 engine;
     const std::string msg = engine.ComputePolyhedralCone(points - 1, rays, false);
     if (!msg.empty()) {

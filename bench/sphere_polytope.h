@@ -20,18 +20,25 @@ inline double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-inline bool HullOfSpherePoints(int n, ConeResult03& result, PolytopeData& poly) {
+// The rays (w, x, y, z) of n points (x, y, z)/w near the sphere of radius
+// 10^6/w, the same on every run.
+inline VectArrayBI03 SpherePoints(int n, long w = 1) {
     std::mt19937_64 rng(12345);
     std::normal_distribution<double> g;
     VectArrayBI03 rays(n);
     for (auto& r : rays) {
-        double x = g(rng), y = g(rng), z = g(rng);
+        const double x = g(rng), y = g(rng), z = g(rng);
         const double len = std::sqrt(x * x + y * y + z * z);
-        r[0] = 1;
+        r[0] = w;
         r[1] = static_cast<long>(std::lround(1e6 * x / len));
         r[2] = static_cast<long>(std::lround(1e6 * y / len));
         r[3] = static_cast<long>(std::lround(1e6 * z / len));
     }
+    return rays;
+}
+
+inline bool HullOfSpherePoints(int n, ConeResult03& result, PolytopeData& poly) {
+    VectArrayBI03 rays = SpherePoints(n);
     TPolyhedralCone03 engine;
     const std::string msg = engine.ComputePolyhedralCone(n - 1, rays, false);
     if (!msg.empty()) {

@@ -1,9 +1,13 @@
 #pragma once
-// Vectors and matrices of the Dirichlet tests written out as small integers.
+// Vectors, matrices and data of the Dirichlet tests written out as small
+// integers.
 
 #include "core/utilities.h"
+#include "dirichlet/dirichlet_data.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace pc::testing_matrices {
 
@@ -42,6 +46,18 @@ template <int N> MatrixBIN<N> Diag(std::initializer_list<long> d) {
     for (; i < N; ++i)
         m[i][i] = 0;
     return m;
+}
+
+template <int N>
+DirichletData<N> Data(std::vector<MatrixBIN<N>> gens, int wLen, VectBIN<N> q0,
+                      MatrixBIN<N> q = Identity<N>()) {
+    DirichletData<N> data;
+    data.DirM = std::move(gens);
+    data.lastDirM = static_cast<int>(data.DirM.size()) - 1;
+    data.DirWLength = wLen;
+    data.QPoint = q0;
+    data.QForm = q;
+    return data;
 }
 
 } // namespace pc::testing_matrices

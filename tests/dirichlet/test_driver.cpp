@@ -35,18 +35,6 @@ template <int N> MatrixBIN<N> Mirror(int k) {
     return m;
 }
 
-template <int N>
-DirichletData<N> Data(std::vector<MatrixBIN<N>> gens, int wLen, VectBIN<N> q0,
-                      MatrixBIN<N> q = Identity<N>()) {
-    DirichletData<N> data;
-    data.DirM = std::move(gens);
-    data.lastDirM = static_cast<int>(data.DirM.size()) - 1;
-    data.DirWLength = wLen;
-    data.QPoint = q0;
-    data.QForm = q;
-    return data;
-}
-
 template <int N> VectBIN<N> Q0() {
     if constexpr (N == 4)
         return V<4>({1, 2, 3, 4});

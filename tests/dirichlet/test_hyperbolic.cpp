@@ -57,17 +57,6 @@ template <int N> ConeResult<N> DirichletCone(const DirichletData<N>& data) {
     return dp.TakeResult();
 }
 
-template <int N>
-DirichletData<N> Data(std::vector<MatrixBIN<N>> gens, int wLen, VectBIN<N> q0, MatrixBIN<N> q) {
-    DirichletData<N> data;
-    data.DirM = std::move(gens);
-    data.lastDirM = static_cast<int>(data.DirM.size()) - 1;
-    data.DirWLength = wLen;
-    data.QPoint = q0;
-    data.QForm = q;
-    return data;
-}
-
 // The data without generator k.
 template <int N> DirichletData<N> Without(DirichletData<N> data, int k) {
     data.DirM.erase(data.DirM.begin() + k);
