@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -75,19 +74,17 @@ void Deliver(const TOutputs& out, const TOptions& o, const std::string& path,
         if (err != 0) throw Failure{std::string("standard output: ") + std::strerror(err)};
     }
 
-    sigset_t signals, before;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &before);
-    std::string failure = stopRequested.load() ? path + ": Terminated by user" : "";
-    for (auto& file : files) {
-        if (!failure.empty()) break;
-        const std::string error = file->Commit();
-        if (!error.empty()) failure = file->Target() + ": " + error;
+    std::string failure;
+    {
+        const TInterruptsHeld held;
+        failure = stopRequested.load() ? path + ": Terminated by user" : "";
+        for (auto& file : files) {
+            if (!failure.empty()) break;
+            const std::string error = file->Commit();
+            if (!error.empty()) failure = file->Target() + ": " + error;
+        }
+        if (failure.empty()) OutputsComplete();
     }
-    if (failure.empty()) OutputsComplete();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!failure.empty()) throw Failure{failure};
 
     EndPhases();

@@ -29,6 +29,11 @@ struct TLeaveQuietly {
     int status;
 };
 
+// What a launcher (mpirun) told this process in its environment: the number
+// of processes it started (0 without a launcher) and this one's rank (0).
+int RanksOfLauncher();
+int RankOfLauncher();
+
 // Joins the processes when mpirun started more than one.
 void JoinProcesses(int& argc, char**& argv);
 

@@ -89,19 +89,17 @@ std::string TOutputFile::Write(const std::function<int(int fd)>& put) {
     std::string path = destination + ".XXXXXX";
     // No interrupt between the creation and the entry in the table: its
     // handler could otherwise miss the file.
-    sigset_t signals, before;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &before);
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    const int createErr = errno;
-    if (fd >= 0) slot = TakeSlot(path);
-    if (fd >= 0 && slot < 0) {
-        ::close(fd);
-        ::unlink(path.c_str());
+    int fd, createErr;
+    {
+        const TInterruptsHeld held;
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        createErr = errno;
+        if (fd >= 0) slot = TakeSlot(path);
+        if (fd >= 0 && slot < 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return SystemText(createErr);
     if (slot < 0) return SystemText(ENAMETOOLONG);
     temporary = path;
@@ -159,6 +157,18 @@ int WriteAll(int fd, const char* data, std::size_t size, const std::atomic<bool>
         size -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+TInterruptsHeld::TInterruptsHeld() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+}
+
+TInterruptsHeld::~TInterruptsHeld() {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace pc

@@ -10,11 +10,24 @@
 // since renaming over it would replace the device node or block on the FIFO.
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <functional>
 #include <string>
 
 namespace pc {
+
+// SIGINT and SIGTERM wait while it lives (a pending one comes when it ends).
+class TInterruptsHeld {
+  public:
+    TInterruptsHeld();
+    ~TInterruptsHeld();
+    TInterruptsHeld(const TInterruptsHeld&) = delete;
+    TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
+
+  private:
+    sigset_t before;
+};
 
 class TOutputFile {
   public:

@@ -26,12 +26,6 @@ const TMpiCalls* mpi = nullptr; // set when this process joined others
 
 #if defined(POLYCONE_CLI_WITH_MPI)
 
-int RanksOfLauncher() {
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
-        if (const char* value = std::getenv(name)) return std::atoi(value);
-    return 1;
-}
-
 [[noreturn]] void CannotLoad(const std::string& why) {
     std::fprintf(stderr, "polycone-cli: started as one of %d processes, but its MPI part %s\n",
                  RanksOfLauncher(), why.c_str());
@@ -57,6 +51,18 @@ const TMpiCalls* LoadMpiPart() {
 #endif
 
 } // namespace
+
+int RanksOfLauncher() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
+        if (const char* value = std::getenv(name)) return std::atoi(value);
+    return 0;
+}
+
+int RankOfLauncher() {
+    for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMI_RANK"})
+        if (const char* value = std::getenv(name)) return std::atoi(value);
+    return 0;
+}
 
 void JoinProcesses(int& argc, char**& argv) {
 #if defined(POLYCONE_CLI_WITH_MPI)

@@ -3,6 +3,7 @@
 #include "cli/signals.h"
 
 #include "cli/messages.h"
+#include "cli/mpi_driver.h"
 #include "cli/output_file.h"
 #include "core/memory.h"
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -38,18 +38,6 @@ char tooLateText[512];
 bool tellAtOnce = false;
 std::atomic<bool> complete{false};
 std::atomic<bool> told{false};
-
-bool StartedByLauncher() {
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE"})
-        if (std::getenv(name)) return true;
-    return false;
-}
-
-bool FirstRank() {
-    for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMI_RANK"})
-        if (const char* rank = std::getenv(name)) return std::strcmp(rank, "0") == 0;
-    return true;
-}
 
 void ComposeLastWords(char (&buffer)[512], const std::string& file, const char* message) {
     const std::string text =
@@ -88,7 +76,7 @@ void OnMemoryLastResort() {
 void CatchInterrupts() {
     ComposeLastWords(terminatedText, "", "Terminated by user");
     ComposeLastWords(outOfMemoryText, "", "Not enough memory");
-    tellAtOnce = StartedByLauncher() && FirstRank();
+    tellAtOnce = RanksOfLauncher() > 0 && RankOfLauncher() == 0;
     SetMemoryLastWords(OnMemoryLastResort);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -103,15 +91,10 @@ void CatchInterrupts() {
 // The handler may read the last words at any moment: they change with the
 // interrupts held back.
 void InstallSignalHandlers(const std::string& file) {
-    sigset_t signals, before;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &before);
+    const TInterruptsHeld held;
     ComposeLastWords(terminatedText, file, "Terminated by user");
     ComposeLastWords(outOfMemoryText, file, "Not enough memory");
     ComposeLastWords(tooLateText, file, kTooLateMessage);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void OutputsComplete() {
@@ -132,8 +115,9 @@ void CheckPoint(const std::string& path) {
 }
 
 // POLYCONE_CLI_TEST_PAUSE=PHASE stops the run at PHASE (reading, computing,
-// composing, writing, printing, finished) with "paused at PHASE" on stderr until a signal comes:
-// the tests interrupt every phase without depending on the machine's speed.
+// composing, writing, printing, finished) with "paused at PHASE" on stderr
+// until a signal comes: the tests interrupt every phase without depending on
+// the machine's speed.
 const char* pausePhase = nullptr;
 
 void TestPause(const char* phase) {
