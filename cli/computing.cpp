@@ -100,6 +100,7 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     progress.SetTotal(static_cast<int64_t>(cc.size()));
     TComputeOptions options{.sortBefore = o.sortBefore,
                             .sortAfter = o.sortAfter,
+                            .incidenceSets = ExtractsPolytope(o),
                             .stop = &stopRequested,
                             .progress = [&progress](double f) { progress.Update(f); }};
     if (pausePhase) options.poll = [] { TestPause("computing"); };

@@ -77,6 +77,11 @@ bool IsMesh(TOutputFormat format) {
            format == TOutputFormat::Stl;
 }
 
+bool ExtractsPolytope(const TOptions& o) {
+    return o.format == TOutputFormat::Report || o.format == TOutputFormat::Json ||
+           IsMesh(o.format) || !o.png.empty();
+}
+
 TOptions ParseOptions(int argc, char** argv) {
     TOptions o;
     // --help and --version answer wherever they stand among the options,

@@ -49,6 +49,11 @@ struct TOptions {
 // --format off, obj or stl: a mesh of the polytope.
 bool IsMesh(TOutputFormat format);
 
+// Whether the run extracts the polytope of a pointed cone spanning R^4 (its
+// edges for the report and JSON, its facets for a mesh, its picture), the
+// one reader of a result's incidence sets.
+bool ExtractsPolytope(const TOptions& o);
+
 struct UsageError {
     std::string message;
 };

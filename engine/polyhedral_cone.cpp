@@ -99,13 +99,13 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         knownNegative = -1;
         Compact();
         ReleaseWorkingLists();
-        BuildIncidenceSets();
+        if (link.incidenceSets) BuildIncidenceSets();
         if (d == N - 1 && pDim == N - 1) {
             if constexpr (N == 4) ComputeCutForm();
         } else {
             ComputeSkeleton();
         }
-        if (link.sortAfter) SortResults();
+        if (link.sortAfter) SortResults(link.incidenceSets);
         ThrowIfMemoryExhausted();
     } catch (const std::bad_alloc&) {
         result = "Not enough memory";
@@ -1143,7 +1143,7 @@ template <int N> void PolyhedralCone<N>::Finish(const FinishSteps& steps) {
         for (int f = 0; f <= ineqs.last; ++f)
             NormalizeVectBI<N>(ineqs.ee[f].comps);
     if (steps.incidenceSets) BuildIncidenceSets();
-    if (steps.sortAfter) SortResults();
+    if (steps.sortAfter) SortResults(steps.incidenceSets);
     if (steps.cutFormIfSpans && d == N - 1 && pDim == N - 1) {
         if constexpr (N == 4) ComputeCutForm();
     } else {
@@ -1279,7 +1279,7 @@ template <int N> void PolyhedralCone<N>::ComputeSkeleton() {
     }
 }
 
-template <int N> void PolyhedralCone<N>::SortResults() {
+template <int N> void PolyhedralCone<N>::SortResults(bool incidenceSets) {
     VectInt perm, inv;
     auto sortList = [&](ElementArray& list) {
         perm.resize(list.last + 1);
@@ -1300,7 +1300,7 @@ template <int N> void PolyhedralCone<N>::SortResults() {
             ElementN<N>& e = list.ee[i];
             for (int k = 0; k <= e.last; ++k)
                 e.ker[k] = inv[e.ker[k]];
-            AssignBigSet(e.Z, e.last, e.ker.data(), e.last + 1);
+            if (incidenceSets) AssignBigSet(e.Z, e.last, e.ker.data(), e.last + 1);
         }
     };
     sortList(ineqs);

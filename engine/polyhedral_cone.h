@@ -27,8 +27,12 @@ namespace pc {
 // How the engine reaches its caller. The window pumps its event loop and draws
 // the meter; the command-line tool leaves both empty.
 struct TEngineLink {
-    bool sortBefore = false;                 // process the constraints in lexicographic order
-    bool sortAfter = false;                  // sort the results lexicographically
+    bool sortBefore = false; // process the constraints in lexicographic order
+    bool sortAfter = false;  // sort the results lexicographically
+    // The result's sets Z beside its lists ker. Only the polytope's
+    // extraction reads them; built for a large result they cost a tenth of
+    // the computation and one allocation per element.
+    bool incidenceSets = true;
     const std::atomic<bool>* stop = nullptr; // set by the caller to end a computation
     std::function<void()> processMessages;   // called at the engine's message intervals
     std::function<void(double)> updateMeter; // progress fraction 0..1
@@ -89,7 +93,7 @@ template <int N> class PolyhedralCone {
     void BuildIncidenceSets();
     void ComputeCutForm();
     void ComputeSkeleton();
-    void SortResults();
+    void SortResults(bool incidenceSets); // the sets Z renumbered too when built
 
     // ---- results, valid after a successful computation -----------------------------
     int d = -1; // d + 1 = rank of the constraints; the linearity space has dimension N-1-d

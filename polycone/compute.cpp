@@ -73,6 +73,7 @@ ConeResult<N> ComputeCone(VectArrayBIN<N> rows, InputType mode, const TComputeOp
         PolyhedralCone<N> engine;
         engine.link.sortBefore = options.sortBefore;
         engine.link.sortAfter = options.sortAfter;
+        engine.link.incidenceSets = options.incidenceSets;
         engine.link.stop = options.stop;
         engine.link.processMessages = options.poll;
         engine.link.updateMeter = options.progress;

@@ -41,8 +41,12 @@ class TDirichletRunner {
 struct TComputeOptions {
     bool sortBefore = false; // process the rows in lexicographic order (not for Dirichlet data)
     bool sortAfter = false;  // sort the result's lists lexicographically (never an R^3 Dirichlet)
-    int threads = 0;         // Dirichlet workers, 1..64; 0: one per logical processor
-    bool orbit = false;      // Dirichlet: each point of the ball once instead of every word
+    // ComputeCone: the result's incidence sets Z beside its lists ker. Only
+    // the polytope's extraction (edges, drawing, report) reads them; a caller
+    // that writes the lists alone saves their time and memory.
+    bool incidenceSets = true;
+    int threads = 0;    // Dirichlet workers, 1..64; 0: one per logical processor
+    bool orbit = false; // Dirichlet: each point of the ball once instead of every word
     // Set from elsewhere (another thread, a signal handler) to end the
     // computation with "Terminated by user".
     const std::atomic<bool>* stop = nullptr;

@@ -110,6 +110,47 @@ TEST(ComputeCone, KnownCones) {
         ExpectCone<3>(k);
 }
 
+// Left out on request, the incidence sets change nothing else: the same
+// lists in the same order, sorted or not, with every set Z empty.
+TEST(ComputeCone, IncidenceSetsOnRequest) {
+    std::vector<Longs> rows;
+    for (long x : {-2, 3})
+        for (long y : {-1, 4})
+            for (long z : {-5, 1})
+                rows.push_back({1, x, y, z});
+    rows.push_back({1, 0, 0, 0});
+    rows.push_back({1, 7, 1, -1});
+    auto lists = [](const ElementArrayN<4>& list) {
+        std::vector<std::pair<Longs, VectInt>> out;
+        for (int i = 0; i < LiveCount<4>(list); ++i) {
+            Longs row;
+            for (const BigInt& x : list.ee[i].comps)
+                row.push_back(x.ToLong());
+            const ElementN<4>& e = list.ee[i];
+            out.emplace_back(row, VectInt(e.ker.begin(), e.ker.begin() + e.last + 1));
+        }
+        return out;
+    };
+    auto noSets = [](const ElementArrayN<4>& list) {
+        for (int i = 0; i < LiveCount<4>(list); ++i)
+            if (list.ee[i].Z.Stored() != 0) return false;
+        return true;
+    };
+    for (const bool sortAfter : {false, true}) {
+        SCOPED_TRACE(sortAfter ? "sorted" : "as computed");
+        const ConeResult<4> with =
+            ComputeCone<4>(Rows<4>(rows), InputType::Parametric, {.sortAfter = sortAfter});
+        const ConeResult<4> without = ComputeCone<4>(
+            Rows<4>(rows), InputType::Parametric, {.sortAfter = sortAfter, .incidenceSets = false});
+        EXPECT_EQ(LiveCount<4>(with.ineqs), 9); // the box with a pyramid on one face
+        EXPECT_FALSE(noSets(with.ineqs));
+        EXPECT_TRUE(noSets(without.ineqs));
+        EXPECT_TRUE(noSets(without.rays));
+        EXPECT_EQ(lists(without.ineqs), lists(with.ineqs));
+        EXPECT_EQ(lists(without.rays), lists(with.rays));
+    }
+}
+
 TEST(ComputeCone, RefusalsAndStops) {
     auto message = [](auto compute) {
         try {
