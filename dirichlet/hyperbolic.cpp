@@ -1,8 +1,10 @@
 #include "dirichlet/hyperbolic.h"
 
+#include "core/failure.h"
 #include "core/utilities.h"
 #include "dirichlet/dirichlet_orbit.h"
 
+#include <dlfcn.h>
 #include <gsl/gsl_sf_clausen.h>
 
 #include <cmath>
@@ -210,8 +212,26 @@ template <int N> struct FloatFrame {
     }
 };
 
+// GSL is opened at the first volume rather than linked: its two libraries
+// would cost every run of every program some thirty page faults at start-up
+// (about a millisecond here), and only hyperbolic Dirichlet domains need it.
+// libgsl leaves its CBLAS to the program, so that one comes first, for all.
+double Clausen(double x) {
+    using Function = decltype(&gsl_sf_clausen);
+    static const auto opened = []() -> std::pair<Function, std::string> {
+        if (!dlopen(POLYCONE_GSLCBLAS_SONAME, RTLD_NOW | RTLD_GLOBAL)) return {nullptr, dlerror()};
+        void* gsl = dlopen(POLYCONE_GSL_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!gsl) return {nullptr, dlerror()};
+        void* f = dlsym(gsl, "gsl_sf_clausen");
+        if (!f) return {nullptr, dlerror()};
+        return {reinterpret_cast<Function>(f), ""};
+    }();
+    if (!opened.first) throw TPolyError("The volume needs GSL: " + opened.second);
+    return opened.first(x);
+}
+
 LD Lobachevsky(LD x) {
-    return 0.5L * gsl_sf_clausen(static_cast<double>(2 * x));
+    return 0.5L * Clausen(static_cast<double>(2 * x));
 }
 
 // The orthoscheme whose Coxeter diagram is the chain of angles a1, a2, a3

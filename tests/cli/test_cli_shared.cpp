@@ -164,29 +164,35 @@ bool AnyOf(const std::vector<std::string>& names, std::initializer_list<const ch
 }
 
 // A run loads the MPI libraries only when a launcher started it with several
-// ranks, even when polycone-cli is built with MPI, and libpng only when it
-// writes a picture: each library costs start-up time. That the runs which
-// need them do load them also shows that the listing sees dlopen.
+// ranks, even when polycone-cli is built with MPI, libpng only when it
+// writes a picture and GSL only when it computes a hyperbolic volume: each
+// library costs start-up time. That the runs which need them do load them
+// also shows that the listing sees dlopen.
 TEST_F(CliShared, RunsLoadOnlyTheLibrariesTheyNeed) {
     struct TCase {
         const char* how;
         std::string command;
-        bool mpi, png;
+        bool mpi, png, gsl;
     };
     const std::string run = std::string(POLYCONE_CLI) + " examples/cube.t!k";
     const std::string draw = std::string(POLYCONE_CLI) + " --png " +
                              Quoted((kWork / "loaded.png").string()) + " examples/cube.t!k";
     std::vector<TCase> cases = {
-        {"alone", "LD_DEBUG=files " + run, false, false},
-        {"alone, --png", "LD_DEBUG=files " + draw, false, true},
+        {"alone", "LD_DEBUG=files " + run, false, false, false},
+        {"alone, --png", "LD_DEBUG=files " + draw, false, true, false},
         {"a launcher's one rank", "OMPI_COMM_WORLD_SIZE=1 PMI_SIZE=1 LD_DEBUG=files " + run, false,
-         false},
+         false, false},
+        {"a hyperbolic volume",
+         "LD_DEBUG=files " + std::string(POLYCONE_CLI) + " examples/dirichlet-o31-reflections.t!k",
+         false, false, true},
     };
     if (WithMpi()) {
         // Through env rather than mpirun's -x, which Open MPI refuses beside
         // OMPI_MCA_mca_base_env_list (make test-sanitize sets it).
-        cases.push_back({"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false, false});
-        cases.push_back({"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true, false});
+        cases.push_back(
+            {"mpirun -np 1", Mpirun(1) + "env LD_DEBUG=files " + run, false, false, false});
+        cases.push_back(
+            {"mpirun -np 2", Mpirun(2) + "env LD_DEBUG=files " + run, true, false, false});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.how);
@@ -198,6 +204,7 @@ TEST_F(CliShared, RunsLoadOnlyTheLibrariesTheyNeed) {
                   c.mpi)
             << r.err;
         EXPECT_EQ(AnyOf(loaded, {"libpng", "polycone-cli-png"}), c.png) << r.err;
+        EXPECT_EQ(AnyOf(loaded, {"libgsl"}), c.gsl) << r.err;
     }
 }
 
