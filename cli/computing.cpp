@@ -95,6 +95,7 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
     }
     // Only the engine's copy of the input is kept, and only while it computes.
     std::string().swap(in.text);
+    ReturnFreeMemory();
 
     TProgress progress(ShowProgress(o), "constraints", false);
     progress.SetTotal(static_cast<int64_t>(cc.size()));
