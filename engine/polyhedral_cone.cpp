@@ -235,6 +235,7 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     }
     rayStore.last = r;
     rayStore.Clear(r);
+    rs[r].primitive = true;
     if (conflictsOn) {
         if (conflictHead.size() < rayStore.Slots()) conflictHead.resize(rayStore.Slots(), -1);
         conflictHead[r] = -1;
@@ -263,11 +264,11 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
 // through the edge vanish as well: for a pointed cone of R^4 the three are
 // independent (H is positive on p and negative on q), so the ray spans the
-// line on which all three vanish, their generalised cross product, made
-// primitive and oriented by slope, which is positive on the cone. This is the
+// line on which all three vanish, their generalised cross product, oriented
+// by slope, which is positive on the cone. This is the direction of the
 // vector NewRayFromPair(p, q) makes, from the input's entries instead of
-// products of values and rays: on entries past machine words its gcd works on
-// about half the digits.
+// products of values and rays, and left as it is: Compact makes the rays that
+// stay primitive, most of those made here are cut off again first.
 template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
     const int r = AppendRaySlot();
     Vect& c = rayStore.Comps(r);
@@ -298,18 +299,15 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
                 const int i = kMinor[k][0], j = kMinor[k][1];
                 m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
             }
-            UInt128 g = 0;
+            bool zero = true;
             for (int i = 0; i < 4; ++i) {
                 t[i] = 0;
                 for (const Term& u : kTerms[i])
                     t[i] += u.sign * x[u.column].Small() * m[u.minor];
-                if (g != 1)
-                    g = GcdOfWords(g, t[i] < 0 ? -static_cast<UInt128>(t[i])
-                                               : static_cast<UInt128>(t[i]));
+                zero &= t[i] == 0;
+                c[i].SetWide(t[i]);
             }
-            if (g == 0) Fail("new ray", 1271, 1271);
-            for (int i = 0; i < 4; ++i)
-                c[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+            if (zero) Fail("new ray", 1271, 1271);
         } else {
             auto& m = crossMinors;
             for (int k = 0; k < 6; ++k) {
@@ -325,8 +323,10 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
                                : SubMul(c[i], x[u.column], m[u.minor]);
                 }
             }
-            if (!NormalizeVectBI<4>(c)) Fail("new ray", 1271, 1271);
+            if (std::all_of(c.begin(), c.end(), [](const BigInt& x) { return x.IsZero(); }))
+                Fail("new ray", 1271, 1271);
         }
+        rs[r].primitive = false;
     }
     Approx& a = rs[r].approx;
     a = ApproxOf(c);
@@ -1181,6 +1181,11 @@ template <int N> ConeResult<N> PolyhedralCone<N>::TakeResult(InputType mode) {
 }
 
 template <int N> void PolyhedralCone<N>::Compact() {
+    for (int r = 0; r <= rayStore.last; ++r)
+        if (!rs[r].primitive && rs[r].sr >= 0) {
+            NormalizeVectBI<N>(rayStore.Comps(r));
+            rs[r].primitive = true;
+        }
     CompactLists();
     rayStore.Publish(rays);
     ineqStore.Publish(ineqs);

@@ -179,8 +179,10 @@ template <int N> class PolyhedralCone {
     // reaches rays in no particular order, and a ray then costs one cache
     // line instead of one in each of five arrays.
     struct RayState {
-        Approx approx{};        // components scaled to doubles (see ApproxOf)
-        int32_t sr = 0;         // -2 discarded before, -1 negative, 0 on, 1 positive
+        Approx approx{}; // components scaled to doubles (see ApproxOf)
+        int8_t sr = 0;   // -2 discarded before, -1 negative, 0 on, 1 positive
+        // Made primitive only if it lives to the end (see NewRayOnFacets).
+        bool primitive = true;
         int32_t signStep = -1;  // step in which sr was decided
         int32_t visitStep = -1; // step in which the walk reached the ray
         int32_t valStep = -1;   // step in which vals[r] was computed
