@@ -88,8 +88,8 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
             conflictPos = i;
             knownNegative = -1;
             if (conflictsOn) {
-                if (pending[i].ray == kRedundant) continue;
-                knownNegative = pending[i].ray;
+                if (pending[i] == kRedundant) continue;
+                knownNegative = pending[i];
             }
             AddInequation(ccs[constrInd[i]]);
             if (N == 4 && !conflictsOn && pDim == N - 1 && rayStore.last >= conflictRays)
@@ -1043,26 +1043,27 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
 template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
     if (from > lastC) return;
     conflictsOn = true;
-    pending.assign(lastC + 1, Pending{});
+    pending.assign(lastC + 1, -1);
     conflictNext.assign(lastC + 1, -1);
     conflictHead.assign(rayStore.Slots(), -1);
     SetSlope();
     for (int q = from; q <= lastC; ++q) {
-        Pending& p = pending[q];
-        p.approx = ApproxOf((*vv)[constrInd[q]]);
-        Attach(q, Descend(SampledStart(p.approx, rayStore.last), (*vv)[constrInd[q]], p.approx));
+        const Vect& h = (*vv)[constrInd[q]];
+        const Approx a = ApproxOf(h);
+        Attach(q, Descend(SampledStart(a, rayStore.last), h, a));
     }
 }
 
 // The first of rays[0..n-1] on which the constraint at position q is
 // negative, or kRedundant.
 template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays, int n) {
-    const Pending& p = pending[q];
+    const Vect& h = (*vv)[constrInd[q]];
+    const Approx a = ApproxOf(h);
     int found = kRedundant;
     for (int k = 0; k < n && found < 0; ++k) {
-        int s = RoughSign(rs[rays[k]].approx, p.approx);
+        int s = RoughSign(rs[rays[k]].approx, a);
         if (s == 2) {
-            ScalarProdBI<N>(rayStore.Comps(rays[k]), (*vv)[constrInd[q]], aux4);
+            ScalarProdBI<N>(rayStore.Comps(rays[k]), h, aux4);
             s = aux4.Sign();
         }
         if (s < 0) found = rays[k];
@@ -1071,7 +1072,7 @@ template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays
 }
 
 template <int N> void PolyhedralCone<N>::Attach(int q, int ray) {
-    pending[q].ray = ray;
+    pending[q] = ray;
     if (ray < 0) return;
     conflictNext[q] = conflictHead[ray];
     conflictHead[ray] = q;
@@ -1091,7 +1092,7 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
     for (const int r : negatives) {
         for (int q = conflictHead[r]; q >= 0; q = conflictNext[q])
             if (q > conflictPos) {
-                __builtin_prefetch(&pending[q]);
+                __builtin_prefetch(&(*vv)[constrInd[q]]);
                 orphans.push_back(q);
             }
         conflictHead[r] = -1;
@@ -1105,7 +1106,7 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
 template <int N> void PolyhedralCone<N>::StopConflicts() {
     if (!conflictsOn) return;
     conflictsOn = false;
-    HugeVector<Pending>().swap(pending);
+    HugeVector<int32_t>().swap(pending);
     HugeVector<int32_t>().swap(conflictNext);
     HugeVector<int32_t>().swap(conflictHead);
 }
@@ -1214,7 +1215,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
             if (newRay[r] >= 0) conflictHead[newRay[r]] = conflictHead[r];
         std::fill(conflictHead.begin() + liveRays, conflictHead.end(), -1);
         for (int q = conflictPos + 1; q <= lastC; ++q)
-            if (pending[q].ray >= 0) pending[q].ray = newRay[pending[q].ray];
+            if (pending[q] >= 0) pending[q] = newRay[pending[q]];
     }
     ineqStore.Compact(newIneq, newRay, ConeTraits<N>::compactedIneqRoom - 1);
     rayStore.Compact(newRay, newIneq, 2);

@@ -199,15 +199,13 @@ template <int N> class PolyhedralCone {
     // negative somewhere on the cone knows one ray where it is (its
     // conflict), so it needs no search, and one that is nowhere negative is
     // known to change nothing. The constraints of a ray form a list through
-    // conflictNext, by position in constrInd.
-    struct Pending {
-        int32_t ray = -1; // its conflict, or kRedundant (-1)
-        Approx approx{};  // of the constraint, kept for its many tests
-    };
+    // conflictNext, by position in constrInd. A constraint's approximation
+    // is computed again for each test rather than kept: a million lattice
+    // points would hold 32 MB of them, and the test reads its row anyway.
     bool conflictsOn = false;
     int conflictPos = -1;             // position being added; earlier ones are done
     int knownNegative = -1;           // conflict of the constraint being added, if known
-    HugeVector<Pending> pending;      // per position in constrInd
+    HugeVector<int32_t> pending;      // per position in constrInd: its conflict, or kRedundant
     HugeVector<int32_t> conflictNext; // per position
     HugeVector<int32_t> conflictHead; // per ray: first position of its list, -1
 
