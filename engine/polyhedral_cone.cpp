@@ -97,8 +97,7 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         }
         StopConflicts();
         knownNegative = -1;
-        Compact();
-        ReleaseWorkingLists();
+        Compact(true);
         if (link.incidenceSets) BuildIncidenceSets();
         if (d == N - 1 && pDim == N - 1) {
             if constexpr (N == 4) ComputeCutForm();
@@ -210,9 +209,7 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
 template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     // The lists of one computation are sized to its largest intermediate
     // state, several times its result: give them back before the result is
-    // put to use.
-    rayStore.Release();
-    ineqStore.Release();
+    // put to use. The stores, which hold what is published, go separately.
     auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
     release(vals);
     release(rs);
@@ -1181,15 +1178,18 @@ template <int N> ConeResult<N> PolyhedralCone<N>::TakeResult(InputType mode) {
     return r;
 }
 
-template <int N> void PolyhedralCone<N>::Compact() {
+template <int N> void PolyhedralCone<N>::Compact(bool last) {
     for (int r = 0; r <= rayStore.last; ++r)
         if (!rs[r].primitive && rs[r].sr >= 0) {
             NormalizeVectBI<N>(rayStore.Comps(r));
             rs[r].primitive = true;
         }
     CompactLists();
+    if (last) ReleaseWorkingLists();
     rayStore.Publish(rays);
+    if (last) rayStore.Release();
     ineqStore.Publish(ineqs);
+    if (last) ineqStore.Release();
 }
 
 template <int N> void PolyhedralCone<N>::CompactLists() {

@@ -89,7 +89,10 @@ template <int N> class PolyhedralCone {
     void Finish(const FinishSteps& steps);
 
   private:
-    void Compact(); // compacts the working lists and writes them to rays and ineqs
+    // Compacts the working lists and writes them to rays and ineqs. At the
+    // end of a computation (last) the working state is given back as soon as
+    // it has been read, so that it and the result are not held at once.
+    void Compact(bool last = false);
     void BuildIncidenceSets();
     void ComputeCutForm();
     void ComputeSkeleton();
