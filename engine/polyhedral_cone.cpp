@@ -562,15 +562,31 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
         }
     }
     // Rounding may stop the walk early: finish it exactly, comparing
-    // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products.
+    // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products, each decided
+    // in floating point where the rounding cannot change it. Most
+    // constraints of a Dirichlet domain end here, proved redundant.
     BigInt hcur, ccur, hu, cu, left, right;
     for (;;) {
-        ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
-        if (hcur.Sign() < 0) return cur;
-        ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
+        int sign = RoughSign(rs[cur].approx, a);
+        if (sign == 2) {
+            ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
+            sign = hcur.Sign();
+        }
+        if (sign < 0) return cur;
+        bool exactCur = false;
         int lower = -1;
         ForEachNeighbour(cur, [&](int u) {
             if (lower >= 0) return;
+            const int rough = RoughLower(u, cur, a);
+            if (rough != 2) {
+                if (rough == 1) lower = u;
+                return;
+            }
+            if (!exactCur) {
+                ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
+                ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
+                exactCur = true;
+            }
             ScalarProdBI<N>(rayStore.Comps(u), h, hu);
             ScalarProdBI<N>(rayStore.Comps(u), slope, cu);
             Mul(left, hu, ccur);
@@ -580,6 +596,35 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
         if (lower < 0) return kRedundant;
         cur = lower;
     }
+}
+
+// Whether ray u is lower than ray cur on the section for h, the sign of
+// (h·u)(c·cur) - (h·cur)(c·u), in floating point: 1 lower, 0 not, 2 too close
+// to call. Each scalar product is off by less than 1e-15 of the sum of its
+// terms' magnitudes (the rays' and 1-forms' conversions and the sums), so
+// the bound below, a thousand times that, decides only what rounding cannot
+// turn; the constant covers underflow, as in RoughSign.
+template <int N> int PolyhedralCone<N>::RoughLower(int u, int cur, const Approx& h) const {
+    double hu = 0, mhu = 0, cu = 0, mcu = 0, hc = 0, mhc = 0, cc = 0, mcc = 0;
+    const Approx& x = rs[u].approx;
+    const Approx& y = rs[cur].approx;
+    for (int i = 0; i < N; ++i) {
+        double t = x[i] * h[i];
+        hu += t;
+        mhu += std::fabs(t);
+        t = x[i] * slopeApprox[i];
+        cu += t;
+        mcu += std::fabs(t);
+        t = y[i] * h[i];
+        hc += t;
+        mhc += std::fabs(t);
+        t = y[i] * slopeApprox[i];
+        cc += t;
+        mcc += std::fabs(t);
+    }
+    const double d = hu * cc - hc * cu;
+    if (std::fabs(d) > 1e-12 * (mhu * mcc + mhc * mcu) + 1e-290) return d < 0 ? 1 : 0;
+    return 2;
 }
 
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {

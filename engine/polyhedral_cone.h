@@ -176,6 +176,7 @@ template <int N> class PolyhedralCone {
     double SectionValue(int r, const Approx& h) const;
     int SampledStart(const Approx& h, int lastRay);
     int Descend(int cur, const Vect& h, const Approx& a);
+    int RoughLower(int u, int cur, const Approx& h) const;
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     // What a step asks of a ray, side by side: a walk over the polytope
