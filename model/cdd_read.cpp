@@ -7,8 +7,11 @@
 #include "model/document_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace pc {
@@ -140,63 +143,129 @@ bool Skipped(std::string_view line, std::vector<std::string_view>& toks) {
 }
 
 // A word of the entries and the line it stands on. Nearly every entry is an
-// integer of at most 18 digits, optionally signed (`small`), whose value is
-// taken while the word is found; any other word is read by ParseRow.
+// integer, most of at most 18 digits (`small`), whose value is then taken
+// while the word is found; any other word is read by ParseRow.
 struct TEntryWord {
     std::string_view text;
     std::size_t line = 0;
-    bool small = false;
-    int64_t value = 0; // when small
+    bool integer = false; // digits, optionally after a sign
+    bool small = false;   // an integer of at most 18 digits
+    int64_t value = 0;    // when small
 };
+
+// The value of an integer word.
+void AssignInteger(const TEntryWord& e, BigInt& x) {
+    if (e.small) {
+        x = e.value;
+        return;
+    }
+    // AssignDecimal reads a minus itself, without negating a large value after.
+    const std::size_t plus = e.text[0] == '+' ? 1 : 0;
+    x.AssignDecimal(e.text.data() + plus, e.text.size() - plus);
+}
+
+// The characters that end words: blanks inside a line, and the line breaks.
+enum TCharClass : unsigned char { kWordChar, kBlank, kBreak };
+
+constexpr std::array<TCharClass, 256> kCharClasses = [] {
+    std::array<TCharClass, 256> c{};
+    c[' '] = c['\t'] = c['\v'] = c['\f'] = kBlank;
+    c['\n'] = c['\r'] = kBreak;
+    return c;
+}();
+
+TCharClass ClassOf(char c) {
+    return kCharClasses[static_cast<unsigned char>(c)];
+}
+
+// The value of 8 decimal digits, the first in the lowest byte of x, each
+// byte holding a digit's value: pairs, then fours, then the eight, each step
+// a multiplication of the whole word.
+uint32_t EightDigits(uint64_t x) {
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    return static_cast<uint32_t>(x);
+}
+
+// The decimal digits from p on: returns the first character after them and
+// adds their value to v (v·10^count + value, modulo 2^64). Eight characters
+// are tested and read at a time where the text has them.
+const char* ScanDigits(const char* p, const char* end, uint64_t& v) {
+    static constexpr uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            // A byte is a digit when its high half is 3 both before and
+            // after adding 6. A carry of that addition only reaches bytes
+            // after the first that is no digit, which are not used.
+            const uint64_t high = 0xF0F0F0F0F0F0F0F0;
+            const uint64_t tested = (chunk & high) | (((chunk + 0x0606060606060606) & high) >> 4);
+            const uint64_t other = tested ^ 0x3333333333333333;
+            const uint64_t values = chunk - 0x3030303030303030;
+            if (other == 0) {
+                v = v * 100000000 + EightDigits(values);
+                p += 8;
+                continue;
+            }
+            const int count = __builtin_ctzll(other) / 8;
+            // The count digits shifted up are the last ones of eight whose
+            // first ones are 0.
+            if (count > 0) v = v * kPowers[count] + EightDigits(values << (64 - 8 * count));
+            return p + count;
+        }
+    }
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+        v = v * 10 + d;
+    return p;
+}
 
 // The text of a cdd file read where it stands, line by line ('\n', '\r\n'
 // and '\r' end a line, as SplitFileLines splits) and, for the entries, word
 // by word over the line breaks with comment lines left out. A read by lines
-// after words starts at the line after the last word's.
+// after words starts at the line after the last word's. The '\0' that ends
+// a std::string's characters stops the loops over blanks and digits.
 class TCddText {
   public:
-    explicit TCddText(std::string_view text) : text(text) {}
+    explicit TCddText(const std::string& text) : p(text.c_str()), end(text.c_str() + text.size()) {}
 
     bool NextLine(std::string_view& out) {
         if (inLine) FinishLine();
-        if (pos == text.size()) return false;
+        if (p == end) return false;
         line = next++;
-        const std::size_t start = pos;
-        while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r')
-            ++pos;
-        out = text.substr(start, pos - start);
+        const char* const start = p;
+        while (p < end && ClassOf(*p) != kBreak)
+            ++p;
+        out = std::string_view(start, p - start);
         FinishLine();
         return true;
     }
 
     bool NextWord(std::string_view& out) {
         if (!ReachWord()) return false;
-        const std::size_t start = pos;
-        while (pos < text.size() && !IsSpace(text[pos]))
-            ++pos;
-        out = text.substr(start, pos - start);
+        const char* const start = p;
+        SkipWord();
+        out = std::string_view(start, p - start);
         return true;
     }
 
     // NextWord for an entry, with the value of a small integer.
     bool NextEntry(TEntryWord& e) {
         if (!ReachWord()) return false;
-        const char* const begin = text.data();
-        const char* const end = begin + text.size();
-        const char* p = begin + pos;
+        const char* const start = p;
         const bool negative = *p == '-';
         if (negative || *p == '+') ++p;
         const char* const digits = p;
         uint64_t v = 0; // wraps past 19 digits, and is then not used
-        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
-            v = v * 10 + d;
-        e.small = p != digits && p - digits <= 18 && (p == end || IsSpace(*p));
+        p = ScanDigits(p, end, v);
+        e.integer = p != digits && (p == end || ClassOf(*p) != kWordChar);
+        e.small = e.integer && p - digits <= 18;
         e.value = static_cast<int64_t>(negative ? 0 - v : v);
-        while (p < end && !IsSpace(*p))
-            ++p;
-        e.text = text.substr(pos, p - (begin + pos));
+        SkipWord();
+        e.text = std::string_view(start, p - start);
         e.line = line;
-        pos = p - begin;
         return true;
     }
 
@@ -207,37 +276,38 @@ class TCddText {
     // Up to the first character of the next word, past comment lines; false
     // at the end of the text.
     bool ReachWord() {
-        const std::size_t n = text.size();
         for (;;) {
             const bool starting = !inLine;
             if (starting) {
-                if (pos == n) return false;
+                if (p == end) return false;
                 line = next++;
                 inLine = true;
             }
-            while (pos < n && IsSpace(text[pos]) && text[pos] != '\n' && text[pos] != '\r')
-                ++pos;
-            if (pos < n && text[pos] != '\n' && text[pos] != '\r' &&
-                !(starting && IsComment(text[pos])))
-                return true;
+            while (ClassOf(*p) == kBlank)
+                ++p;
+            if (p < end && ClassOf(*p) == kWordChar && !(starting && IsComment(*p))) return true;
             FinishLine();
         }
     }
 
+    void SkipWord() {
+        while (p < end && ClassOf(*p) == kWordChar)
+            ++p;
+    }
+
     // Past the rest of the current line and its line break.
     void FinishLine() {
-        const std::size_t n = text.size();
-        while (pos < n && text[pos] != '\n' && text[pos] != '\r')
-            ++pos;
-        if (pos < n) pos += text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n' ? 2 : 1;
+        while (p < end && ClassOf(*p) != kBreak)
+            ++p;
+        if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
         inLine = false;
     }
 
-    std::string_view text;
-    std::size_t pos = 0;  // the next character to read
-    std::size_t next = 0; // the index of the line that starts at pos when !inLine
+    const char* p;        // the next character to read
+    const char* end;      // *end is '\0'
+    std::size_t next = 0; // the index of the line that starts at p when !inLine
     std::size_t line = 0; // the index of the line last entered
-    bool inLine = false;  // pos is inside the line `line`, before its line break
+    bool inLine = false;  // p is inside the line `line`, before its line break
 };
 
 // Options of cddlib and lrs that only choose how the program works or what
@@ -396,7 +466,7 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
     // Sized by the entries met, not by the header: a header may declare far
     // more columns than the text holds.
     std::vector<TEntryWord> entries;
-    std::vector<std::size_t> where; // with toks, a row that is not all small integers
+    std::vector<std::size_t> where; // with toks, a row that is not all integers
     // Every entry takes a character and a separator: a header that declares
     // more rows than the text can hold sets aside no more than it can.
     if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, textSize / (2 * m.columns) + 1));
@@ -404,7 +474,7 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
         entries.clear();
-        bool small = true;
+        bool integers = true;
         for (int k = 0; k < m.columns; ++k) {
             if (!text.NextEntry(e))
                 throw TPolyError("the file ends after " + std::to_string(r) +
@@ -420,14 +490,14 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
                                     (k > 0 ? " and " + std::to_string(k) + " entries" : "") +
                                     "; the file declares " + declared +
                                     (k > 0 ? " (a short row?)" : ""));
-            small = small && e.small;
+            integers = integers && e.integer;
             entries.push_back(e);
         }
         if (ended) break;
-        if (small) {
+        if (integers) {
             TIntRow row(entries.size());
             for (std::size_t k = 0; k < entries.size(); ++k)
-                row[k] = entries[k].value;
+                AssignInteger(entries[k], row[k]);
             m.rows.push_back(std::move(row));
             continue;
         }
