@@ -18,21 +18,31 @@ namespace pc {
 
 namespace {
 
-// Space as a stream reads it; '\n' and '\r' end a line before they get here.
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+// The characters that end words, as a stream reads them: blanks inside a
+// line, and the line breaks.
+enum TCharClass : unsigned char { kWordChar, kBlank, kBreak };
+
+constexpr std::array<TCharClass, 256> kCharClasses = [] {
+    std::array<TCharClass, 256> c{};
+    c[' '] = c['\t'] = c['\v'] = c['\f'] = kBlank;
+    c['\n'] = c['\r'] = kBreak;
+    return c;
+}();
+
+TCharClass ClassOf(char c) {
+    return kCharClasses[static_cast<unsigned char>(c)];
 }
 
 // The words of a line, split at white space, as views into the line.
 void Tokens(std::string_view line, std::vector<std::string_view>& out) {
     out.clear();
     for (std::size_t i = 0; i < line.size();) {
-        if (IsSpace(line[i])) {
+        if (ClassOf(line[i]) != kWordChar) {
             ++i;
             continue;
         }
         std::size_t j = i;
-        while (j < line.size() && !IsSpace(line[j]))
+        while (j < line.size() && ClassOf(line[j]) == kWordChar)
             ++j;
         out.push_back(line.substr(i, j - i));
         i = j;
@@ -162,20 +172,6 @@ void AssignInteger(const TEntryWord& e, BigInt& x) {
     // AssignDecimal reads a minus itself, without negating a large value after.
     const std::size_t plus = e.text[0] == '+' ? 1 : 0;
     x.AssignDecimal(e.text.data() + plus, e.text.size() - plus);
-}
-
-// The characters that end words: blanks inside a line, and the line breaks.
-enum TCharClass : unsigned char { kWordChar, kBlank, kBreak };
-
-constexpr std::array<TCharClass, 256> kCharClasses = [] {
-    std::array<TCharClass, 256> c{};
-    c[' '] = c['\t'] = c['\v'] = c['\f'] = kBlank;
-    c['\n'] = c['\r'] = kBreak;
-    return c;
-}();
-
-TCharClass ClassOf(char c) {
-    return kCharClasses[static_cast<unsigned char>(c)];
 }
 
 // The value of 8 decimal digits, the first in the lowest byte of x, each
