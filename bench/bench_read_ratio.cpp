@@ -7,8 +7,8 @@
 // is everything polycone-cli --format cdd does after that: the engine, the
 // result taken from it and the cdd text of the result. Each phase is
 // repeated until it has taken 0.2 s and the median repetition is printed;
-// ratio = (read + compute+write) / read. Wall-clock times, so run it on a
-// quiet machine.
+// ratio = (read + compute+write) / read. Processor times of the process, so
+// that the other programs of a loaded machine do not count.
 #include "core/failure.h"
 #include "engine/cone_result.h"
 #include "engine/polyhedral_cone.h"
@@ -18,14 +18,21 @@
 #include "model/input_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 using namespace pc;
 
 namespace {
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The median of the repetitions of f, in milliseconds, repeated until they
 // have taken kMinimum seconds in all.
@@ -34,10 +41,9 @@ template <class F> double MedianMs(F&& f) {
     std::vector<double> times;
     double total = 0;
     while (total < kMinimum) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ProcessSeconds();
         f();
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = ProcessSeconds() - t0;
         times.push_back(s);
         total += s;
     }

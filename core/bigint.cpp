@@ -1,5 +1,6 @@
 #include "core/bigint.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -184,15 +185,27 @@ bool BigInt::AssignDecimal(const char* text, std::size_t len) {
     const bool negative = len > 0 && text[0] == '-';
     const std::size_t first = negative ? 1 : 0;
     if (first == len) return false;
-    for (std::size_t k = first; k < len; ++k)
-        if (text[k] < '0' || text[k] > '9') return false;
-    if (len - first <= 18) {
-        int64_t v = 0;
-        for (std::size_t k = first; k < len; ++k)
-            v = v * 10 + (text[k] - '0');
-        SetWide(negative ? -v : v);
+    if (len - first <= 38) {
+        // Below 10^38 < 2^127: a 128-bit word, without GMP, put together from
+        // runs of at most 19 digits read in a machine word; the digits are
+        // checked as they are read, and the value assigned only after.
+        UInt128 v = 0;
+        for (std::size_t k = first; k < len;) {
+            const std::size_t stop = std::min(len, k + 19);
+            uint64_t run = 0, scale = 1;
+            for (; k < stop; ++k) {
+                const unsigned digit = static_cast<unsigned char>(text[k]) - unsigned('0');
+                if (digit > 9) return false;
+                run = run * 10 + digit;
+                scale *= 10;
+            }
+            v = v * scale + run;
+        }
+        SetWide(negative ? -static_cast<Int128>(v) : static_cast<Int128>(v));
         return true;
     }
+    for (std::size_t k = first; k < len; ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
     mpz_ptr s = Scratch();
     mpz_set_str(s, std::string(text, len).c_str(), 10);
     StoreScratch(s);

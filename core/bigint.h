@@ -84,7 +84,7 @@ class BigInt {
         return AssignDecimal(decimal.data(), decimal.size());
     }
     // The same on len characters, not necessarily terminated; numbers of up
-    // to 18 digits never reach GMP.
+    // to 38 digits never reach GMP.
     bool AssignDecimal(const char* text, std::size_t len);
 
     // ---- GMP's view ------------------------------------------------------------------

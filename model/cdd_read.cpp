@@ -7,40 +7,61 @@
 #include "model/document_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace pc {
 
 namespace {
 
-// The words of a line, split at white space as a stream reads them. The
-// strings of `out` are reused: a million rows then make no allocation each.
-void Tokens(const std::string& line, std::vector<std::string>& out) {
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t n = 0;
+// The characters that end words, as a stream reads them: blanks inside a
+// line, and the line breaks.
+enum TCharClass : unsigned char { kWordChar, kBlank, kBreak };
+
+constexpr std::array<TCharClass, 256> kCharClasses = [] {
+    std::array<TCharClass, 256> c{};
+    c[' '] = c['\t'] = c['\v'] = c['\f'] = kBlank;
+    c['\n'] = c['\r'] = kBreak;
+    return c;
+}();
+
+TCharClass ClassOf(char c) {
+    return kCharClasses[static_cast<unsigned char>(c)];
+}
+
+// The words of a line, split at white space, as views into the line.
+void Tokens(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
     for (std::size_t i = 0; i < line.size();) {
-        if (space(line[i])) {
+        if (ClassOf(line[i]) != kWordChar) {
             ++i;
             continue;
         }
         std::size_t j = i;
-        while (j < line.size() && !space(line[j]))
+        while (j < line.size() && ClassOf(line[j]) == kWordChar)
             ++j;
-        if (n < out.size())
-            out[n].assign(line, i, j - i);
-        else
-            out.emplace_back(line, i, j - i);
-        ++n;
+        out.push_back(line.substr(i, j - i));
         i = j;
     }
-    out.resize(n);
 }
 
 TPolyError LineError(std::size_t lineIndex, const std::string& problem) {
     return TPolyError("line " + std::to_string(lineIndex + 1) + ": " + problem);
 }
 
-bool AllDigits(const std::string& s, std::size_t from, std::size_t to) {
+// '\'' + text + '\'', for the messages that quote a word or a line.
+std::string Quoted(std::string_view text) {
+    std::string q = "'";
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
+bool AllDigits(std::string_view s, std::size_t from, std::size_t to) {
     if (from >= to) return false;
     for (std::size_t i = from; i < to; ++i)
         if (s[i] < '0' || s[i] > '9') return false;
@@ -48,36 +69,38 @@ bool AllDigits(const std::string& s, std::size_t from, std::size_t to) {
 }
 
 // A count or a row index: a non-negative number that fits an int.
-bool ParseCount(const std::string& s, int& value) {
+bool ParseCount(std::string_view s, int& value) {
     if (!AllDigits(s, 0, s.size()) || s.size() > 9) return false;
-    value = std::stoi(s);
+    value = 0;
+    for (char c : s)
+        value = value * 10 + (c - '0');
     return true;
 }
 
 // An entry: an integer or a fraction p/q, optionally signed; exact, any size.
-void ParseEntry(const std::string& tok, std::size_t lineIndex, BigInt& num, BigInt& den) {
+void ParseEntry(std::string_view tok, std::size_t lineIndex, BigInt& num, BigInt& den) {
     std::size_t i = (tok[0] == '-' || tok[0] == '+') ? 1 : 0;
     const std::size_t slash = tok.find('/');
-    const std::size_t numEnd = slash == std::string::npos ? tok.size() : slash;
+    const std::size_t numEnd = slash == std::string_view::npos ? tok.size() : slash;
     const bool ok = AllDigits(tok, i, numEnd) &&
-                    (slash == std::string::npos || AllDigits(tok, slash + 1, tok.size()));
-    if (!ok) throw LineError(lineIndex, "'" + tok + "' is not an integer or a fraction");
+                    (slash == std::string_view::npos || AllDigits(tok, slash + 1, tok.size()));
+    if (!ok) throw LineError(lineIndex, Quoted(tok) + " is not an integer or a fraction");
     num.AssignDecimal(tok.data() + i, numEnd - i);
     if (tok[0] == '-') Neg(num, num);
-    if (slash == std::string::npos) {
+    if (slash == std::string_view::npos) {
         den = 1;
         return;
     }
     den.AssignDecimal(tok.data() + slash + 1, tok.size() - slash - 1);
-    if (den.IsZero()) throw LineError(lineIndex, "zero denominator in '" + tok + "'");
+    if (den.IsZero()) throw LineError(lineIndex, "zero denominator in " + Quoted(tok));
 }
 
 // The row with every entry multiplied by the lcm of the denominators; scale
 // gets that lcm. lines[k] is the line of toks[k], for the messages.
-TIntRow ParseRow(const std::vector<std::string>& toks, const std::vector<std::size_t>& lines,
+TIntRow ParseRow(const std::vector<std::string_view>& toks, const std::vector<std::size_t>& lines,
                  BigInt* scale = nullptr) {
     if (std::none_of(toks.begin(), toks.end(),
-                     [](const std::string& t) { return t.find('/') != std::string::npos; })) {
+                     [](std::string_view t) { return t.find('/') != std::string_view::npos; })) {
         TIntRow row(toks.size());
         BigInt den;
         for (std::size_t k = 0; k < toks.size(); ++k)
@@ -100,61 +123,192 @@ TIntRow ParseRow(const std::vector<std::string>& toks, const std::vector<std::si
     return row;
 }
 
-void ParseLinearity(const std::vector<std::string>& toks, std::size_t lineIndex,
+void ParseLinearity(const std::vector<std::string_view>& toks, std::size_t lineIndex,
                     std::vector<int>& linearity) {
     int k = 0;
     if (toks.size() < 2 || !ParseCount(toks[1], k))
         throw LineError(lineIndex, "'linearity' must be followed by the number of rows");
-    if (toks.size() != static_cast<std::size_t>(k) + 2)
-        throw LineError(lineIndex, "'linearity " + toks[1] + "' must list " + toks[1] +
+    if (toks.size() != static_cast<std::size_t>(k) + 2) {
+        const std::string count(toks[1]);
+        throw LineError(lineIndex, "'linearity " + count + "' must list " + count +
                                        " row numbers, it lists " + std::to_string(toks.size() - 2));
+    }
     for (std::size_t i = 2; i < toks.size(); ++i) {
         int r = 0;
         if (!ParseCount(toks[i], r) || r < 1)
-            throw LineError(lineIndex, "'" + toks[i] + "' is not a row number");
+            throw LineError(lineIndex, Quoted(toks[i]) + " is not a row number");
         linearity.push_back(r - 1);
     }
 }
 
 // Comment lines: cddlib's and lrs's files start them with '*' (lrs also
 // with '#').
-bool Skipped(const std::string& line, std::vector<std::string>& toks) {
-    Tokens(line, toks);
-    return toks.empty() || toks[0][0] == '*' || toks[0][0] == '#';
+bool IsComment(char first) {
+    return first == '*' || first == '#';
 }
 
-// The words of the lines from `from` on, comment lines left out, with the
-// line of each.
-class TTokenStream {
-  public:
-    TTokenStream(const std::vector<std::string>& lines, std::size_t from)
-        : lines(lines), next(from) {}
+bool Skipped(std::string_view line, std::vector<std::string_view>& toks) {
+    Tokens(line, toks);
+    return toks.empty() || IsComment(toks[0][0]);
+}
 
-    bool Next(std::string& tok) {
-        while (pos == toks.size()) {
-            if (next >= lines.size()) return false;
-            line = next++;
-            pos = 0;
-            if (Skipped(lines[line], toks)) toks.clear();
+// A word of the entries and the line it stands on. Nearly every entry is an
+// integer, most of at most 18 digits (`small`), whose value is then taken
+// while the word is found; any other word is read by ParseRow.
+struct TEntryWord {
+    std::string_view text;
+    std::size_t line = 0;
+    bool integer = false; // digits, optionally after a sign
+    bool small = false;   // an integer of at most 18 digits
+    int64_t value = 0;    // when small
+};
+
+// The value of an integer word.
+void AssignInteger(const TEntryWord& e, BigInt& x) {
+    if (e.small) {
+        x = e.value;
+        return;
+    }
+    // AssignDecimal reads a minus itself, without negating a large value after.
+    const std::size_t plus = e.text[0] == '+' ? 1 : 0;
+    x.AssignDecimal(e.text.data() + plus, e.text.size() - plus);
+}
+
+// The value of 8 decimal digits, the first in the lowest byte of x, each
+// byte holding a digit's value: pairs, then fours, then the eight, each step
+// a multiplication of the whole word.
+uint32_t EightDigits(uint64_t x) {
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    return static_cast<uint32_t>(x);
+}
+
+// The decimal digits from p on: returns the first character after them and
+// adds their value to v (v·10^count + value, modulo 2^64). Eight characters
+// are tested and read at a time where the text has them.
+const char* ScanDigits(const char* p, const char* end, uint64_t& v) {
+    static constexpr uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            // A byte is a digit when its high half is 3 both before and
+            // after adding 6. A carry of that addition only reaches bytes
+            // after the first that is no digit, which are not used.
+            const uint64_t high = 0xF0F0F0F0F0F0F0F0;
+            const uint64_t tested = (chunk & high) | (((chunk + 0x0606060606060606) & high) >> 4);
+            const uint64_t other = tested ^ 0x3333333333333333;
+            const uint64_t values = chunk - 0x3030303030303030;
+            if (other == 0) {
+                v = v * 100000000 + EightDigits(values);
+                p += 8;
+                continue;
+            }
+            const int count = __builtin_ctzll(other) / 8;
+            // The count digits shifted up are the last ones of eight whose
+            // first ones are 0.
+            if (count > 0) v = v * kPowers[count] + EightDigits(values << (64 - 8 * count));
+            return p + count;
         }
-        tok = toks[pos++];
+    }
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+        v = v * 10 + d;
+    return p;
+}
+
+// The text of a cdd file read where it stands, line by line ('\n', '\r\n'
+// and '\r' end a line, as SplitFileLines splits) and, for the entries, word
+// by word over the line breaks with comment lines left out. A read by lines
+// after words starts at the line after the last word's. The '\0' that ends
+// a std::string's characters stops the loops over blanks and digits.
+class TCddText {
+  public:
+    explicit TCddText(const std::string& text) : p(text.c_str()), end(text.c_str() + text.size()) {}
+
+    bool NextLine(std::string_view& out) {
+        if (inLine) FinishLine();
+        if (p == end) return false;
+        line = next++;
+        const char* const start = p;
+        while (p < end && ClassOf(*p) != kBreak)
+            ++p;
+        out = std::string_view(start, p - start);
+        FinishLine();
         return true;
     }
+
+    bool NextWord(std::string_view& out) {
+        if (!ReachWord()) return false;
+        const char* const start = p;
+        SkipWord();
+        out = std::string_view(start, p - start);
+        return true;
+    }
+
+    // NextWord for an entry, with the value of a small integer.
+    bool NextEntry(TEntryWord& e) {
+        if (!ReachWord()) return false;
+        const char* const start = p;
+        const bool negative = *p == '-';
+        if (negative || *p == '+') ++p;
+        const char* const digits = p;
+        uint64_t v = 0; // wraps past 19 digits, and is then not used
+        p = ScanDigits(p, end, v);
+        e.integer = p != digits && (p == end || ClassOf(*p) != kWordChar);
+        e.small = e.integer && p - digits <= 18;
+        e.value = static_cast<int64_t>(negative ? 0 - v : v);
+        SkipWord();
+        e.text = std::string_view(start, p - start);
+        e.line = line;
+        return true;
+    }
+
+    // The index of the line of the last line or word read.
     std::size_t Line() const { return line; }
-    // The rest of the current line is left for the caller to read by lines.
-    std::size_t FollowingLine() const { return line + 1; }
 
   private:
-    const std::vector<std::string>& lines;
-    std::size_t next;
-    std::size_t line = 0;
-    std::vector<std::string> toks;
-    std::size_t pos = 0;
+    // Up to the first character of the next word, past comment lines; false
+    // at the end of the text.
+    bool ReachWord() {
+        for (;;) {
+            const bool starting = !inLine;
+            if (starting) {
+                if (p == end) return false;
+                line = next++;
+                inLine = true;
+            }
+            while (ClassOf(*p) == kBlank)
+                ++p;
+            if (p < end && ClassOf(*p) == kWordChar && !(starting && IsComment(*p))) return true;
+            FinishLine();
+        }
+    }
+
+    void SkipWord() {
+        while (p < end && ClassOf(*p) == kWordChar)
+            ++p;
+    }
+
+    // Past the rest of the current line and its line break.
+    void FinishLine() {
+        while (p < end && ClassOf(*p) != kBreak)
+            ++p;
+        if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        inLine = false;
+    }
+
+    const char* p;        // the next character to read
+    const char* end;      // *end is '\0'
+    std::size_t next = 0; // the index of the line that starts at p when !inLine
+    std::size_t line = 0; // the index of the line last entered
+    bool inLine = false;  // p is inside the line `line`, before its line break
 };
 
 // Options of cddlib and lrs that only choose how the program works or what
 // else it prints: the polyhedron and its description stay what they are.
-bool HarmlessOption(const std::string& word) {
+bool HarmlessOption(std::string_view word) {
     static const char* const kWords[] = {
         "adjacency",       "incidence",    "input_adjacency", "input_incidence", "lexmin",
         "lexmax",          "mincutoff",    "maxcutoff",       "minindex",        "maxindex",
@@ -170,7 +324,7 @@ bool HarmlessOption(const std::string& word) {
 
 // Options that ask for something else than the whole description of the
 // file's polyhedron, with what they ask for; "" for any other word.
-std::string RefusedOption(const std::string& word) {
+std::string RefusedOption(std::string_view word) {
     static const std::pair<const char*, const char*> kWords[] = {
         {"partial_enum", "it restricts the enumeration to the rows it names"},
         {"equality", "it restricts the enumeration to the rows it names"},
@@ -193,32 +347,32 @@ std::string RefusedOption(const std::string& word) {
 }
 
 // The objective after `maximize` or `minimize`: `columns` numbers from the
-// rest of the line on, over as many lines as they take. Returns the index of
-// the line after the last one read.
-std::size_t ParseObjective(const std::vector<std::string>& lines, std::size_t at,
-                           const std::vector<std::string>& toks, int columns, TCddObjective& o) {
+// rest of the line on, over as many lines as they take; the lines after the
+// last one read are the trailer's again.
+void ParseObjective(TCddText& text, const std::vector<std::string_view>& toks, int columns,
+                    TCddObjective& o) {
+    const std::size_t at = text.Line();
     if (o.present)
-        throw LineError(at, "a second objective ('" + toks[0] + "'); a file has one at the most");
-    std::vector<std::string> entries(toks.begin() + 1, toks.end());
+        throw LineError(at,
+                        "a second objective (" + Quoted(toks[0]) + "); a file has one at the most");
+    std::vector<std::string_view> entries(toks.begin() + 1, toks.end());
     std::vector<std::size_t> where(entries.size(), at);
-    std::size_t next = at + 1;
-    std::vector<std::string> more;
-    while (entries.size() < static_cast<std::size_t>(columns) && next < lines.size()) {
-        if (!Skipped(lines[next], more))
+    std::vector<std::string_view> more;
+    std::string_view line;
+    while (entries.size() < static_cast<std::size_t>(columns) && text.NextLine(line)) {
+        if (!Skipped(line, more))
             for (auto& t : more) {
                 entries.push_back(t);
-                where.push_back(next);
+                where.push_back(text.Line());
             }
-        ++next;
     }
     if (entries.size() != static_cast<std::size_t>(columns))
-        throw LineError(at, "'" + toks[0] + "' must be followed by " + std::to_string(columns) +
+        throw LineError(at, Quoted(toks[0]) + " must be followed by " + std::to_string(columns) +
                                 " numbers (the constant and one per variable), found " +
                                 std::to_string(entries.size()));
     o.present = true;
     o.maximize = toks[0] == "maximize";
     o.row = ParseRow(entries, where, &o.scale);
-    return next;
 }
 
 bool IsOriginPoint(const TIntRow& row) {
@@ -237,31 +391,32 @@ struct TCddPreamble {
     std::size_t begin = 0; // the line of 'begin'
 };
 
-TCddPreamble ReadPreamble(const std::vector<std::string>& lines, TCddRepresentation fallback,
-                          std::vector<std::string>& toks) {
+TCddPreamble ReadPreamble(TCddText& text, TCddRepresentation fallback,
+                          std::vector<std::string_view>& toks) {
     TCddPreamble p;
-    bool namedRepresentation = false;
-    std::size_t nonnegativeLine = lines.size(); // lines.size(): no 'nonnegative'
-    std::size_t i = 0;
+    bool namedRepresentation = false, begun = false;
+    std::size_t nonnegativeLine = 0;
+    std::string_view line;
     // The name and comments are passed over.
-    for (; i < lines.size(); ++i) {
-        if (Skipped(lines[i], toks)) continue;
-        if (toks[0] == "begin") break;
-        if (toks[0] == "H-representation" || toks[0] == "V-representation") {
+    while (!begun && text.NextLine(line)) {
+        if (Skipped(line, toks)) continue;
+        if (toks[0] == "begin") {
+            begun = true;
+        } else if (toks[0] == "H-representation" || toks[0] == "V-representation") {
             p.representation = toks[0][0] == 'H' ? TCddRepresentation::H : TCddRepresentation::V;
             namedRepresentation = true;
         } else if (toks[0] == "linearity") {
-            ParseLinearity(toks, i, p.linearity);
+            ParseLinearity(toks, text.Line(), p.linearity);
         } else if (toks[0] == "nonnegative") {
-            nonnegativeLine = i;
+            p.nonnegative = true;
+            nonnegativeLine = text.Line();
         }
     }
     if (!namedRepresentation) p.representation = fallback;
-    if (i == lines.size()) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
-    if (nonnegativeLine < lines.size() && p.representation == TCddRepresentation::V)
+    if (!begun) throw TPolyError("no 'begin' line: not a cdd file, or a truncated one");
+    if (p.nonnegative && p.representation == TCddRepresentation::V)
         throw LineError(nonnegativeLine, "'nonnegative' applies to an H-representation only");
-    p.nonnegative = nonnegativeLine < lines.size();
-    p.begin = i;
+    p.begin = text.Line();
     return p;
 }
 
@@ -269,79 +424,93 @@ TCddPreamble ReadPreamble(const std::vector<std::string>& lines, TCddRepresentat
 struct TCddEntries {
     int columns = 0;
     std::vector<TIntRow> rows;
-    std::size_t following = 0; // the line after the one of 'end'
 };
 
-TCddEntries ReadEntries(const std::vector<std::string>& lines, std::size_t begin,
-                        std::size_t textSize, std::vector<std::string>& toks) {
+TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
+                        std::vector<std::string_view>& toks) {
     TCddEntries m;
     // lrs writes its output before it knows the number of rows, as "*****":
     // then the rows go on up to 'end'.
-    auto unknownCount = [](const std::vector<std::string>& t) {
-        return t.size() == 3 && t[0].find_first_not_of('*') == std::string::npos;
+    auto unknownCount = [](const std::vector<std::string_view>& t) {
+        return t.size() == 3 && t[0].find_first_not_of('*') == std::string_view::npos;
     };
-    std::size_t header = begin + 1;
-    while (header < lines.size() && Skipped(lines[header], toks) && !unknownCount(toks))
-        ++header;
+    std::string_view line;
+    bool found = false;
+    while (!found && text.NextLine(line))
+        found = !Skipped(line, toks) || unknownCount(toks);
+    if (!found) throw LineError(begin, "the file ends after 'begin' (truncated?)");
+    const std::size_t header = text.Line();
     int rowCount = 0;
-    if (header == lines.size()) throw LineError(begin, "the file ends after 'begin' (truncated?)");
     const bool counted = !unknownCount(toks);
     if (toks.size() != 3 || (counted && !ParseCount(toks[0], rowCount)) ||
         !ParseCount(toks[1], m.columns))
         throw LineError(header, "expected the number of rows, the number of columns and the "
-                                "number type after 'begin', found '" +
-                                    lines[header] + "'");
+                                "number type after 'begin', found " +
+                                    Quoted(line));
     if (toks[2] == "real")
         throw LineError(header, "number type 'real' is not exact; write the entries as "
                                 "integers or fractions (type 'integer' or 'rational')");
     if (toks[2] != "integer" && toks[2] != "rational")
-        throw LineError(header,
-                        "unknown number type '" + toks[2] + "' (expected 'integer' or 'rational')");
+        throw LineError(header, "unknown number type " + Quoted(toks[2]) +
+                                    " (expected 'integer' or 'rational')");
     if (m.columns < 1) throw LineError(header, "a cdd file has at least one column");
 
     // The entries: rowCount × columns numbers however the lines break them.
-    TTokenStream stream(lines, header + 1);
     const std::string declared =
         (counted ? std::to_string(rowCount) + " rows" : std::string("rows")) + " of " +
         std::to_string(m.columns) + " entries";
     // Sized by the entries met, not by the header: a header may declare far
     // more columns than the text holds.
-    std::vector<std::string> entries;
-    std::vector<std::size_t> where;
+    std::vector<TEntryWord> entries;
+    std::vector<std::size_t> where; // with toks, a row that is not all integers
     // Every entry takes a character and a separator: a header that declares
     // more rows than the text can hold sets aside no more than it can.
     if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, textSize / (2 * m.columns) + 1));
-    std::string tok;
+    TEntryWord e;
     bool ended = false;
     for (int r = 0; !counted || r < rowCount; ++r) {
         entries.clear();
-        where.clear();
+        bool integers = true;
         for (int k = 0; k < m.columns; ++k) {
-            if (!stream.Next(tok))
+            if (!text.NextEntry(e))
                 throw TPolyError("the file ends after " + std::to_string(r) +
                                  (counted ? " of " + std::to_string(rowCount) : "") +
                                  " rows (truncated?)");
-            if (tok == "end" && !counted && k == 0) {
+            if (!e.small && e.text == "end" && !counted && k == 0) {
                 ended = true;
                 break;
             }
-            if (tok == "end")
-                throw LineError(stream.Line(),
+            if (!e.small && e.text == "end")
+                throw LineError(e.line,
                                 "'end' after " + std::to_string(r) + " rows" +
                                     (k > 0 ? " and " + std::to_string(k) + " entries" : "") +
                                     "; the file declares " + declared +
                                     (k > 0 ? " (a short row?)" : ""));
-            entries.push_back(tok);
-            where.push_back(stream.Line());
+            integers = integers && e.integer;
+            entries.push_back(e);
         }
         if (ended) break;
-        m.rows.push_back(ParseRow(entries, where));
+        if (integers) {
+            TIntRow row(entries.size());
+            for (std::size_t k = 0; k < entries.size(); ++k)
+                AssignInteger(entries[k], row[k]);
+            m.rows.push_back(std::move(row));
+            continue;
+        }
+        toks.clear();
+        where.clear();
+        for (auto& w : entries) {
+            toks.push_back(w.text);
+            where.push_back(w.line);
+        }
+        m.rows.push_back(ParseRow(toks, where));
     }
-    if (!ended && !stream.Next(tok)) throw TPolyError("no 'end' line after the rows (truncated?)");
+    std::string_view tok;
+    if (!ended && !text.NextWord(tok))
+        throw TPolyError("no 'end' line after the rows (truncated?)");
     if (!ended && tok != "end")
-        throw LineError(stream.Line(), "expected 'end' after " + declared + ", found '" + tok +
-                                           "' (a long row, or more rows than declared?)");
-    m.following = stream.FollowingLine();
+        throw LineError(text.Line(), "expected 'end' after " + declared + ", found " + Quoted(tok) +
+                                         " (a long row, or more rows than declared?)");
     return m;
 }
 
@@ -351,20 +520,18 @@ struct TCddTrailer {
     TCddObjective objective;
 };
 
-TCddTrailer ReadTrailer(const std::vector<std::string>& lines, std::size_t from,
-                        TCddRepresentation representation, int columns,
-                        std::vector<std::string>& toks) {
+TCddTrailer ReadTrailer(TCddText& text, TCddRepresentation representation, int columns,
+                        std::vector<std::string_view>& toks) {
     TCddTrailer t;
-    for (std::size_t j = from; j < lines.size();) {
-        if (Skipped(lines[j], toks)) {
-            ++j;
-            continue;
-        }
-        const std::string& word = toks[0];
+    std::string_view line;
+    while (text.NextLine(line)) {
+        if (Skipped(line, toks)) continue;
+        const std::size_t j = text.Line();
+        const std::string_view word = toks[0];
         const char first = word[0];
         const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
         if (!letter && (first == '+' || first == '-' || (first >= '0' && first <= '9')))
-            throw LineError(j, "'" + lines[j] + "' after 'end': more rows than declared?");
+            throw LineError(j, Quoted(line) + " after 'end': more rows than declared?");
         // Another representation after this one, as --format cdd writes the
         // two: the file's polyhedron is the first, as cddlib and lrs read it.
         if (word == "H-representation" || word == "V-representation") break;
@@ -375,18 +542,17 @@ TCddTrailer ReadTrailer(const std::vector<std::string>& lines, std::size_t from,
         } else if (word == "maximize" || word == "minimize") {
             // cddlib would read the generators as inequalities, lrs refuses.
             if (representation == TCddRepresentation::V)
-                throw LineError(j, "'" + word + "' applies to an H-representation only");
-            j = ParseObjective(lines, j, toks, columns, t.objective);
-            continue;
+                throw LineError(j, Quoted(word) + " applies to an H-representation only");
+            ParseObjective(text, toks, columns, t.objective);
         } else if (word == "nonnegative") {
             throw LineError(j, "'nonnegative' must come before 'begin'");
         } else if (const std::string why = RefusedOption(word); !why.empty()) {
-            throw LineError(j, "option '" + word + "' is not supported: " + why +
+            throw LineError(j, "option " + Quoted(word) + " is not supported: " + why +
                                    "; without it the whole polyhedron of the rows is computed");
         } else {
-            throw LineError(j, "unknown option '" + word + "' (a comment line starts with '*')");
+            throw LineError(j,
+                            "unknown option " + Quoted(word) + " (a comment line starts with '*')");
         }
-        ++j;
     }
     return t;
 }
@@ -394,12 +560,11 @@ TCddTrailer ReadTrailer(const std::vector<std::string>& lines, std::size_t from,
 } // namespace
 
 TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
-    const std::vector<std::string> lines = SplitFileLines(text);
-    std::vector<std::string> toks; // reused by every line
+    TCddText lines(text);
+    std::vector<std::string_view> toks; // reused by every line
     TCddPreamble preamble = ReadPreamble(lines, fallback, toks);
     TCddEntries entries = ReadEntries(lines, preamble.begin, text.size(), toks);
-    TCddTrailer trailer =
-        ReadTrailer(lines, entries.following, preamble.representation, entries.columns, toks);
+    TCddTrailer trailer = ReadTrailer(lines, preamble.representation, entries.columns, toks);
 
     TCddMatrix m;
     m.representation = preamble.representation;

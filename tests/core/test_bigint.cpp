@@ -50,7 +50,10 @@ const std::vector<std::string>& Values() {
         "9223372036854775807", // 2^63 - 1
         "-9223372036854775808",
         "9223372036854775809",
-        "18446744073709551616", // 2^64
+        "18446744073709551616",                   // 2^64
+        "99999999999999999999999999999999999999", // 38 digits, the most read in 128 bits
+        "-99999999999999999999999999999999999999",
+        "100000000000000000000000000000000000000", // 39 digits, read by GMP
         "-170141183460469231731687303715884105727",
         "123456789012345678901234567890123456789012345",
     };
@@ -146,6 +149,9 @@ TEST(BigInt, ConversionsMatchGmp) {
     EXPECT_EQ(x.ToString(), "-4611686018427387904");
     EXPECT_TRUE(x.Assign("999999999999999999")); // 18 digits, read without GMP
     EXPECT_EQ(x.ToString(), "999999999999999999");
+    EXPECT_TRUE(x.Assign("-00000000000000000000000000000000000007")); // 38 digits, in 128 bits
+    EXPECT_TRUE(x.IsSmall());
+    EXPECT_EQ(x, -7L);
 }
 
 // The handles of mpz(): reads lend the value, writes come back in canonical

@@ -321,6 +321,37 @@ TEST(CddReader, MalformedFiles) {
     }
 }
 
+// Entries of every length from 1 to 40 digits, with each sign, and where the
+// text ends right after the last row: integers of up to 18 digits are read in
+// machine words, eight characters at a time where the text has eight more,
+// longer ones in 128 bits up to 38 digits and by GMP beyond.
+TEST(CddReader, EntriesOfEveryLength) {
+    const std::string digits = "9876543210123456789098765432101234567890";
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        const std::string n = digits.substr(0, length);
+        SCOPED_TRACE(length);
+        for (const char* ending : {"\nend\n", "\nend"}) {
+            const TCddMatrix m =
+                ParseCddText("H-representation\nbegin\n2 4 integer\n0 " + n + " -" + n + " +" + n +
+                                 "\n" + n + "\t-" + n + "\r\n0 " + n + ending,
+                             TCddRepresentation::H);
+            EXPECT_EQ(Text(m.rows), (Rows{{"0", n, "-" + n, n}, {n, "-" + n, "0", n}}));
+        }
+        EXPECT_EQ(ErrorOf("begin\n1 4 integer\n0 1 " + n + "x 0\nend\n"),
+                  "line 3: '" + n + "x' is not an integer or a fraction");
+        EXPECT_EQ(ErrorOf("begin\n1 4 integer\n0 1 -" + n + "-1 0\nend\n"),
+                  "line 3: '-" + n + "-1' is not an integer or a fraction");
+    }
+    // Leading zeros: the value in its canonical form, inline where it fits.
+    const TCddMatrix m = ParseCddText(
+        "begin\n1 4 integer\n0 000000000000000000000000000042 -0000000000000000000007 -0\nend\n",
+        TCddRepresentation::H);
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_TRUE(m.rows[0][1] == BigInt(42) && m.rows[0][1].IsSmall());
+    EXPECT_TRUE(m.rows[0][2] == BigInt(-7) && m.rows[0][2].IsSmall());
+    EXPECT_TRUE(m.rows[0][3].IsZero());
+}
+
 TEST(CddReader, FilesNameThemselvesInEveryMessage) {
     const std::filesystem::path dir =
         std::filesystem::path(POLYCONE_BINARY_DIR) / "tests" / "cdd_file_tmp";
