@@ -573,7 +573,7 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
             sign = hcur.Sign();
         }
         if (sign < 0) return cur;
-        bool exactCur = false;
+        bool exactCur = false, slopeCur = false;
         int lower = -1;
         ForEachNeighbour(cur, [&](int u) {
             if (lower >= 0) return;
@@ -584,10 +584,19 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
             }
             if (!exactCur) {
                 ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
-                ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
                 exactCur = true;
             }
             ScalarProdBI<N>(rayStore.Comps(u), h, hu);
+            // On a hyperplane through cur (a supporting one, as often), u is
+            // lower exactly where h is negative.
+            if (hcur.IsZero()) {
+                if (hu.Sign() < 0) lower = u;
+                return;
+            }
+            if (!slopeCur) {
+                ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
+                slopeCur = true;
+            }
             ScalarProdBI<N>(rayStore.Comps(u), slope, cu);
             Mul(left, hu, ccur);
             Mul(right, hcur, cu);
