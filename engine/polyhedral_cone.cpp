@@ -47,6 +47,20 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 constexpr int kCompactionSlack = 500;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
 
+// Gcd of four magnitudes (0 when all are 0), the largest taken last: the gcd
+// of the other three is mostly 1 already, and otherwise the largest enters by
+// its remainder, one division instead of a binary gcd over all its bits.
+uint64_t GcdOfFour(uint64_t (&u)[4]) {
+    int top = 0;
+    for (int i = 1; i < 4; ++i)
+        if (u[i] > u[top]) top = i;
+    std::swap(u[top], u[3]);
+    uint64_t g = 0;
+    for (int i = 0; i < 4 && g != 1; ++i)
+        g = g == 0 ? u[i] : GcdOfWords(g, u[i] % g);
+    return g;
+}
+
 } // namespace
 
 template <int N>
@@ -298,18 +312,32 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
                 const int i = kMinor[k][0], j = kMinor[k][1];
                 m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
             }
-            UInt128 g = 0;
+            UInt128 u[4], top = 0;
             for (int i = 0; i < 4; ++i) {
                 t[i] = 0;
-                for (const Term& u : kTerms[i])
-                    t[i] += u.sign * x[u.column].Small() * m[u.minor];
-                if (g != 1)
-                    g = GcdOfWords(g, t[i] < 0 ? -static_cast<UInt128>(t[i])
-                                               : static_cast<UInt128>(t[i]));
+                for (const Term& v : kTerms[i])
+                    t[i] += v.sign * x[v.column].Small() * m[v.minor];
+                u[i] = t[i] < 0 ? -static_cast<UInt128>(t[i]) : static_cast<UInt128>(t[i]);
+                top |= u[i];
             }
-            if (g == 0) Fail("new ray", 1271, 1271);
-            for (int i = 0; i < 4; ++i)
-                c[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+            if (top >> 63 == 0) {
+                // The usual case: every component in a machine word.
+                uint64_t w[4];
+                for (int i = 0; i < 4; ++i)
+                    w[i] = static_cast<uint64_t>(u[i]);
+                const uint64_t g = GcdOfFour(w);
+                if (g == 0) Fail("new ray", 1271, 1271);
+                for (int i = 0; i < 4; ++i)
+                    c[i] = g == 1 ? static_cast<int64_t>(t[i])
+                                  : static_cast<int64_t>(t[i]) / static_cast<int64_t>(g);
+            } else {
+                UInt128 g = 0;
+                for (int i = 0; i < 4 && g != 1; ++i)
+                    g = GcdOfWords(g, u[i]);
+                if (g == 0) Fail("new ray", 1271, 1271);
+                for (int i = 0; i < 4; ++i)
+                    c[i].SetWide(g == 1 ? t[i] : t[i] / static_cast<Int128>(g));
+            }
         } else {
             auto& m = crossMinors;
             for (int k = 0; k < 6; ++k) {
