@@ -492,8 +492,8 @@ template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int
         const int n = ineqStore.Last(g) + 1;
         for (int k = 0; k < n; ++k)
             if (cycle[k] == r) {
-                f(cycle[(k + n - 1) % n]);
-                f(cycle[(k + 1) % n]);
+                f(cycle[k == 0 ? n - 1 : k - 1]);
+                f(cycle[k == n - 1 ? 0 : k + 1]);
                 break;
             }
     }
@@ -952,7 +952,7 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
     Pair pair{-1, -1};
     bool found = false;
     for (int k = 0; k < n && !found; ++k) {
-        const int cur = ker[k], next = ker[(k + 1) % n];
+        const int cur = ker[k], next = ker[k + 1 == n ? 0 : k + 1];
         if (Sign(cur) == 0) {
             pair = {-1, cur};
             firstRay = cur;
@@ -977,7 +977,7 @@ template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
     int exits = 0;
     Pair exit{-1, -1};
     for (int k = 0; k < n; ++k) {
-        const int cur = ker[k], next = ker[(k + 1) % n];
+        const int cur = ker[k], next = ker[k + 1 == n ? 0 : k + 1];
         const int sc = Sign(cur), sn = Sign(next);
         if (sc == 0) {
             cycle.push_back(cur);
