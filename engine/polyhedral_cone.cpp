@@ -249,6 +249,7 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     }
     rayStore.last = r;
     rayStore.Clear(r);
+    rs[r].linked = false;
     if (conflictsOn) {
         if (conflictHead.size() < rayStore.Slots()) conflictHead.resize(rayStore.Slots(), -1);
         conflictHead[r] = -1;
@@ -381,12 +382,8 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
 // other facet of the edge when there is one to find, else from the pair.
 template <int N> int PolyhedralCone<N>::NewRayOnEdge(int F, int p, int q) {
     if constexpr (N == 4) {
-        const int32_t* pKer = rayStore.Ker(p);
-        for (int i = 0; i <= rayStore.Last(p); ++i) {
-            const int g = pKer[i];
-            if (g != F && g < ineqStore.last && sh[g] >= 0 && rayStore.Contains(q, g))
-                return NewRayOnFacets(F, g, ineqStore.last);
-        }
+        const int G = OtherFacetOfEdge(F, p, q);
+        if (G >= 0 && G < ineqStore.last) return NewRayOnFacets(F, G, ineqStore.last);
     }
     return NewRayFromPair(p, q);
 }
@@ -484,6 +481,11 @@ template <int N> int PolyhedralCone<N>::Sign(int r) {
 // Calls f(u) for the rays u joined to ray r by an edge of the section: its
 // neighbours in the cycle of every live facet through r. A ray may come twice.
 template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int r, F f) {
+    if (rs[r].linked) {
+        for (const int32_t u : rs[r].link)
+            f(u);
+        return;
+    }
     const int32_t* ker = rayStore.Ker(r);
     for (int i = 0; i <= rayStore.Last(r); ++i) {
         const int g = ker[i];
@@ -497,6 +499,57 @@ template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int
                 break;
             }
     }
+}
+
+// The other facet of the edge p–q of facet F: from p's links, or else the
+// first live 1-form of p's list, other than F, that q's list holds too; -1
+// when there is none.
+template <int N> int PolyhedralCone<N>::OtherFacetOfEdge(int F, int p, int q) {
+    const int32_t* pKer = rayStore.Ker(p);
+    if (rs[p].linked) {
+        const auto& link = rs[p].link;
+        const int i = link[0] == q ? 0 : link[1] == q ? 1 : link[2] == q ? 2 : -1;
+        if (i >= 0) {
+            const int a = pKer[i == 0 ? 1 : 0], b = pKer[i == 2 ? 1 : 2];
+            return a == F ? b : a;
+        }
+    }
+    for (int i = 0; i <= rayStore.Last(p); ++i) {
+        const int g = pKer[i];
+        if (g != F && sh[g] >= 0 && rayStore.Contains(q, g)) return g;
+    }
+    return -1;
+}
+
+// Gives the rays the walk made on the new facet H their links: the rays
+// before and after them on H's cycle, and the positive ray of the edge each
+// was made on (link[2], with the cut ray in link[0] until now), whose link
+// to the cut ray then leads to the new one.
+template <int N> void PolyhedralCone<N>::LinkNewRays(int H) {
+    const int32_t* face = ineqStore.Ker(H);
+    const int n = ineqStore.Last(H) + 1;
+    for (int k = 0; k < n; ++k) {
+        const int r = face[k];
+        if (r <= lastr) continue; // a ray on the hyperplane: on four facets now
+        RayState& s = rs[r];
+        const int p = s.link[2], q = s.link[0];
+        if (p >= 0 && rs[p].linked) {
+            auto& link = rs[p].link;
+            int32_t* at = std::find(link.begin(), link.end(), q);
+            if (at != link.end())
+                *at = r;
+            else
+                rs[p].linked = false;
+        }
+        s.link[0] = face[k == 0 ? n - 1 : k - 1];
+        s.link[1] = face[k + 1 == n ? 0 : k + 1];
+        s.linked = true;
+    }
+}
+
+template <int N> void PolyhedralCone<N>::UnlinkRays() {
+    for (int r = 0; r <= rayStore.last; ++r)
+        rs[r].linked = false;
 }
 
 // The section of a pointed cone of R^4 is a polytope, and on a polytope a
@@ -705,6 +758,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, int j) {
+    UnlinkRays();
     if (pDim < 2) {
         lstCL = -1;
         for (int r = 0; r <= rayStore.last; ++r)
@@ -738,6 +792,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
+    UnlinkRays();
     int z0 = -1, z1 = -1;
     pDim = -1;
     for (int r = 0; r <= rayStore.last && pDim < 2; ++r) {
@@ -944,6 +999,7 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
         UpdateFacet(F, pair);
         MoveToNextFacet(F, pair, H);
     } while (F != -1);
+    LinkNewRays(H);
 }
 
 template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
@@ -963,7 +1019,10 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
         }
     }
     if (!found) Fail("first pair", 1032, 1032);
-    if (pair[0] >= 0) firstRay = NewRayOnEdge(F, pair[0], pair[1]);
+    if (pair[0] >= 0) {
+        firstRay = NewRayOnEdge(F, pair[0], pair[1]);
+        rs[firstRay].link = {pair[1], -1, pair[0]};
+    }
     firstPair = pair;
     firstIneq = F;
     return pair;
@@ -1034,23 +1093,17 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
         }
         PurgeRayIncidences(q);
         rayStore.Append(q, H);
+        rs[q].linked = false;
         ineqStore.Append(H, q);
         return;
     }
-    // The other facet of the edge p–q: the first live 1-form of p's list,
-    // other than F, that q's list holds too.
-    const int32_t* pKer = rayStore.Ker(p);
-    int G = -1;
-    for (int i = 0; i <= rayStore.Last(p) && G < 0; ++i) {
-        const int g = pKer[i];
-        if (g == F || sh[g] < 0) continue;
-        if (rayStore.Contains(q, g)) G = g;
-    }
+    const int G = OtherFacetOfEdge(F, p, q);
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
         const int R = N == 4 ? NewRayOnFacets(F, G, H) : NewRayFromPair(p, q);
         const int list[3] = {G, F, H};
         rayStore.Set(R, list, 2);
+        rs[R].link = {q, -1, p};
         ineqStore.Append(H, R);
         F = G;
         return;
@@ -1243,8 +1296,15 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     rayStore.Compact(newRay, newIneq, 2);
     for (int f = 0; f < static_cast<int>(newIneq.size()); ++f)
         if (newIneq[f] >= 0) sh[newIneq[f]] = sh[f];
-    for (int r = 0; r < static_cast<int>(newRay.size()); ++r)
-        if (newRay[r] >= 0) rs[newRay[r]] = rs[r];
+    for (int r = 0; r < static_cast<int>(newRay.size()); ++r) {
+        if (newRay[r] < 0) continue;
+        RayState& s = rs[r];
+        for (int i = 0; i < 3 && s.linked; ++i) {
+            s.link[i] = newRay[s.link[i]];
+            s.linked = s.link[i] >= 0;
+        }
+        rs[newRay[r]] = s;
+    }
     raysAtCompaction = rayStore.last;
     ineqsAtCompaction = ineqStore.last;
 }

@@ -165,6 +165,9 @@ template <int N> class PolyhedralCone {
     int SignOfValue(int r, const Approx& h);
     int Sign(int r); // sign of h·r in the current step, computed on demand
     template <class F> void ForEachNeighbour(int r, F f);
+    int OtherFacetOfEdge(int F, int p, int q);
+    void LinkNewRays(int H);
+    void UnlinkRays();
     void SetSlope();
     double SectionValue(int r, const Approx& h) const;
     int SampledStart(const Approx& h, int lastRay);
@@ -180,6 +183,12 @@ template <int N> class PolyhedralCone {
         int32_t signStep = -1;  // step in which sr was decided
         int32_t visitStep = -1; // step in which the walk reached the ray
         int32_t valStep = -1;   // step in which vals[r] was computed
+        // While the section is a polytope, a ray on exactly three facets
+        // ker[0..2] that the walk made: link[i] is the ray across the edge
+        // that avoids facet ker[i] (valid when linked). The walks then step
+        // to the neighbours without reading a facet's cycle.
+        std::array<int32_t, 3> link{};
+        bool linked = false;
     };
     HugeVector<RayState> rs; // per ray
     Approx hApprox{};
