@@ -111,8 +111,15 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         }
         StopConflicts();
         knownNegative = -1;
-        Compact();
+        CompactLists();
+        // The lists of one computation are sized to its largest intermediate
+        // state, several times its result: each goes before the result takes
+        // its room.
         ReleaseWorkingLists();
+        rayStore.Publish(rays);
+        rayStore.Release();
+        ineqStore.Publish(ineqs);
+        ineqStore.Release();
         BuildIncidenceSets();
         if (d == N - 1 && pDim == N - 1) {
             if constexpr (N == 4) ComputeCutForm();
@@ -222,11 +229,6 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
 // ---- storage --------------------------------------------------------------------------
 
 template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
-    // The lists of one computation are sized to its largest intermediate
-    // state, several times its result: give them back before the result is
-    // put to use.
-    rayStore.Release();
-    ineqStore.Release();
     auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
     release(vals);
     release(rs);
