@@ -30,6 +30,11 @@ template <int N> class ElementStore {
         comps.resize(size);
         span.resize(size);
     }
+    // Room for `size` elements without moving the present ones.
+    void Reserve(std::size_t size) {
+        comps.reserve(size);
+        span.reserve(size);
+    }
     // Element i starts empty (its stretch, if any, is kept).
     void Clear(int i) { span[i].count = 0; }
 

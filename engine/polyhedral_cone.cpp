@@ -1126,6 +1126,21 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
 template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
     if (from > lastC) return;
     conflictsOn = true;
+    // The polytope is large: room for its rays and 1-forms is reserved at
+    // once, so that the arrays grow without being copied and their pages
+    // touched twice. The section has at most 2n - 4 vertices for n facets,
+    // and between compactions at most as many dead rays again (and the
+    // slack) wait; each constraint adds one 1-form at most.
+    const std::size_t raySlots =
+        4 * static_cast<std::size_t>(lastC + 1) + kCompactionSlack + kRayGrowth;
+    rayStore.Reserve(raySlots);
+    rs.reserve(raySlots);
+    vals.reserve(raySlots);
+    conflictHead.reserve(raySlots);
+    const std::size_t ineqSlots = static_cast<std::size_t>(lastC + 1) + kIneqGrowth;
+    ineqStore.Reserve(ineqSlots);
+    sh.reserve(ineqSlots);
+    candidateStep.reserve(ineqSlots);
     pending.assign(lastC + 1, Pending{});
     conflictNext.assign(lastC + 1, -1);
     conflictHead.assign(rayStore.Slots(), -1);
