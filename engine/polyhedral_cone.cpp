@@ -1285,8 +1285,9 @@ template <int N> void PolyhedralCone<N>::Compact() {
 }
 
 template <int N> void PolyhedralCone<N>::CompactLists() {
+    // The stores' compaction drops the entries of discarded elements from the
+    // lists as it renumbers them: no purge beforehand.
     if (ineqStore.last < 0 || rayStore.last < 0) return;
-    PurgeIncidences();
     VectInt& newIneq = scratchIneqNumbers;
     VectInt& newRay = scratchRayNumbers;
     newIneq.assign(ineqStore.last + 1, -1);
