@@ -472,8 +472,7 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
     return s != 2 ? s : Val(r).Sign();
 }
 
-template <int N> int PolyhedralCone<N>::Sign(int r) {
-    if (rs[r].signStep == step || rs[r].sr < 0) return rs[r].sr;
+template <int N> int PolyhedralCone<N>::NewSign(int r) {
     rs[r].sr = SignOfValue(r, hApprox);
     rs[r].signStep = step;
     if (rs[r].sr < 0) negatives.push_back(r);
@@ -1033,43 +1032,48 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
 template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
     const int32_t* ker = ineqStore.Ker(F);
     const int n = ineqStore.Last(F) + 1;
+    // Each ray of the cycle gives at most two entries of the new one.
     VectInt& cycle = scratchList;
-    cycle.clear();
+    if (cycle.size() < 2 * static_cast<std::size_t>(n)) cycle.resize(2 * n);
+    int m = 0;
     int exits = 0;
     Pair exit{-1, -1};
+    const int s0 = Sign(ker[0]);
+    int sn = s0;
     for (int k = 0; k < n; ++k) {
         const int cur = ker[k], next = ker[k + 1 == n ? 0 : k + 1];
-        const int sc = Sign(cur), sn = Sign(next);
+        const int sc = sn;
+        sn = k + 1 == n ? s0 : Sign(next);
         if (sc == 0) {
-            cycle.push_back(cur);
+            cycle[m++] = cur;
             if (!(pair[0] == -1 && pair[1] == cur)) {
                 exit = {-1, cur};
                 ++exits;
             }
         } else if (sc == 1) {
-            cycle.push_back(cur);
+            cycle[m++] = cur;
             if (sn == -1) {
                 if (pair[0] == cur && pair[1] == next)
-                    cycle.push_back(rayStore.last);
+                    cycle[m++] = rayStore.last;
                 else {
                     exit = {cur, next};
                     ++exits;
-                    cycle.push_back(rayStore.last + 1);
+                    cycle[m++] = rayStore.last + 1;
                 }
             }
         } else if (sc == -1 && sn == 1) {
             if (pair[0] == next && pair[1] == cur)
-                cycle.push_back(rayStore.last);
+                cycle[m++] = rayStore.last;
             else {
                 exit = {next, cur};
                 ++exits;
-                cycle.push_back(rayStore.last + 1);
+                cycle[m++] = rayStore.last + 1;
             }
         }
     }
     if (exits != 1) Fail("update", 1556, 1556);
     sh[F] = 0;
-    ineqStore.Set(F, cycle.data(), static_cast<int>(cycle.size()) - 1);
+    ineqStore.Set(F, cycle.data(), m - 1);
     pair = exit;
 }
 

@@ -163,7 +163,11 @@ template <int N> class PolyhedralCone {
     static Approx ApproxOf(const Vect& v);
     static int RoughSign(const Approx& x, const Approx& h); // 2: too close to call
     int SignOfValue(int r, const Approx& h);
-    int Sign(int r); // sign of h·r in the current step, computed on demand
+    int Sign(int r) { // sign of h·r in the current step, computed on demand
+        const RayState& s = rs[r];
+        return s.signStep == step || s.sr < 0 ? s.sr : NewSign(r);
+    }
+    int NewSign(int r);
     template <class F> void ForEachNeighbour(int r, F f);
     int OtherFacetOfEdge(int F, int p, int q);
     void LinkNewRays(int H);
