@@ -614,22 +614,45 @@ template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) 
 // The live ray of least value of h (approximately) among a few spread over
 // rays 0..lastRay; -1 when none is live.
 template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRay) {
+    TakeSamples(lastRay);
+    return LeastSample(h);
+}
+
+// The rays SampledStart looks at, with the denominators of their values: the
+// conflicts of all the constraints to come start from the same ones.
+template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
     const int live = lastRay + 1;
-    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
-    const int stride = std::max(1, live / samples);
-    int cur = -1;
-    double curValue = 0;
+    const int count = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    const int stride = std::max(1, live / count);
+    samples.clear();
     for (int r = 0; r <= lastRay; r += stride) {
         if (rs[r].sr < 0) continue;
-        const double v = SectionValue(r, h);
+        const Approx& x = rs[r].approx;
+        double vc = 0;
+        for (int i = 0; i < N; ++i)
+            vc += x[i] * slopeApprox[i];
+        samples.push_back({x, vc, r});
+    }
+    firstLive = -1;
+    for (int r = 0; samples.empty() && firstLive < 0 && r <= lastRay; ++r)
+        if (rs[r].sr >= 0) firstLive = r;
+}
+
+// Computes SectionValue's very quotients, so the same ray wins.
+template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
+    int cur = -1;
+    double curValue = 0;
+    for (const Sample& s : samples) {
+        double vh = 0;
+        for (int i = 0; i < N; ++i)
+            vh += s.x[i] * h[i];
+        const double v = vh / s.slopeValue;
         if (cur < 0 || v < curValue) {
-            cur = r;
+            cur = s.ray;
             curValue = v;
         }
     }
-    for (int r = 0; cur < 0 && r <= lastRay; ++r)
-        if (rs[r].sr >= 0) cur = r;
-    return cur;
+    return cur >= 0 ? cur : firstLive;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in
@@ -1154,10 +1177,11 @@ template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
     conflictNext.assign(lastC + 1, -1);
     conflictHead.assign(rayStore.Slots(), -1);
     SetSlope();
+    TakeSamples(rayStore.last);
     for (int q = from; q <= lastC; ++q) {
         Pending& p = pending[q];
         p.approx = ApproxOf((*vv)[constrInd[q]]);
-        Attach(q, Descend(SampledStart(p.approx, rayStore.last), (*vv)[constrInd[q]], p.approx));
+        Attach(q, Descend(LeastSample(p.approx), (*vv)[constrInd[q]], p.approx));
     }
 }
 

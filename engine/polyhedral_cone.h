@@ -175,6 +175,15 @@ template <int N> class PolyhedralCone {
     void SetSlope();
     double SectionValue(int r, const Approx& h) const;
     int SampledStart(const Approx& h, int lastRay);
+    void TakeSamples(int lastRay);
+    int LeastSample(const Approx& h) const;
+    struct Sample {
+        Approx x;          // the ray's approx
+        double slopeValue; // its value of slopeApprox
+        int32_t ray;
+    };
+    std::vector<Sample> samples;
+    int firstLive = -1; // the first live ray, when no sample is live
     int Descend(int cur, const Vect& h, const Approx& a);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
