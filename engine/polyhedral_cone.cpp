@@ -614,12 +614,26 @@ template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) 
 // The live ray of least value of h (approximately) among a few spread over
 // rays 0..lastRay; -1 when none is live.
 template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRay) {
-    TakeSamples(lastRay);
-    return LeastSample(h);
+    const int live = lastRay + 1;
+    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    const int stride = std::max(1, live / samples);
+    int cur = -1;
+    double curValue = 0;
+    for (int r = 0; r <= lastRay; r += stride) {
+        if (rs[r].sr < 0) continue;
+        const double v = SectionValue(r, h);
+        if (cur < 0 || v < curValue) {
+            cur = r;
+            curValue = v;
+        }
+    }
+    for (int r = 0; cur < 0 && r <= lastRay; ++r)
+        if (rs[r].sr >= 0) cur = r;
+    return cur;
 }
 
-// The rays SampledStart looks at, with the denominators of their values: the
-// conflicts of all the constraints to come start from the same ones.
+// SampledStart for many constraints in a row: the same rays, taken once with
+// the denominators of their values.
 template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
     const int live = lastRay + 1;
     const int count = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));

@@ -168,7 +168,7 @@ template <int N> class PolyhedralCone {
         return s.signStep == step || s.sr < 0 ? s.sr : NewSign(r);
     }
     int NewSign(int r);
-    template <class F> void ForEachNeighbour(int r, F f);
+    template <class F> [[gnu::always_inline]] inline void ForEachNeighbour(int r, F f);
     int OtherFacetOfEdge(int F, int p, int q);
     void LinkNewRays(int H);
     void UnlinkRays();
