@@ -30,6 +30,11 @@ template <int N> class ElementStore {
         comps.resize(size);
         span.resize(size);
     }
+    // Room for `size` elements without moving the present ones.
+    void Reserve(std::size_t size) {
+        comps.reserve(size);
+        span.reserve(size);
+    }
     // Element i starts empty (its stretch, if any, is kept).
     void Clear(int i) { span[i].count = 0; }
 
@@ -64,26 +69,28 @@ template <int N> class ElementStore {
         std::size_t size = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f)
             if (number[f] >= 0) size += span[f].count + spare;
-        HugeVector<int32_t> fresh;
-        fresh.reserve(size);
+        HugeVector<int32_t> fresh(size);
+        int32_t* out = fresh.data();
         int kept = 0;
         for (int f = 0; f < static_cast<int>(number.size()); ++f) {
             const int g = number[f];
             if (g < 0) continue;
             const int32_t* k = Ker(f);
-            const int32_t at = static_cast<int32_t>(fresh.size());
-            for (int i = 0; i < span[f].count; ++i)
-                if (other[k[i]] >= 0) fresh.push_back(other[k[i]]);
-            const int32_t n = static_cast<int32_t>(fresh.size()) - at;
-            fresh.resize(fresh.size() + spare);
+            const int32_t at = static_cast<int32_t>(out - fresh.data());
+            for (int i = 0; i < span[f].count; ++i) {
+                const int32_t x = other[k[i]];
+                *out = x;
+                out += x >= 0;
+            }
+            const int32_t n = static_cast<int32_t>(out - fresh.data()) - at;
+            out += spare;
             if (g != f) std::swap(comps[g], comps[f]);
-            span[g].start = at;
-            span[g].count = n;
-            span[g].room = n + spare;
+            span[g] = Span{at, n, n + spare};
             kept = g + 1;
         }
         for (std::size_t f = kept; f < comps.size(); ++f)
             span[f] = Span{};
+        fresh.resize(out - fresh.data());
         pool.swap(fresh);
         last = kept - 1;
     }

@@ -233,6 +233,7 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     rayStore.last = r;
     rayStore.Clear(r);
     rs[r].primitive = true;
+    rs[r].linked = false;
     if (conflictsOn) {
         if (conflictHead.size() < rayStore.Slots()) conflictHead.resize(rayStore.Slots(), -1);
         conflictHead[r] = -1;
@@ -350,12 +351,8 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
 // other facet of the edge when there is one to find, else from the pair.
 template <int N> int PolyhedralCone<N>::NewRayOnEdge(int F, int p, int q) {
     if constexpr (N == 4) {
-        const int32_t* pKer = rayStore.Ker(p);
-        for (int i = 0; i <= rayStore.Last(p); ++i) {
-            const int g = pKer[i];
-            if (g != F && g < ineqStore.last && sh[g] >= 0 && rayStore.Contains(q, g))
-                return NewRayOnFacets(F, g, ineqStore.last);
-        }
+        const int G = OtherFacetOfEdge(F, p, q);
+        if (G >= 0 && G < ineqStore.last) return NewRayOnFacets(F, G, ineqStore.last);
     }
     return NewRayFromPair(p, q);
 }
@@ -442,8 +439,7 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
     return s != 2 ? s : Val(r).Sign();
 }
 
-template <int N> int PolyhedralCone<N>::Sign(int r) {
-    if (rs[r].signStep == step || rs[r].sr < 0) return rs[r].sr;
+template <int N> int PolyhedralCone<N>::NewSign(int r) {
     rs[r].sr = SignOfValue(r, hApprox);
     rs[r].signStep = step;
     if (rs[r].sr < 0) negatives.push_back(r);
@@ -453,6 +449,11 @@ template <int N> int PolyhedralCone<N>::Sign(int r) {
 // Calls f(u) for the rays u joined to ray r by an edge of the section: its
 // neighbours in the cycle of every live facet through r. A ray may come twice.
 template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int r, F f) {
+    if (rs[r].linked) {
+        for (const int32_t u : rs[r].link)
+            f(u);
+        return;
+    }
     const int32_t* ker = rayStore.Ker(r);
     for (int i = 0; i <= rayStore.Last(r); ++i) {
         const int g = ker[i];
@@ -461,11 +462,62 @@ template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int
         const int n = ineqStore.Last(g) + 1;
         for (int k = 0; k < n; ++k)
             if (cycle[k] == r) {
-                f(cycle[(k + n - 1) % n]);
-                f(cycle[(k + 1) % n]);
+                f(cycle[k == 0 ? n - 1 : k - 1]);
+                f(cycle[k == n - 1 ? 0 : k + 1]);
                 break;
             }
     }
+}
+
+// The other facet of the edge p–q of facet F: from p's links, or else the
+// first live 1-form of p's list, other than F, that q's list holds too; -1
+// when there is none.
+template <int N> int PolyhedralCone<N>::OtherFacetOfEdge(int F, int p, int q) {
+    const int32_t* pKer = rayStore.Ker(p);
+    if (rs[p].linked) {
+        const auto& link = rs[p].link;
+        const int i = link[0] == q ? 0 : link[1] == q ? 1 : link[2] == q ? 2 : -1;
+        if (i >= 0) {
+            const int a = pKer[i == 0 ? 1 : 0], b = pKer[i == 2 ? 1 : 2];
+            return a == F ? b : a;
+        }
+    }
+    for (int i = 0; i <= rayStore.Last(p); ++i) {
+        const int g = pKer[i];
+        if (g != F && sh[g] >= 0 && rayStore.Contains(q, g)) return g;
+    }
+    return -1;
+}
+
+// Gives the rays the walk made on the new facet H their links: the rays
+// before and after them on H's cycle, and the positive ray of the edge each
+// was made on (link[2], with the cut ray in link[0] until now), whose link
+// to the cut ray then leads to the new one.
+template <int N> void PolyhedralCone<N>::LinkNewRays(int H) {
+    const int32_t* face = ineqStore.Ker(H);
+    const int n = ineqStore.Last(H) + 1;
+    for (int k = 0; k < n; ++k) {
+        const int r = face[k];
+        if (r <= lastr) continue; // a ray on the hyperplane: on four facets now
+        RayState& s = rs[r];
+        const int p = s.link[2], q = s.link[0];
+        if (p >= 0 && rs[p].linked) {
+            auto& link = rs[p].link;
+            int32_t* at = std::find(link.begin(), link.end(), q);
+            if (at != link.end())
+                *at = r;
+            else
+                rs[p].linked = false;
+        }
+        s.link[0] = face[k == 0 ? n - 1 : k - 1];
+        s.link[1] = face[k + 1 == n ? 0 : k + 1];
+        s.linked = true;
+    }
+}
+
+template <int N> void PolyhedralCone<N>::UnlinkRays() {
+    for (int r = 0; r <= rayStore.last; ++r)
+        rs[r].linked = false;
 }
 
 // The section of a pointed cone of R^4 is a polytope, and on a polytope a
@@ -540,6 +592,43 @@ template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRa
     for (int r = 0; cur < 0 && r <= lastRay; ++r)
         if (rs[r].sr >= 0) cur = r;
     return cur;
+}
+
+// SampledStart for many constraints in a row: the same rays, taken once with
+// the denominators of their values.
+template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
+    const int live = lastRay + 1;
+    const int count = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    const int stride = std::max(1, live / count);
+    samples.clear();
+    for (int r = 0; r <= lastRay; r += stride) {
+        if (rs[r].sr < 0) continue;
+        const Approx& x = rs[r].approx;
+        double vc = 0;
+        for (int i = 0; i < N; ++i)
+            vc += x[i] * slopeApprox[i];
+        samples.push_back({x, vc, r});
+    }
+    firstLive = -1;
+    for (int r = 0; samples.empty() && firstLive < 0 && r <= lastRay; ++r)
+        if (rs[r].sr >= 0) firstLive = r;
+}
+
+// Computes SectionValue's very quotients, so the same ray wins.
+template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
+    int cur = -1;
+    double curValue = 0;
+    for (const Sample& s : samples) {
+        double vh = 0;
+        for (int i = 0; i < N; ++i)
+            vh += s.x[i] * h[i];
+        const double v = vh / s.slopeValue;
+        if (cur < 0 || v < curValue) {
+            cur = s.ray;
+            curValue = v;
+        }
+    }
+    return cur >= 0 ? cur : firstLive;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in
@@ -728,6 +817,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, int j) {
+    UnlinkRays();
     if (pDim < 2) {
         lstCL = -1;
         for (int r = 0; r <= rayStore.last; ++r)
@@ -761,6 +851,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
 }
 
 template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
+    UnlinkRays();
     int z0 = -1, z1 = -1;
     pDim = -1;
     for (int r = 0; r <= rayStore.last && pDim < 2; ++r) {
@@ -967,6 +1058,7 @@ template <int N> void PolyhedralCone<N>::FacetWalk(const Vect& h) {
         UpdateFacet(F, pair);
         MoveToNextFacet(F, pair, H);
     } while (F != -1);
+    LinkNewRays(H);
 }
 
 template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
@@ -975,7 +1067,7 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
     Pair pair{-1, -1};
     bool found = false;
     for (int k = 0; k < n && !found; ++k) {
-        const int cur = ker[k], next = ker[(k + 1) % n];
+        const int cur = ker[k], next = ker[k + 1 == n ? 0 : k + 1];
         if (Sign(cur) == 0) {
             pair = {-1, cur};
             firstRay = cur;
@@ -986,7 +1078,10 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
         }
     }
     if (!found) Fail("first pair", 1032, 1032);
-    if (pair[0] >= 0) firstRay = NewRayOnEdge(F, pair[0], pair[1]);
+    if (pair[0] >= 0) {
+        firstRay = NewRayOnEdge(F, pair[0], pair[1]);
+        rs[firstRay].link = {pair[1], -1, pair[0]};
+    }
     firstPair = pair;
     firstIneq = F;
     return pair;
@@ -995,43 +1090,48 @@ template <int N> Pair PolyhedralCone<N>::FindFirstPair(int F) {
 template <int N> void PolyhedralCone<N>::UpdateFacet(int F, Pair& pair) {
     const int32_t* ker = ineqStore.Ker(F);
     const int n = ineqStore.Last(F) + 1;
+    // Each ray of the cycle gives at most two entries of the new one.
     VectInt& cycle = scratchList;
-    cycle.clear();
+    if (cycle.size() < 2 * static_cast<std::size_t>(n)) cycle.resize(2 * n);
+    int m = 0;
     int exits = 0;
     Pair exit{-1, -1};
+    const int s0 = Sign(ker[0]);
+    int sn = s0;
     for (int k = 0; k < n; ++k) {
-        const int cur = ker[k], next = ker[(k + 1) % n];
-        const int sc = Sign(cur), sn = Sign(next);
+        const int cur = ker[k], next = ker[k + 1 == n ? 0 : k + 1];
+        const int sc = sn;
+        sn = k + 1 == n ? s0 : Sign(next);
         if (sc == 0) {
-            cycle.push_back(cur);
+            cycle[m++] = cur;
             if (!(pair[0] == -1 && pair[1] == cur)) {
                 exit = {-1, cur};
                 ++exits;
             }
         } else if (sc == 1) {
-            cycle.push_back(cur);
+            cycle[m++] = cur;
             if (sn == -1) {
                 if (pair[0] == cur && pair[1] == next)
-                    cycle.push_back(rayStore.last);
+                    cycle[m++] = rayStore.last;
                 else {
                     exit = {cur, next};
                     ++exits;
-                    cycle.push_back(rayStore.last + 1);
+                    cycle[m++] = rayStore.last + 1;
                 }
             }
         } else if (sc == -1 && sn == 1) {
             if (pair[0] == next && pair[1] == cur)
-                cycle.push_back(rayStore.last);
+                cycle[m++] = rayStore.last;
             else {
                 exit = {next, cur};
                 ++exits;
-                cycle.push_back(rayStore.last + 1);
+                cycle[m++] = rayStore.last + 1;
             }
         }
     }
     if (exits != 1) Fail("update", 1556, 1556);
     sh[F] = 0;
-    ineqStore.Set(F, cycle.data(), static_cast<int>(cycle.size()) - 1);
+    ineqStore.Set(F, cycle.data(), m - 1);
     pair = exit;
 }
 
@@ -1057,23 +1157,17 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
         }
         PurgeRayIncidences(q);
         rayStore.Append(q, H);
+        rs[q].linked = false;
         ineqStore.Append(H, q);
         return;
     }
-    // The other facet of the edge p–q: the first live 1-form of p's list,
-    // other than F, that q's list holds too.
-    const int32_t* pKer = rayStore.Ker(p);
-    int G = -1;
-    for (int i = 0; i <= rayStore.Last(p) && G < 0; ++i) {
-        const int g = pKer[i];
-        if (g == F || sh[g] < 0) continue;
-        if (rayStore.Contains(q, g)) G = g;
-    }
+    const int G = OtherFacetOfEdge(F, p, q);
     if (G < 0) fail("salient 2", 1270);
     if (sh[G] == 1) {
         const int R = N == 4 ? NewRayOnFacets(F, G, H) : NewRayFromPair(p, q);
         const int list[3] = {G, F, H};
         rayStore.Set(R, list, 2);
+        rs[R].link = {q, -1, p};
         ineqStore.Append(H, R);
         F = G;
         return;
@@ -1094,14 +1188,30 @@ template <int N> void PolyhedralCone<N>::MoveToNextFacet(int& F, Pair pair, int 
 template <int N> void PolyhedralCone<N>::StartConflicts(int from) {
     if (from > lastC) return;
     conflictsOn = true;
+    // The polytope is large: room for its rays and 1-forms is reserved at
+    // once, so that the arrays grow without being copied and their pages
+    // touched twice. The section has at most 2n - 4 vertices for n facets,
+    // and between compactions at most as many dead rays again (and the
+    // slack) wait; each constraint adds one 1-form at most.
+    const std::size_t raySlots =
+        4 * static_cast<std::size_t>(lastC + 1) + kCompactionSlack + kRayGrowth;
+    rayStore.Reserve(raySlots);
+    rs.reserve(raySlots);
+    vals.reserve(raySlots);
+    conflictHead.reserve(raySlots);
+    const std::size_t ineqSlots = static_cast<std::size_t>(lastC + 1) + kIneqGrowth;
+    ineqStore.Reserve(ineqSlots);
+    sh.reserve(ineqSlots);
+    candidateStep.reserve(ineqSlots);
     pending.assign(lastC + 1, -1);
     conflictNext.assign(lastC + 1, -1);
     conflictHead.assign(rayStore.Slots(), -1);
     SetSlope();
+    TakeSamples(rayStore.last);
     for (int q = from; q <= lastC; ++q) {
         const Vect& h = (*vv)[constrInd[q]];
         const Approx a = ApproxOf(h);
-        Attach(q, Descend(SampledStart(a, rayStore.last), h, a));
+        Attach(q, Descend(LeastSample(a), h, a));
     }
 }
 
@@ -1247,8 +1357,9 @@ template <int N> void PolyhedralCone<N>::Compact(bool last) {
 }
 
 template <int N> void PolyhedralCone<N>::CompactLists() {
+    // The stores' compaction drops the entries of discarded elements from the
+    // lists as it renumbers them: no purge beforehand.
     if (ineqStore.last < 0 || rayStore.last < 0) return;
-    PurgeIncidences();
     VectInt& newIneq = scratchIneqNumbers;
     VectInt& newRay = scratchRayNumbers;
     newIneq.assign(ineqStore.last + 1, -1);
@@ -1275,8 +1386,15 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     rayStore.Compact(newRay, newIneq, 2);
     for (int f = 0; f < static_cast<int>(newIneq.size()); ++f)
         if (newIneq[f] >= 0) sh[newIneq[f]] = sh[f];
-    for (int r = 0; r < static_cast<int>(newRay.size()); ++r)
-        if (newRay[r] >= 0) rs[newRay[r]] = rs[r];
+    for (int r = 0; r < static_cast<int>(newRay.size()); ++r) {
+        if (newRay[r] < 0) continue;
+        RayState& s = rs[r];
+        for (int i = 0; i < 3 && s.linked; ++i) {
+            s.link[i] = newRay[s.link[i]];
+            s.linked = s.link[i] >= 0;
+        }
+        rs[newRay[r]] = s;
+    }
     raysAtCompaction = rayStore.last;
     ineqsAtCompaction = ineqStore.last;
 }

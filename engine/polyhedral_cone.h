@@ -170,11 +170,27 @@ template <int N> class PolyhedralCone {
     static Approx ApproxOf(const Vect& v);
     static int RoughSign(const Approx& x, const Approx& h); // 2: too close to call
     int SignOfValue(int r, const Approx& h);
-    int Sign(int r); // sign of h·r in the current step, computed on demand
-    template <class F> void ForEachNeighbour(int r, F f);
+    int Sign(int r) { // sign of h·r in the current step, computed on demand
+        const RayState& s = rs[r];
+        return s.signStep == step || s.sr < 0 ? s.sr : NewSign(r);
+    }
+    int NewSign(int r);
+    template <class F> [[gnu::always_inline]] inline void ForEachNeighbour(int r, F f);
+    int OtherFacetOfEdge(int F, int p, int q);
+    void LinkNewRays(int H);
+    void UnlinkRays();
     void SetSlope();
     double SectionValue(int r, const Approx& h) const;
     int SampledStart(const Approx& h, int lastRay);
+    void TakeSamples(int lastRay);
+    int LeastSample(const Approx& h) const;
+    struct Sample {
+        Approx x;          // the ray's approx
+        double slopeValue; // its value of slopeApprox
+        int32_t ray;
+    };
+    std::vector<Sample> samples;
+    int firstLive = -1; // the first live ray, when no sample is live
     int Descend(int cur, const Vect& h, const Approx& a);
     int RoughLower(int u, int cur, const Approx& h) const;
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
@@ -190,6 +206,12 @@ template <int N> class PolyhedralCone {
         int32_t signStep = -1;  // step in which sr was decided
         int32_t visitStep = -1; // step in which the walk reached the ray
         int32_t valStep = -1;   // step in which vals[r] was computed
+        // While the section is a polytope, a ray on exactly three facets
+        // ker[0..2] that the walk made: link[i] is the ray across the edge
+        // that avoids facet ker[i] (valid when linked). The walks then step
+        // to the neighbours without reading a facet's cycle.
+        std::array<int32_t, 3> link{};
+        bool linked = false;
     };
     HugeVector<RayState> rs; // per ray
     Approx hApprox{};
