@@ -47,6 +47,14 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 constexpr int kCompactionSlack = 500;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
 
+// Rays 0..lastRay are sampled every SampleStride(lastRay)-th: about the
+// square root of their number, at least 32.
+int SampleStride(int lastRay) {
+    const int live = lastRay + 1;
+    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
+    return std::max(1, live / samples);
+}
+
 } // namespace
 
 template <int N>
@@ -576,9 +584,7 @@ template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) 
 // The live ray of least value of h (approximately) among a few spread over
 // rays 0..lastRay; -1 when none is live.
 template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRay) {
-    const int live = lastRay + 1;
-    const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
-    const int stride = std::max(1, live / samples);
+    const int stride = SampleStride(lastRay);
     int cur = -1;
     double curValue = 0;
     for (int r = 0; r <= lastRay; r += stride) {
@@ -597,9 +603,7 @@ template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRa
 // SampledStart for many constraints in a row: the same rays, taken once with
 // the denominators of their values.
 template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
-    const int live = lastRay + 1;
-    const int count = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
-    const int stride = std::max(1, live / count);
+    const int stride = SampleStride(lastRay);
     samples.clear();
     for (int r = 0; r <= lastRay; r += stride) {
         if (rs[r].sr < 0) continue;
