@@ -260,11 +260,16 @@ template <int N> int PolyhedralCone<N>::NewRayFromPair(int p, int n) {
     const Vect& rn = rayStore.Comps(n);
     CombinePrimitiveBI<N>(vals[p], rn, vals[n], rp, c);
     rs[r].approx = ApproxOf(c);
+    OnHyperplane(r);
+    return r;
+}
+
+// A new ray r on the hyperplane of the current step: its sign and value known.
+template <int N> void PolyhedralCone<N>::OnHyperplane(int r) {
     rs[r].sr = 0;
     rs[r].signStep = step;
     vals[r] = 0;
     rs[r].valStep = step;
-    return r;
 }
 
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
@@ -348,10 +353,7 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
             a[i] = -a[i];
         }
     }
-    rs[r].sr = 0;
-    rs[r].signStep = step;
-    vals[r] = 0;
-    rs[r].valStep = step;
+    OnHyperplane(r);
     return r;
 }
 

@@ -154,6 +154,7 @@ template <int N> class PolyhedralCone {
     void ContiguousAppend(int r);
     int NewRayFromPair(int p, int n);
     int NewRayOnFacets(int F, int G, int H);
+    void OnHyperplane(int r);
     int NewRayOnEdge(int F, int p, int q);
     std::array<BigInt, 6> crossMinors; // NewRayOnFacets's 2×2 minors, kept for their storage
     int NewRayFromVector(const Vect& v);
