@@ -669,10 +669,11 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
         }
         if (sign < 0) return cur;
         bool exactCur = false, slopeCur = false;
+        const RoughValues roughCur = RoughValuesOf(cur, a);
         int lower = -1;
         ForEachNeighbour(cur, [&](int u) {
             if (lower >= 0) return;
-            const int rough = RoughLower(u, cur, a);
+            const int rough = RoughLower(RoughValuesOf(u, a), roughCur);
             if (rough != 2) {
                 if (rough == 1) lower = u;
                 return;
@@ -702,32 +703,32 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
     }
 }
 
+template <int N>
+typename PolyhedralCone<N>::RoughValues PolyhedralCone<N>::RoughValuesOf(int r,
+                                                                         const Approx& h) const {
+    RoughValues v;
+    const Approx& x = rs[r].approx;
+    for (int i = 0; i < N; ++i) {
+        double t = x[i] * h[i];
+        v.h += t;
+        v.hMagnitude += std::fabs(t);
+        t = x[i] * slopeApprox[i];
+        v.c += t;
+        v.cMagnitude += std::fabs(t);
+    }
+    return v;
+}
+
 // Whether ray u is lower than ray cur on the section for h, the sign of
 // (h·u)(c·cur) - (h·cur)(c·u), in floating point: 1 lower, 0 not, 2 too close
 // to call. Each scalar product is off by less than 1e-15 of the sum of its
 // terms' magnitudes (the rays' and 1-forms' conversions and the sums), so
 // the bound below, a thousand times that, decides only what rounding cannot
 // turn; the constant covers underflow, as in RoughSign.
-template <int N> int PolyhedralCone<N>::RoughLower(int u, int cur, const Approx& h) const {
-    double hu = 0, mhu = 0, cu = 0, mcu = 0, hc = 0, mhc = 0, cc = 0, mcc = 0;
-    const Approx& x = rs[u].approx;
-    const Approx& y = rs[cur].approx;
-    for (int i = 0; i < N; ++i) {
-        double t = x[i] * h[i];
-        hu += t;
-        mhu += std::fabs(t);
-        t = x[i] * slopeApprox[i];
-        cu += t;
-        mcu += std::fabs(t);
-        t = y[i] * h[i];
-        hc += t;
-        mhc += std::fabs(t);
-        t = y[i] * slopeApprox[i];
-        cc += t;
-        mcc += std::fabs(t);
-    }
-    const double d = hu * cc - hc * cu;
-    if (std::fabs(d) > 1e-12 * (mhu * mcc + mhc * mcu) + 1e-290) return d < 0 ? 1 : 0;
+template <int N> int PolyhedralCone<N>::RoughLower(const RoughValues& u, const RoughValues& cur) {
+    const double d = u.h * cur.c - cur.h * u.c;
+    const double bound = 1e-12 * (u.hMagnitude * cur.cMagnitude + cur.hMagnitude * u.cMagnitude);
+    if (std::fabs(d) > bound + 1e-290) return d < 0 ? 1 : 0;
     return 2;
 }
 

@@ -193,7 +193,13 @@ template <int N> class PolyhedralCone {
     std::vector<Sample> samples;
     int firstLive = -1; // the first live ray, when no sample is live
     int Descend(int cur, const Vect& h, const Approx& a);
-    int RoughLower(int u, int cur, const Approx& h) const;
+    // A ray's values of h and of the slope in floating point, each with the
+    // sum of its terms' magnitudes, which bounds its rounding error.
+    struct RoughValues {
+        double h = 0, hMagnitude = 0, c = 0, cMagnitude = 0;
+    };
+    RoughValues RoughValuesOf(int r, const Approx& h) const;
+    static int RoughLower(const RoughValues& u, const RoughValues& cur);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     // What a step asks of a ray, side by side: a walk over the polytope
