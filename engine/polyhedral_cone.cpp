@@ -664,7 +664,7 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
     for (;;) {
         int sign = RoughSign(rs[cur].approx, a);
         if (sign == 2) {
-            ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
+            ScalarProdBI<N>(PrimitiveComps(cur), h, hcur);
             sign = hcur.Sign();
         }
         if (sign < 0) return cur;
@@ -679,10 +679,10 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
                 return;
             }
             if (!exactCur) {
-                ScalarProdBI<N>(rayStore.Comps(cur), h, hcur);
+                ScalarProdBI<N>(PrimitiveComps(cur), h, hcur);
                 exactCur = true;
             }
-            ScalarProdBI<N>(rayStore.Comps(u), h, hu);
+            ScalarProdBI<N>(PrimitiveComps(u), h, hu);
             // On a hyperplane through cur (a supporting one, as often), u is
             // lower exactly where h is negative.
             if (hcur.IsZero()) {
@@ -690,10 +690,10 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
                 return;
             }
             if (!slopeCur) {
-                ScalarProdBI<N>(rayStore.Comps(cur), slope, ccur);
+                ScalarProdBI<N>(PrimitiveComps(cur), slope, ccur);
                 slopeCur = true;
             }
-            ScalarProdBI<N>(rayStore.Comps(u), slope, cu);
+            ScalarProdBI<N>(PrimitiveComps(u), slope, cu);
             Mul(left, hu, ccur);
             Mul(right, hcur, cu);
             if (Compare(left, right) < 0) lower = u;
@@ -732,9 +732,23 @@ template <int N> int PolyhedralCone<N>::RoughLower(const RoughValues& u, const R
     return 2;
 }
 
+// A ray of NewRayOnFacets is made primitive when exact arithmetic first reads
+// it: its components are products of 1-forms, huge where those are, and read
+// again and again where the input is degenerate. Its approx is left as it
+// is, a direction like the ray's, and its value is computed again.
+template <int N> const typename PolyhedralCone<N>::Vect& PolyhedralCone<N>::PrimitiveComps(int r) {
+    Vect& c = rayStore.Comps(r);
+    if (!rs[r].primitive) {
+        NormalizeVectBI<N>(c);
+        rs[r].primitive = true;
+        rs[r].valStep = -1;
+    }
+    return c;
+}
+
 template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
     if (rs[r].valStep != step) {
-        ScalarProdBI<N>(rayStore.Comps(r), *currentH, vals[r]);
+        ScalarProdBI<N>(PrimitiveComps(r), *currentH, vals[r]);
         rs[r].valStep = step;
     }
     return vals[r];
@@ -1231,7 +1245,7 @@ template <int N> int PolyhedralCone<N>::FirstNegative(int q, const int32_t* rays
     for (int k = 0; k < n && found < 0; ++k) {
         int s = RoughSign(rs[rays[k]].approx, a);
         if (s == 2) {
-            ScalarProdBI<N>(rayStore.Comps(rays[k]), h, aux4);
+            ScalarProdBI<N>(PrimitiveComps(rays[k]), h, aux4);
             s = aux4.Sign();
         }
         if (s < 0) found = rays[k];

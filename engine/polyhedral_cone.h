@@ -202,6 +202,7 @@ template <int N> class PolyhedralCone {
     static int RoughLower(const RoughValues& u, const RoughValues& cur);
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
+    const Vect& PrimitiveComps(int r);
     // What a step asks of a ray, side by side: a walk over the polytope
     // reaches rays in no particular order, and a ray then costs one cache
     // line instead of one in each of five arrays.
