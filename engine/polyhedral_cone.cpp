@@ -4,6 +4,7 @@
 #include "core/utilities.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -47,8 +48,14 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 constexpr int kCompactionSlack = 500;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
 
+// 2^e for a normal double's exponent, exactly, without a call.
+double PowerOfTwo(int e) {
+    return std::bit_cast<double>(static_cast<uint64_t>(1023 + e) << 52);
+}
+
 // Rays 0..lastRay are sampled every SampleStride(lastRay)-th: about the
 // square root of their number, at least 32.
+
 int SampleStride(int lastRay) {
     const int live = lastRay + 1;
     const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
@@ -197,6 +204,7 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
             coBasis[i][j] = i == j;
         }
     det = 1;
+    slopeSet = false;
     ineqStore.Grow(ConeTraits<N>::initialSlots);
     rayStore.Grow(ConeTraits<N>::initialSlots);
     const std::size_t raySlots = rayStore.Slots();
@@ -412,7 +420,7 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
             top |= x < 0 ? uint64_t(0) - uint64_t(x) : uint64_t(x);
         }
         if (top == 0) return a;
-        const double scale = std::ldexp(1.0, __builtin_clzll(top) - 64);
+        const double scale = PowerOfTwo(__builtin_clzll(top) - 64);
         for (int i = 0; i < N; ++i)
             a[i] = static_cast<double>(v[i].Small()) * scale;
         return a;
@@ -563,8 +571,11 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
 }
 
 // Values on the section are compared through a 1-form positive on the cone:
-// the sum of the pivot constraints, all non-negative on it.
+// the sum of the pivot constraints, all non-negative on it. It changes only
+// with the basis.
 template <int N> void PolyhedralCone<N>::SetSlope() {
+    if (slopeSet) return;
+    slopeSet = true;
     for (int k = 0; k < N; ++k) {
         slope[k] = 0;
         for (int i = 0; i < N; ++i)
@@ -771,6 +782,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
             actCrd[j] = true;
             ++d;
             basis[j] = h;
+            slopeSet = false;
             const bool negative = t.Sign() < 0;
             for (int k = 0; k < N; ++k) {
                 if (k == j) continue;
@@ -1476,6 +1488,7 @@ template <int N> void PolyhedralCone<N>::ComputeSkeleton() {
         NormalizeVectBI<N>(basis[i]);
         NormalizeVectBI<N>(coBasis[i]);
     }
+    slopeSet = false;
 }
 
 template <int N> void PolyhedralCone<N>::SortResults(bool incidenceSets) {

@@ -181,6 +181,7 @@ template <int N> class PolyhedralCone {
     void LinkNewRays(int H);
     void UnlinkRays();
     void SetSlope();
+    bool slopeSet = false; // slope is the sum of the current basis
     double SectionValue(int r, const Approx& h) const;
     int SampledStart(const Approx& h, int lastRay);
     void TakeSamples(int lastRay);
