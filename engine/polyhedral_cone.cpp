@@ -205,6 +205,7 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
         }
     det = 1;
     slopeSet = false;
+    ++raysVersion;
     ineqStore.Grow(ConeTraits<N>::initialSlots);
     rayStore.Grow(ConeTraits<N>::initialSlots);
     const std::size_t raySlots = rayStore.Slots();
@@ -248,6 +249,7 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     }
     rayStore.last = r;
     rayStore.Clear(r);
+    ++raysVersion;
     rs[r].primitive = true;
     rs[r].linked = false;
     if (conflictsOn) {
@@ -460,6 +462,7 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
 template <int N> int PolyhedralCone<N>::NewSign(int r) {
     rs[r].sr = SignOfValue(r, hApprox);
     rs[r].signStep = step;
+    if (rs[r].sr < 0) ++raysVersion;
     if (rs[r].sr < 0) negatives.push_back(r);
     return rs[r].sr;
 }
@@ -548,7 +551,8 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     int cur = knownNegative;
     if (cur < 0) {
         SetSlope();
-        cur = SampledStart(hApprox, lastr);
+        TakeSamples(lastr);
+        cur = LeastSample(hApprox);
         if (cur < 0) return;
         cur = Descend(cur, *currentH, hApprox);
         if (cur == kRedundant) return; // a least value, not negative: nothing is cut
@@ -576,6 +580,7 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
 template <int N> void PolyhedralCone<N>::SetSlope() {
     if (slopeSet) return;
     slopeSet = true;
+    ++raysVersion;
     for (int k = 0; k < N; ++k) {
         slope[k] = 0;
         for (int i = 0; i < N; ++i)
@@ -594,28 +599,13 @@ template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) 
     return vh / vc;
 }
 
-// The live ray of least value of h (approximately) among a few spread over
-// rays 0..lastRay; -1 when none is live.
-template <int N> int PolyhedralCone<N>::SampledStart(const Approx& h, int lastRay) {
-    const int stride = SampleStride(lastRay);
-    int cur = -1;
-    double curValue = 0;
-    for (int r = 0; r <= lastRay; r += stride) {
-        if (rs[r].sr < 0) continue;
-        const double v = SectionValue(r, h);
-        if (cur < 0 || v < curValue) {
-            cur = r;
-            curValue = v;
-        }
-    }
-    for (int r = 0; cur < 0 && r <= lastRay; ++r)
-        if (rs[r].sr >= 0) cur = r;
-    return cur;
-}
-
-// SampledStart for many constraints in a row: the same rays, taken once with
-// the denominators of their values.
+// A few live rays spread over rays 0..lastRay, with the denominators of their
+// values on the section: the starts of the walks downhill. They stay the same
+// while the rays and the slope do, as over a run of redundant constraints.
 template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
+    if (samplesVersion == raysVersion && samplesLast == lastRay) return;
+    samplesVersion = raysVersion;
+    samplesLast = lastRay;
     const int stride = SampleStride(lastRay);
     samples.clear();
     for (int r = 0; r <= lastRay; r += stride) {
@@ -631,7 +621,8 @@ template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
         if (rs[r].sr >= 0) firstLive = r;
 }
 
-// Computes SectionValue's very quotients, so the same ray wins.
+// The sample of least value of h (approximately), or else the first live ray;
+// -1 when none is live.
 template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
     int cur = -1;
     double curValue = 0;
@@ -1430,6 +1421,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     }
     raysAtCompaction = rayStore.last;
     ineqsAtCompaction = ineqStore.last;
+    ++raysVersion;
 }
 
 template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {

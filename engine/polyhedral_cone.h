@@ -183,7 +183,6 @@ template <int N> class PolyhedralCone {
     void SetSlope();
     bool slopeSet = false; // slope is the sum of the current basis
     double SectionValue(int r, const Approx& h) const;
-    int SampledStart(const Approx& h, int lastRay);
     void TakeSamples(int lastRay);
     int LeastSample(const Approx& h) const;
     struct Sample {
@@ -193,6 +192,11 @@ template <int N> class PolyhedralCone {
     };
     std::vector<Sample> samples;
     int firstLive = -1; // the first live ray, when no sample is live
+    // Changes with the live rays, their numbers and the slope: samples taken
+    // in version samplesVersion over rays 0..samplesLast are still valid.
+    int raysVersion = 0;
+    int samplesVersion = -1;
+    int samplesLast = -1;
     int Descend(int cur, const Vect& h, const Approx& a);
     // A ray's values of h and of the slope in floating point, each with the
     // sum of its terms' magnitudes, which bounds its rounding error.
