@@ -599,9 +599,10 @@ template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) 
     return vh / vc;
 }
 
-// A few live rays spread over rays 0..lastRay, with the denominators of their
-// values on the section: the starts of the walks downhill. They stay the same
-// while the rays and the slope do, as over a run of redundant constraints.
+// A few live rays spread over rays 0..lastRay, as points of the section (a
+// value there is a scalar product, without a division): the starts of the
+// walks downhill. They stay the same while the rays and the slope do, as over
+// a run of redundant constraints.
 template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
     if (samplesVersion == raysVersion && samplesLast == lastRay) return;
     samplesVersion = raysVersion;
@@ -614,7 +615,10 @@ template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
         double vc = 0;
         for (int i = 0; i < N; ++i)
             vc += x[i] * slopeApprox[i];
-        samples.push_back({x, vc, r});
+        Sample& sample = samples.emplace_back();
+        for (int i = 0; i < N; ++i)
+            sample.point[i] = x[i] / vc;
+        sample.ray = r;
     }
     firstLive = -1;
     for (int r = 0; samples.empty() && firstLive < 0 && r <= lastRay; ++r)
@@ -627,10 +631,9 @@ template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
     int cur = -1;
     double curValue = 0;
     for (const Sample& s : samples) {
-        double vh = 0;
+        double v = 0;
         for (int i = 0; i < N; ++i)
-            vh += s.x[i] * h[i];
-        const double v = vh / s.slopeValue;
+            v += s.point[i] * h[i];
         if (cur < 0 || v < curValue) {
             cur = s.ray;
             curValue = v;

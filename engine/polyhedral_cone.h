@@ -186,8 +186,7 @@ template <int N> class PolyhedralCone {
     void TakeSamples(int lastRay);
     int LeastSample(const Approx& h) const;
     struct Sample {
-        Approx x;          // the ray's approx
-        double slopeValue; // its value of slopeApprox
+        Approx point; // the ray's approx divided by its value of slopeApprox
         int32_t ray;
     };
     std::vector<Sample> samples;
