@@ -14,7 +14,6 @@
 #include "engine/polyhedral_cone.h"
 #include "model/cdd_file.h"
 #include "model/document_file.h"
-#include "model/engine_input.h"
 #include "model/input_file.h"
 
 #include <algorithm>
@@ -51,8 +50,8 @@ template <class F> double MedianMs(F&& f) {
     return 1e3 * times[times.size() / 2];
 }
 
-TCddCone ReadCone(const std::string& bytes, TCddRepresentation fallback) {
-    return CddCone(ParseCddText(bytes, fallback));
+TCddEngineCone ReadCone(const std::string& bytes, TCddRepresentation fallback) {
+    return CddEngineCone(ParseCddRows(bytes, fallback));
 }
 
 // The engine's run and the text of its result, as polycone-cli composes them;
@@ -73,16 +72,15 @@ std::string ComputeAndWrite(const VectArrayBIN<N>& cc, InputType mode, TCddConve
 
 template <int N>
 void Measure(const std::string& path, const std::string& bytes, TCddRepresentation fallback,
-             const TCddCone& first) {
+             const TCddEngineCone& first) {
     const InputType mode = first.representation == TCddRepresentation::H ? InputType::Hyperplanes
                                                                          : InputType::Parametric;
     const double readMs = MedianMs([&] {
-        TCddCone cone = ReadCone(bytes, fallback);
-        const VectArrayBIN<N> cc = TakeEngineInput<N>(cone.vectors);
-        if (cc.empty()) throw TPolyError("no rows");
+        TCddEngineCone cone = ReadCone(bytes, fallback);
+        if (cone.vectors.Of<N>().empty()) throw TPolyError("no rows");
     });
-    TCddCone cone = first;
-    const VectArrayBIN<N> input = TakeEngineInput<N>(cone.vectors);
+    TCddEngineCone cone = first;
+    const VectArrayBIN<N> input = std::move(cone.vectors.Of<N>());
     std::size_t outBytes = 0;
     const double computeMs =
         MedianMs([&] { outBytes = ComputeAndWrite<N>(input, mode, first.convention).size(); });
@@ -109,7 +107,7 @@ int main(int argc, char** argv) {
             if (format == TInputFormat::Document) throw TPolyError("not a cdd file");
             const TCddRepresentation fallback =
                 format == TInputFormat::CddV ? TCddRepresentation::V : TCddRepresentation::H;
-            const TCddCone cone = ReadCone(bytes, fallback);
+            const TCddEngineCone cone = ReadCone(bytes, fallback);
             if (cone.n == 4)
                 Measure<4>(path, bytes, fallback, cone);
             else

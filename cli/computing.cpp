@@ -14,7 +14,6 @@
 #include "dirichlet/hyperbolic.h"
 #include "model/cdd_file.h"
 #include "model/cdd_lp.h"
-#include "model/engine_input.h"
 #include "polycone/compute.h"
 #include "report/hyperbolic_text.h"
 
@@ -91,7 +90,7 @@ void ComputeFromVectors(TInput& in, const TOptions& o, const std::string& path, 
         }
         cc.resize(lastC + 1);
     } else {
-        cc = TakeEngineInput<N>(in.rows);
+        cc = std::move(in.vectors.Of<N>());
     }
     // Only the engine's copy of the input is kept, and only while it computes.
     std::string().swap(in.text);

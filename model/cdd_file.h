@@ -17,6 +17,7 @@
 #include "engine/cone_result.h"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace pc {
@@ -75,6 +76,52 @@ TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback);
 // The cone Polycone computes for m. Throws TPolyError for a column count that
 // is no cone of R^3 or R^4.
 TCddCone CddCone(TCddMatrix m);
+
+// A cdd file as TCddMatrix holds it, with its rows in an array of their column
+// count instead of a vector each where that count can make a cone Polycone
+// computes (3, 4 or 5 columns): at a million rows a vector per row costs more
+// than twice the entries. Any other count, which CddEngineCone refuses, keeps
+// a vector per row.
+using TCddRowStore =
+    std::variant<std::vector<TIntRow>, VectArrayBIN<3>, VectArrayBIN<4>, VectArrayBIN<5>>;
+
+struct TCddRows {
+    TCddRepresentation representation = TCddRepresentation::H;
+    int columns = 0;
+    TCddRowStore rows;
+    std::vector<int> linearity; // ascending, no repetitions
+    TCddObjective objective;
+};
+
+// A cone's vectors in the engine's input array of their dimension; the array
+// of the other dimension stays empty.
+struct TEngineVectors {
+    VectArrayBIN<3> three;
+    VectArrayBIN<4> four;
+
+    template <int N> VectArrayBIN<N>& Of() {
+        if constexpr (N == 4)
+            return four;
+        else
+            return three;
+    }
+};
+
+// TCddCone with its vectors in the engine's input array.
+struct TCddEngineCone {
+    TCddRepresentation representation = TCddRepresentation::H;
+    TCddConvention convention = TCddConvention::Cone;
+    int n = 0;
+    TEngineVectors vectors;
+    TCddObjective objective; // in the file's columns
+};
+
+// ParseCddText and CddCone for a file that goes to the engine: the same
+// vectors and the same messages, with no vector per row on the way. A
+// homogenised file's rows become the engine's array where they stand; a
+// cone's rows are copied once, without their first column.
+TCddRows ParseCddRows(const std::string& text, TCddRepresentation fallback);
+TCddEngineCone CddEngineCone(TCddRows m);
 
 // ParseCddText and CddCone on the file at path; the representation defaults by
 // the extension (".ext" in any case: V, otherwise H). Every message names the

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace pc {
 
@@ -375,7 +377,7 @@ void ParseObjective(TCddText& text, const std::vector<std::string_view>& toks, i
     o.row = ParseRow(entries, where, &o.scale);
 }
 
-bool IsOriginPoint(const TIntRow& row) {
+template <class Row> bool IsOriginPoint(const Row& row) {
     if (row[0].Sign() <= 0) return false;
     for (std::size_t k = 1; k < row.size(); ++k)
         if (!row[k].IsZero()) return false;
@@ -420,15 +422,16 @@ TCddPreamble ReadPreamble(TCddText& text, TCddRepresentation fallback,
     return p;
 }
 
-// From 'begin' to 'end': the counts and number type, then the entries.
-struct TCddEntries {
+// The line after 'begin': the counts and the number type.
+struct TCddHeader {
     int columns = 0;
-    std::vector<TIntRow> rows;
+    int rowCount = 0;
+    bool counted = true;  // false: lrs's "*****", the rows go on up to 'end'
+    std::string declared; // "N rows of C entries", for the messages
 };
 
-TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
-                        std::vector<std::string_view>& toks) {
-    TCddEntries m;
+TCddHeader ReadHeader(TCddText& text, std::size_t begin, std::vector<std::string_view>& toks) {
+    TCddHeader h;
     // lrs writes its output before it knows the number of rows, as "*****":
     // then the rows go on up to 'end'.
     auto unknownCount = [](const std::vector<std::string_view>& t) {
@@ -440,10 +443,9 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
         found = !Skipped(line, toks) || unknownCount(toks);
     if (!found) throw LineError(begin, "the file ends after 'begin' (truncated?)");
     const std::size_t header = text.Line();
-    int rowCount = 0;
-    const bool counted = !unknownCount(toks);
-    if (toks.size() != 3 || (counted && !ParseCount(toks[0], rowCount)) ||
-        !ParseCount(toks[1], m.columns))
+    h.counted = !unknownCount(toks);
+    if (toks.size() != 3 || (h.counted && !ParseCount(toks[0], h.rowCount)) ||
+        !ParseCount(toks[1], h.columns))
         throw LineError(header, "expected the number of rows, the number of columns and the "
                                 "number type after 'begin', found " +
                                     Quoted(line));
@@ -453,30 +455,46 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
     if (toks[2] != "integer" && toks[2] != "rational")
         throw LineError(header, "unknown number type " + Quoted(toks[2]) +
                                     " (expected 'integer' or 'rational')");
-    if (m.columns < 1) throw LineError(header, "a cdd file has at least one column");
+    if (h.columns < 1) throw LineError(header, "a cdd file has at least one column");
+    h.declared = (h.counted ? std::to_string(h.rowCount) + " rows" : std::string("rows")) + " of " +
+                 std::to_string(h.columns) + " entries";
+    return h;
+}
 
-    // The entries: rowCount × columns numbers however the lines break them.
-    const std::string declared =
-        (counted ? std::to_string(rowCount) + " rows" : std::string("rows")) + " of " +
-        std::to_string(m.columns) + " entries";
+// A new row of zeros at the end of rows, as many entries as the file has
+// columns; its first entry.
+BigInt* NewRow(std::vector<TIntRow>& rows, int columns) {
+    return rows.emplace_back(columns).data();
+}
+template <std::size_t C> BigInt* NewRow(std::vector<std::array<BigInt, C>>& rows, int) {
+    return rows.emplace_back().data();
+}
+
+// From the line after the header to 'end': rowCount × columns numbers
+// however the lines break them, into rows. `extra` rows are set aside beyond
+// the declared ones, for those the cone will add.
+template <class Rows>
+void ReadRows(TCddText& text, const TCddHeader& h, std::size_t textSize, std::size_t extra,
+              Rows& rows, std::vector<std::string_view>& toks) {
     // Sized by the entries met, not by the header: a header may declare far
     // more columns than the text holds.
     std::vector<TEntryWord> entries;
     std::vector<std::size_t> where; // with toks, a row that is not all integers
     // Every entry takes a character and a separator: a header that declares
     // more rows than the text can hold sets aside no more than it can.
-    if (counted) m.rows.reserve(std::min<std::size_t>(rowCount, textSize / (2 * m.columns) + 1));
+    if (h.counted)
+        rows.reserve(std::min<std::size_t>(h.rowCount, textSize / (2 * h.columns) + 1) + extra);
     TEntryWord e;
     bool ended = false;
-    for (int r = 0; !counted || r < rowCount; ++r) {
+    for (int r = 0; !h.counted || r < h.rowCount; ++r) {
         entries.clear();
         bool integers = true;
-        for (int k = 0; k < m.columns; ++k) {
+        for (int k = 0; k < h.columns; ++k) {
             if (!text.NextEntry(e))
                 throw TPolyError("the file ends after " + std::to_string(r) +
-                                 (counted ? " of " + std::to_string(rowCount) : "") +
+                                 (h.counted ? " of " + std::to_string(h.rowCount) : "") +
                                  " rows (truncated?)");
-            if (!e.small && e.text == "end" && !counted && k == 0) {
+            if (!e.small && e.text == "end" && !h.counted && k == 0) {
                 ended = true;
                 break;
             }
@@ -484,17 +502,16 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
                 throw LineError(e.line,
                                 "'end' after " + std::to_string(r) + " rows" +
                                     (k > 0 ? " and " + std::to_string(k) + " entries" : "") +
-                                    "; the file declares " + declared +
+                                    "; the file declares " + h.declared +
                                     (k > 0 ? " (a short row?)" : ""));
             integers = integers && e.integer;
             entries.push_back(e);
         }
         if (ended) break;
         if (integers) {
-            TIntRow row(entries.size());
+            BigInt* row = NewRow(rows, h.columns);
             for (std::size_t k = 0; k < entries.size(); ++k)
                 AssignInteger(entries[k], row[k]);
-            m.rows.push_back(std::move(row));
             continue;
         }
         toks.clear();
@@ -503,15 +520,18 @@ TCddEntries ReadEntries(TCddText& text, std::size_t begin, std::size_t textSize,
             toks.push_back(w.text);
             where.push_back(w.line);
         }
-        m.rows.push_back(ParseRow(toks, where));
+        TIntRow parsed = ParseRow(toks, where);
+        BigInt* row = NewRow(rows, h.columns);
+        for (std::size_t k = 0; k < parsed.size(); ++k)
+            row[k] = std::move(parsed[k]);
     }
     std::string_view tok;
     if (!ended && !text.NextWord(tok))
         throw TPolyError("no 'end' line after the rows (truncated?)");
     if (!ended && tok != "end")
-        throw LineError(text.Line(), "expected 'end' after " + declared + ", found " + Quoted(tok) +
+        throw LineError(text.Line(), "expected 'end' after " + h.declared + ", found " +
+                                         Quoted(tok) +
                                          " (a long row, or more rows than declared?)");
-    return m;
 }
 
 // After 'end': options, one a line, and comments.
@@ -559,33 +579,76 @@ TCddTrailer ReadTrailer(TCddText& text, TCddRepresentation representation, int c
 
 } // namespace
 
-TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
+namespace {
+
+// The three parts of the text in turn, the rows into the store of the
+// file's column count when byColumns, else into a vector per row.
+TCddRows ParseRows(const std::string& text, TCddRepresentation fallback, bool byColumns) {
     TCddText lines(text);
     std::vector<std::string_view> toks; // reused by every line
     TCddPreamble preamble = ReadPreamble(lines, fallback, toks);
-    TCddEntries entries = ReadEntries(lines, preamble.begin, text.size(), toks);
-    TCddTrailer trailer = ReadTrailer(lines, preamble.representation, entries.columns, toks);
+    const TCddHeader header = ReadHeader(lines, preamble.begin, toks);
 
-    TCddMatrix m;
+    TCddRows m;
     m.representation = preamble.representation;
-    m.columns = entries.columns;
-    m.rows = std::move(entries.rows);
+    m.columns = header.columns;
+    switch (byColumns ? m.columns : 0) {
+    case 3:
+        m.rows.emplace<VectArrayBIN<3>>();
+        break;
+    case 4:
+        m.rows.emplace<VectArrayBIN<4>>();
+        break;
+    case 5:
+        m.rows.emplace<VectArrayBIN<5>>();
+        break;
+    default:
+        break;
+    }
+    // An array gets room for the rows the cone adds: x0 >= 0, lrs's
+    // x_i >= 0 and the opposites of the linearity rows named so far.
+    const std::size_t extra =
+        std::holds_alternative<std::vector<TIntRow>>(m.rows)
+            ? 0
+            : 1 + (preamble.nonnegative ? m.columns - 1 : 0) + preamble.linearity.size();
+    std::visit([&](auto& rows) { ReadRows(lines, header, text.size(), extra, rows, toks); },
+               m.rows);
+    TCddTrailer trailer = ReadTrailer(lines, preamble.representation, m.columns, toks);
+
     m.linearity = std::move(preamble.linearity);
     m.linearity.insert(m.linearity.end(), trailer.linearity.begin(), trailer.linearity.end());
     m.objective = std::move(trailer.objective);
     std::sort(m.linearity.begin(), m.linearity.end());
     m.linearity.erase(std::unique(m.linearity.begin(), m.linearity.end()), m.linearity.end());
-    const int rowCount = static_cast<int>(m.rows.size());
-    if (!m.linearity.empty() && m.linearity.back() >= rowCount)
-        throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
-                         ", but the file has " + std::to_string(rowCount) + " rows");
-    if (preamble.nonnegative)
-        for (int k = 1; k < m.columns; ++k) {
-            TIntRow row(m.columns);
-            row[k] = 1;
-            m.rows.push_back(std::move(row));
-        }
+    std::visit(
+        [&](auto& rows) {
+            const int rowCount = static_cast<int>(rows.size());
+            if (!m.linearity.empty() && m.linearity.back() >= rowCount)
+                throw TPolyError("linearity names row " + std::to_string(m.linearity.back() + 1) +
+                                 ", but the file has " + std::to_string(rowCount) + " rows");
+            if (preamble.nonnegative)
+                for (int k = 1; k < m.columns; ++k)
+                    NewRow(rows, m.columns)[k] = 1;
+        },
+        m.rows);
     return m;
+}
+
+} // namespace
+
+TCddMatrix ParseCddText(const std::string& text, TCddRepresentation fallback) {
+    TCddRows parsed = ParseRows(text, fallback, false);
+    TCddMatrix m;
+    m.representation = parsed.representation;
+    m.columns = parsed.columns;
+    m.rows = std::move(std::get<std::vector<TIntRow>>(parsed.rows));
+    m.linearity = std::move(parsed.linearity);
+    m.objective = std::move(parsed.objective);
+    return m;
+}
+
+TCddRows ParseCddRows(const std::string& text, TCddRepresentation fallback) {
+    return ParseRows(text, fallback, true);
 }
 
 void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
@@ -600,45 +663,112 @@ void AppendWithOpposite(std::vector<TIntRow>& out, TIntRow v, bool linearity) {
     }
 }
 
-TCddCone CddCone(TCddMatrix m) {
-    std::vector<bool> isLinearity(m.rows.size(), false);
-    for (int r : m.linearity)
-        isLinearity[r] = true;
-    const bool v = m.representation == TCddRepresentation::V;
+namespace {
 
+// Which cone a file's rows make: a cone of R^(columns-1) written the way
+// cddlib writes cones, or the homogenisation of a polyhedron of R^(columns-1).
+struct TConeShape {
+    bool cone = false;
+    int n = 0;
+    std::vector<bool> isLinearity; // by row
+};
+
+template <class Rows>
+TConeShape ShapeOf(const Rows& rows, int columns, const std::vector<int>& linearity, bool v) {
+    TConeShape s;
+    s.isLinearity.assign(rows.size(), false);
+    for (int r : linearity)
+        s.isLinearity[r] = true;
     // Without rows, as for cddlib, an H-representation is the whole space and
     // a V-representation the empty set (here the cone {0}). Where the rows
     // cannot be a cone of R^3 or R^4, they are read as cddlib reads them, as a
     // polyhedron: three columns whose first entries are all 0 are a polyhedron
     // of R^2 in the line at infinity's direction, not a cone of R^2.
-    bool zeroFirst = !m.rows.empty() || m.columns != 3;
-    for (std::size_t r = 0; r < m.rows.size() && zeroFirst; ++r)
-        zeroFirst = m.rows[r][0].IsZero() || (v && !isLinearity[r] && IsOriginPoint(m.rows[r]));
-    const bool cone = zeroFirst && (m.columns == 4 || m.columns == 5);
-
-    TCddCone out;
-    out.representation = m.representation;
-    out.convention = cone ? TCddConvention::Cone : TCddConvention::Homogenised;
-    out.n = cone ? m.columns - 1 : m.columns;
-    out.objective = m.objective;
-    if (out.n != 3 && out.n != 4) {
+    bool zeroFirst = !rows.empty() || columns != 3;
+    for (std::size_t r = 0; r < rows.size() && zeroFirst; ++r)
+        zeroFirst = rows[r][0].IsZero() || (v && !s.isLinearity[r] && IsOriginPoint(rows[r]));
+    s.cone = zeroFirst && (columns == 4 || columns == 5);
+    s.n = s.cone ? columns - 1 : columns;
+    if (s.n != 3 && s.n != 4) {
         const std::string what = zeroFirst
-                                     ? std::to_string(m.columns) +
+                                     ? std::to_string(columns) +
                                            " columns whose first entries are all 0: a cone of R^" +
-                                           std::to_string(m.columns - 1)
-                                     : std::to_string(m.columns) + " columns: a polyhedron of R^" +
-                                           std::to_string(m.columns - 1);
+                                           std::to_string(columns - 1)
+                                     : std::to_string(columns) + " columns: a polyhedron of R^" +
+                                           std::to_string(columns - 1);
         throw TPolyError(what + "; Polycone reads polyhedra of R^2 and R^3 (3 or 4 columns) "
                                 "and cones of R^3 and R^4 (4 or 5 columns whose first entries "
                                 "are all 0)");
     }
+    return s;
+}
+
+// A homogenised file's rows made its cone's vectors where they stand: each
+// linearity row followed by its opposite, then x0 >= 0 for an
+// H-representation. The rows move from the back, so that each is read before
+// a later one lands on its place.
+template <int N>
+void HomogenisedInPlace(VectArrayBIN<N>& rows, const std::vector<bool>& isLinearity, bool v) {
+    const std::size_t count = rows.size();
+    std::size_t end =
+        count + static_cast<std::size_t>(std::count(isLinearity.begin(), isLinearity.end(), true));
+    rows.resize(end);
+    for (std::size_t r = count; r-- > 0;) {
+        if (isLinearity[r]) {
+            --end;
+            for (int k = 0; k < N; ++k)
+                Neg(rows[end][k], rows[r][k]);
+        }
+        if (--end != r) rows[end] = std::move(rows[r]);
+    }
+    if (!v) rows.emplace_back()[0] = 1;
+    // No row of a V-representation: the cone {0}.
+    if (rows.empty()) rows.emplace_back();
+}
+
+// A cone's rows without their first column and its origin points, each
+// linearity row followed by its opposite.
+template <int C>
+VectArrayBIN<C - 1> ConeWithoutFirstColumn(VectArrayBIN<C>& rows,
+                                           const std::vector<bool>& isLinearity) {
+    VectArrayBIN<C - 1> out;
+    out.reserve(rows.size() +
+                static_cast<std::size_t>(std::count(isLinearity.begin(), isLinearity.end(), true)));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!rows[r][0].IsZero()) continue; // the origin point of a cone
+        auto& to = out.emplace_back();
+        for (int k = 1; k < C; ++k)
+            to[k - 1] = std::move(rows[r][k]);
+        if (isLinearity[r]) {
+            out.emplace_back();
+            for (int k = 0; k < C - 1; ++k)
+                Neg(out.back()[k], out[out.size() - 2][k]);
+        }
+    }
+    VectArrayBIN<C>().swap(rows);
+    // Only the origin point, or no row at all: the zero vector, which is the
+    // cone {0} as a ray and the whole space as a 1-form.
+    if (out.empty()) out.emplace_back();
+    return out;
+}
+
+} // namespace
+
+TCddCone CddCone(TCddMatrix m) {
+    const bool v = m.representation == TCddRepresentation::V;
+    const TConeShape s = ShapeOf(m.rows, m.columns, m.linearity, v);
+    TCddCone out;
+    out.representation = m.representation;
+    out.convention = s.cone ? TCddConvention::Cone : TCddConvention::Homogenised;
+    out.n = s.n;
+    out.objective = m.objective;
     out.vectors.reserve(m.rows.size() + 1);
     for (std::size_t r = 0; r < m.rows.size(); ++r) {
-        if (cone && !m.rows[r][0].IsZero()) continue; // the origin point of a cone
-        if (cone) m.rows[r].erase(m.rows[r].begin());
-        AppendWithOpposite(out.vectors, std::move(m.rows[r]), isLinearity[r]);
+        if (s.cone && !m.rows[r][0].IsZero()) continue; // the origin point of a cone
+        if (s.cone) m.rows[r].erase(m.rows[r].begin());
+        AppendWithOpposite(out.vectors, std::move(m.rows[r]), s.isLinearity[r]);
     }
-    if (!cone && !v) {
+    if (!s.cone && !v) {
         TIntRow x0(out.n);
         x0[0] = 1;
         out.vectors.push_back(std::move(x0));
@@ -646,6 +776,37 @@ TCddCone CddCone(TCddMatrix m) {
     // Only the origin point, or no row at all: the zero vector, which is the
     // cone {0} as a ray and the whole space as a 1-form.
     if (out.vectors.empty()) out.vectors.emplace_back(out.n);
+    return out;
+}
+
+TCddEngineCone CddEngineCone(TCddRows m) {
+    const bool v = m.representation == TCddRepresentation::V;
+    TCddEngineCone out;
+    out.representation = m.representation;
+    out.objective = std::move(m.objective);
+    std::visit(
+        [&](auto& rows) {
+            const TConeShape s = ShapeOf(rows, m.columns, m.linearity, v);
+            out.convention = s.cone ? TCddConvention::Cone : TCddConvention::Homogenised;
+            out.n = s.n;
+            using Rows = std::decay_t<decltype(rows)>;
+            // ShapeOf refuses every other column count, and ParseCddRows
+            // keeps a vector per row for those only.
+            if constexpr (std::is_same_v<Rows, VectArrayBIN<3>>) {
+                HomogenisedInPlace<3>(rows, s.isLinearity, v);
+                out.vectors.three = std::move(rows);
+            } else if constexpr (std::is_same_v<Rows, VectArrayBIN<4>>) {
+                if (s.cone) {
+                    out.vectors.three = ConeWithoutFirstColumn<4>(rows, s.isLinearity);
+                } else {
+                    HomogenisedInPlace<4>(rows, s.isLinearity, v);
+                    out.vectors.four = std::move(rows);
+                }
+            } else if constexpr (std::is_same_v<Rows, VectArrayBIN<5>>) {
+                out.vectors.four = ConeWithoutFirstColumn<5>(rows, s.isLinearity);
+            }
+        },
+        m.rows);
     return out;
 }
 

@@ -57,20 +57,20 @@ namespace {
 TInputFile ReadCddBytes(const std::string& bytes, TInputFormat format, bool forced) {
     const TCddRepresentation wanted =
         format == TInputFormat::CddV ? TCddRepresentation::V : TCddRepresentation::H;
-    TCddMatrix m = ParseCddText(bytes, wanted);
+    TCddRows m = ParseCddRows(bytes, wanted);
     if (forced && m.representation != wanted)
         throw TPolyError(wanted == TCddRepresentation::H
                              ? "the file is a V-representation, not an H-representation "
                                "(--input-format ine)"
                              : "the file is an H-representation, not a V-representation "
                                "(--input-format ext)");
-    TCddCone cone = CddCone(std::move(m));
+    TCddEngineCone cone = CddEngineCone(std::move(m));
     TInputFile in;
     in.n = cone.n;
     in.mode = cone.representation == TCddRepresentation::H ? InputType::Hyperplanes
                                                            : InputType::Parametric;
     in.convention = cone.convention;
-    in.rows = std::move(cone.vectors);
+    in.vectors = std::move(cone.vectors);
     in.objective = std::move(cone.objective);
     return in;
 }

@@ -35,7 +35,7 @@ struct TInputFile {
     bool document = false;
     std::string text; // a Hyperplanes or Rays document's constraints, in the integer-list syntax
     TDirichletTexts dirichlet; // a Dirichlet document's editor texts
-    std::vector<TIntRow> rows; // a cdd file's vectors
+    TEngineVectors vectors;    // a cdd file's vectors, in the array of dimension n
     TCddObjective objective;   // a cdd file's maximize or minimize
 };
 

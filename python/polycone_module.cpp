@@ -820,6 +820,13 @@ template <int N> TPythonCone ReadDocumentVectors(const TInputFile& in, const std
                    TCddConvention::Cone);
 }
 
+template <int N> TPythonCone ComputeCddVectors(TInputFile& in) {
+    return Wrap<N>(Interruptible<N>([&](const TComputeOptions& options) {
+                       return ComputeCone<N>(std::move(in.vectors.Of<N>()), in.mode, options);
+                   }),
+                   in.convention);
+}
+
 // The cone of a Polycone document or a cdd file, read as polycone-cli reads it.
 TPythonCone Read(const py::object& pathArg, const py::object& threads, bool orbit) {
     const std::string path = py::str(py::module_::import("os").attr("fspath")(pathArg));
@@ -835,7 +842,7 @@ TPythonCone Read(const py::object& pathArg, const py::object& threads, bool orbi
                          : ReadDirichlet<3>(in.dirichlet, path, workers, orbit);
     if (in.document)
         return in.n == 4 ? ReadDocumentVectors<4>(in, path) : ReadDocumentVectors<3>(in, path);
-    return ComputeVectors(std::move(in.rows), in.n, in.mode, in.convention);
+    return in.n == 4 ? ComputeCddVectors<4>(in) : ComputeCddVectors<3>(in);
 }
 
 // ---- linear programs, texts, pickling --------------------------------------------------------

@@ -18,7 +18,8 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows Text(const std::vector<TIntRow>& rows) {
+// Rows of TIntRow or of the engine's array, in words.
+template <class RowList> Rows Text(const RowList& rows) {
     Rows out;
     for (auto& r : rows) {
         out.emplace_back();
@@ -26,6 +27,53 @@ Rows Text(const std::vector<TIntRow>& rows) {
             out.back().push_back(x.ToString());
     }
     return out;
+}
+
+// The cone as polycone-cli reads it, in the engine's array: the cone of
+// CddCone(ParseCddText(...)) in the same words, or the same message.
+TCddCone EngineCone(const std::string& text, TCddRepresentation fallback) {
+    TCddEngineCone e = CddEngineCone(ParseCddRows(text, fallback));
+    TCddCone c;
+    c.representation = e.representation;
+    c.convention = e.convention;
+    c.n = e.n;
+    c.objective = e.objective;
+    EXPECT_TRUE(e.n == 4 ? e.vectors.three.empty() : e.vectors.four.empty());
+    const Rows rows = e.n == 4 ? Text(e.vectors.four) : Text(e.vectors.three);
+    for (auto& r : rows) {
+        c.vectors.emplace_back();
+        for (auto& x : r)
+            c.vectors.back().emplace_back(x);
+    }
+    return c;
+}
+
+// Both readings of text: the same cone or the same message, which is
+// returned ("" for a cone).
+std::string BothReadings(const std::string& text, TCddRepresentation fallback,
+                         TCddCone* cone = nullptr) {
+    std::string error, engineError;
+    TCddCone got, engine;
+    try {
+        got = CddCone(ParseCddText(text, fallback));
+    } catch (const TPolyError& e) {
+        error = e.what();
+    }
+    try {
+        engine = EngineCone(text, fallback);
+    } catch (const TPolyError& e) {
+        engineError = e.what();
+    }
+    EXPECT_EQ(engineError, error) << text;
+    if (error.empty() && engineError.empty()) {
+        EXPECT_EQ(engine.representation, got.representation) << text;
+        EXPECT_EQ(engine.convention, got.convention) << text;
+        EXPECT_EQ(engine.n, got.n) << text;
+        EXPECT_EQ(Text(engine.vectors), Text(got.vectors)) << text;
+        EXPECT_EQ(engine.objective.row, got.objective.row) << text;
+    }
+    if (cone) *cone = std::move(got);
+    return error;
 }
 
 TIntRow Row(std::initializer_list<long> xs) {
@@ -36,12 +84,7 @@ TIntRow Row(std::initializer_list<long> xs) {
 }
 
 std::string ErrorOf(const std::string& text, TCddRepresentation fallback = TCddRepresentation::H) {
-    try {
-        CddCone(ParseCddText(text, fallback));
-    } catch (const TPolyError& e) {
-        return e.what();
-    }
-    return "";
+    return BothReadings(text, fallback);
 }
 
 const std::string kBig = "123456789012345678901234567890123456789012345678901234567890";
@@ -195,6 +238,26 @@ TEST(CddReader, WellFormedFiles) {
          cone,
          3,
          {{"1", "0", "0"}}},
+        {"homogenised linearity rows, first and last, doubled where they stand",
+         "H-representation\nlinearity 2 1 3\nbegin\n3 3 integer\n1 2 3\n4 5 6\n7 8 9\nend\n",
+         H,
+         H,
+         homog,
+         3,
+         {{"1", "2", "3"},
+          {"-1", "-2", "-3"},
+          {"4", "5", "6"},
+          {"7", "8", "9"},
+          {"-7", "-8", "-9"},
+          {"1", "0", "0"}}},
+        {"a cone's linearity rows named after end, origin points between them",
+         "V-representation\nbegin\n4 5 integer\n0 1 2 3 4\n2 0 0 0 0\n0 5 6 7 8\n"
+         "1 0 0 0 0\nend\nlinearity 1 3\n",
+         H,
+         V,
+         cone,
+         4,
+         {{"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"-5", "-6", "-7", "-8"}}},
         {"nonnegative keeps a cone a cone",
          "nonnegative\nbegin\n1 4 integer\n0 1 -1 0\nend\n",
          H,
@@ -206,7 +269,7 @@ TEST(CddReader, WellFormedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TCddCone got;
-        ASSERT_NO_THROW(got = CddCone(ParseCddText(c.text, c.fallback)));
+        ASSERT_EQ(BothReadings(c.text, c.fallback, &got), "");
         EXPECT_EQ(got.representation, c.representation);
         EXPECT_EQ(got.convention, c.convention);
         EXPECT_EQ(got.n, c.n);
@@ -331,11 +394,11 @@ TEST(CddReader, EntriesOfEveryLength) {
         const std::string n = digits.substr(0, length);
         SCOPED_TRACE(length);
         for (const char* ending : {"\nend\n", "\nend"}) {
-            const TCddMatrix m =
-                ParseCddText("H-representation\nbegin\n2 4 integer\n0 " + n + " -" + n + " +" + n +
-                                 "\n" + n + "\t-" + n + "\r\n0 " + n + ending,
-                             TCddRepresentation::H);
+            const std::string text = "H-representation\nbegin\n2 4 integer\n0 " + n + " -" + n +
+                                     " +" + n + "\n" + n + "\t-" + n + "\r\n0 " + n + ending;
+            const TCddMatrix m = ParseCddText(text, TCddRepresentation::H);
             EXPECT_EQ(Text(m.rows), (Rows{{"0", n, "-" + n, n}, {n, "-" + n, "0", n}}));
+            EXPECT_EQ(BothReadings(text, TCddRepresentation::H), "");
         }
         EXPECT_EQ(ErrorOf("begin\n1 4 integer\n0 1 " + n + "x 0\nend\n"),
                   "line 3: '" + n + "x' is not an integer or a fraction");
@@ -386,12 +449,8 @@ TEST(CddReader, EveryPrefixOfTheExamples) {
         const auto ext = entry.path().extension();
         if (ext != ".ine" && ext != ".ext") continue;
         const std::string bytes = ReadFileBytes(entry.path().string());
-        for (std::size_t n = 0; n <= bytes.size(); ++n) {
-            try {
-                CddCone(ParseCddText(bytes.substr(0, n), TCddRepresentation::H));
-            } catch (const TPolyError&) {
-            }
-        }
+        for (std::size_t n = 0; n <= bytes.size(); ++n)
+            BothReadings(bytes.substr(0, n), TCddRepresentation::H);
     }
 }
 
