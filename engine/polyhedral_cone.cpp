@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace pc {
@@ -206,6 +207,7 @@ template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
     det = 1;
     slopeSet = false;
     ++raysVersion;
+    bounds = SectionBounds{};
     ineqStore.Grow(ConeTraits<N>::initialSlots);
     rayStore.Grow(ConeTraits<N>::initialSlots);
     const std::size_t raySlots = rayStore.Slots();
@@ -280,6 +282,10 @@ template <int N> void PolyhedralCone<N>::OnHyperplane(int r) {
     rs[r].signStep = step;
     vals[r] = 0;
     rs[r].valStep = step;
+    if (bounds.built) {
+        WidenBox(r);
+        WidenBall(r);
+    }
 }
 
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
@@ -462,7 +468,10 @@ template <int N> int PolyhedralCone<N>::SignOfValue(int r, const Approx& h) {
 template <int N> int PolyhedralCone<N>::NewSign(int r) {
     rs[r].sr = SignOfValue(r, hApprox);
     rs[r].signStep = step;
-    if (rs[r].sr < 0) ++raysVersion;
+    if (rs[r].sr < 0) {
+        ++raysVersion;
+        CutOffFromBounds(r);
+    }
     if (rs[r].sr < 0) negatives.push_back(r);
     return rs[r].sr;
 }
@@ -551,6 +560,7 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     int cur = knownNegative;
     if (cur < 0) {
         SetSlope();
+        if (BoundsPositive(hApprox)) return; // positive on every ray: nothing is cut
         TakeSamples(lastr);
         cur = LeastSample(hApprox);
         if (cur < 0) return;
@@ -581,6 +591,7 @@ template <int N> void PolyhedralCone<N>::SetSlope() {
     if (slopeSet) return;
     slopeSet = true;
     ++raysVersion;
+    bounds.built = false;
     for (int k = 0; k < N; ++k) {
         slope[k] = 0;
         for (int i = 0; i < N; ++i)
@@ -640,6 +651,155 @@ template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
         }
     }
     return cur >= 0 ? cur : firstLive;
+}
+
+// ---- bounds of the section --------------------------------------------------------------
+
+// The point of ray r on the section, p = approx / (approx·slopeApprox), and a
+// bound on |p - q| per component, where q is the same multiple of the exact
+// ray: each component of the approx is within 2^-52 of the ray's, relatively,
+// or below 2^-1000 where a huge ray's tiny component underflowed, and the
+// division adds a rounding. Any positive multiple will do, so the error of
+// the denominator does not count, only its sign: false when it is not
+// positive.
+template <int N> bool PolyhedralCone<N>::SectionPoint(int r, Approx& p, Approx& slack) const {
+    const Approx& x = rs[r].approx;
+    double vc = 0;
+    for (int i = 0; i < N; ++i)
+        vc += x[i] * slopeApprox[i];
+    if (!(vc > 0)) return false;
+    const double inverse = 1 / vc; // a second rounding, also within the slack
+    for (int i = 0; i < N; ++i) {
+        p[i] = x[i] * inverse;
+        slack[i] = std::fabs(p[i]) * 1e-14 + 1e-290 * inverse;
+    }
+    return true;
+}
+
+template <int N> void PolyhedralCone<N>::BuildBounds() {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    SectionBounds& b = bounds;
+    b.built = true;
+    b.lo.fill(kInf);
+    b.hi.fill(-kInf);
+    b.lowest.fill(-1);
+    b.highest.fill(-1);
+    b.radius = 0;
+    b.planeSlack = 0;
+    b.farthest = -1;
+    b.stale = false;
+    b.rays = 0;
+    b.dead = 0;
+    for (int r = 0; r <= rayStore.last; ++r)
+        if (rs[r].sr >= 0) WidenBox(r);
+    b.slopeNorm2 = 0;
+    b.slopeCenter = 0;
+    for (int i = 0; i < N; ++i) {
+        b.center[i] = 0.5 * (b.lo[i] + b.hi[i]);
+        b.slopeNorm2 += slopeApprox[i] * slopeApprox[i];
+        b.slopeCenter += slopeApprox[i] * b.center[i];
+    }
+    for (int r = 0; r <= rayStore.last; ++r)
+        if (rs[r].sr >= 0) WidenBall(r);
+}
+
+// A ray whose point cannot be bounded makes the bounds infinite, and they
+// then decide nothing until built again.
+template <int N> void PolyhedralCone<N>::WidenBox(int r) {
+    SectionBounds& b = bounds;
+    ++b.rays;
+    Approx p, slack;
+    if (!SectionPoint(r, p, slack)) {
+        b.lo.fill(-std::numeric_limits<double>::infinity());
+        return;
+    }
+    for (int i = 0; i < N; ++i) {
+        if (p[i] - slack[i] < b.lo[i]) b.lo[i] = p[i] - slack[i], b.lowest[i] = r;
+        if (p[i] + slack[i] > b.hi[i]) b.hi[i] = p[i] + slack[i], b.highest[i] = r;
+    }
+}
+
+template <int N> void PolyhedralCone<N>::WidenBall(int r) {
+    SectionBounds& b = bounds;
+    Approx p, slack;
+    if (!SectionPoint(r, p, slack)) {
+        b.radius = std::numeric_limits<double>::infinity();
+        return;
+    }
+    double d2 = 0, total = 0, cp = 0, cpMagnitude = 0, cpSlack = 0;
+    for (int i = 0; i < N; ++i) {
+        d2 += (p[i] - b.center[i]) * (p[i] - b.center[i]);
+        total += slack[i];
+        cp += slopeApprox[i] * p[i];
+        cpMagnitude += std::fabs(slopeApprox[i] * p[i]);
+        cpSlack += std::fabs(slopeApprox[i]) * slack[i];
+    }
+    const double d = std::sqrt(d2) * (1 + 1e-14) + total;
+    if (d > b.radius) b.radius = d, b.farthest = r;
+    b.planeSlack = std::max(b.planeSlack, std::fabs(cp - 1) + cpMagnitude * 1e-13 + cpSlack);
+}
+
+template <int N> void PolyhedralCone<N>::CutOffFromBounds(int r) {
+    SectionBounds& b = bounds;
+    ++b.dead;
+    b.stale |= b.farthest == r;
+    for (int i = 0; i < N; ++i)
+        b.stale |= b.lowest[i] == r || b.highest[i] == r;
+}
+
+// h (approximately) positive on the box or on the ball, beyond a bound on the
+// error of h's approx (as the rays', relative or below 2^-1000) and of the
+// sums. On the ball, h = g + λ·slope with g orthogonal to the slope, so that
+// h·p = g·p + λ·(slope·p), where slope·p is 1 up to planeSlack. Infinite or
+// NaN bounds decide nothing.
+template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
+    SectionBounds& b = bounds;
+    if (step < b.retryStep) return false;
+    if (!b.built || (b.stale && 8 * b.dead >= b.rays)) BuildBounds();
+    const bool positive = BoundsDecide(h);
+    // Where the bounds seldom decide (points of a sphere, each a vertex),
+    // their cost is not repaid: they are left aside, and tried again after
+    // twice as many constraints each time.
+    ++b.tries;
+    b.hits += positive;
+    if (b.tries == 64) {
+        if (8 * b.hits < b.tries) {
+            b.built = false;
+            b.retryStep = step + b.backoff;
+            b.backoff *= 2;
+        } else {
+            b.backoff = 64;
+        }
+        b.tries = b.hits = 0;
+    }
+    return positive;
+}
+
+template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
+    const SectionBounds& b = bounds;
+    double least = 0, magnitude = 0;
+    for (int i = 0; i < N; ++i) {
+        least += h[i] >= 0 ? h[i] * b.lo[i] : h[i] * b.hi[i];
+        magnitude += (std::fabs(h[i]) + 1e-290) * std::max(std::fabs(b.lo[i]), std::fabs(b.hi[i]));
+    }
+    if (least > magnitude * 1e-13) return true;
+    double hc = 0, hm = 0;
+    for (int i = 0; i < N; ++i) {
+        hc += h[i] * slopeApprox[i];
+        hm += h[i] * b.center[i];
+    }
+    const double lambda = hc / b.slopeNorm2;
+    const double gm = hm - lambda * b.slopeCenter; // g·center
+    double gg = 0;
+    magnitude = std::fabs(lambda);
+    for (int i = 0; i < N; ++i) {
+        const double g = h[i] - lambda * slopeApprox[i];
+        gg += g * g;
+        magnitude += (std::fabs(h[i]) + std::fabs(lambda * slopeApprox[i]) + 1e-290) *
+                     (std::fabs(b.center[i]) + b.radius);
+    }
+    least = gm - std::sqrt(gg) * (1 + 1e-14) * b.radius + lambda - std::fabs(lambda) * b.planeSlack;
+    return least > magnitude * 1e-13;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in
@@ -879,6 +1039,7 @@ template <int N> void PolyhedralCone<N>::AddInequationFirstCase(const Vect& h, i
 
 template <int N> void PolyhedralCone<N>::AddInequationSecondCase() {
     UnlinkRays();
+    bounds.built = false;
     int z0 = -1, z1 = -1;
     pDim = -1;
     for (int r = 0; r <= rayStore.last && pDim < 2; ++r) {
@@ -1425,6 +1586,7 @@ template <int N> void PolyhedralCone<N>::CompactLists() {
     raysAtCompaction = rayStore.last;
     ineqsAtCompaction = ineqStore.last;
     ++raysVersion;
+    bounds.built = false; // built again from the live rays only
 }
 
 template <int N> void PolyhedralCone<N>::BuildIncidenceSets() {

@@ -197,6 +197,38 @@ template <int N> class PolyhedralCone {
     int samplesVersion = -1;
     int samplesLast = -1;
     int Descend(int cur, const Vect& h, const Approx& a);
+    // Bounds of the section: a box and a ball holding a positive multiple of
+    // every live ray (its approx divided by its value of slopeApprox), each
+    // widened by a bound on the rounding. A 1-form positive on either is
+    // positive on every ray, redundant without a walk, as far-off
+    // constraints are. Rays taken in later widen them; rays cut off are
+    // dropped when the bounds are built again.
+    struct SectionBounds {
+        bool built = false;
+        Approx lo{}, hi{};
+        Approx center{}; // of the ball, the box's centre when built
+        double radius = 0;
+        double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
+        double planeSlack = 0;                  // |slopeApprox·p - 1| at most, p in the bounds
+        // The rays that set the bounds: once one of them is cut off and an
+        // eighth as many rays as were taken in, the bounds are built again.
+        std::array<int32_t, N> lowest{}, highest{};
+        int32_t farthest = -1;
+        bool stale = false;
+        int rays = 0;            // taken in since built
+        int dead = 0;            // cut off since built
+        int tries = 0, hits = 0; // of the current 64 tests
+        int retryStep = 0;       // not tried before this step
+        int backoff = 64;
+    };
+    SectionBounds bounds;
+    bool SectionPoint(int r, Approx& p, Approx& slack) const;
+    void BuildBounds();
+    void WidenBox(int r);
+    void WidenBall(int r);
+    void CutOffFromBounds(int r);
+    bool BoundsPositive(const Approx& h);
+    bool BoundsDecide(const Approx& h) const;
     // A ray's values of h and of the slope in floating point, each with the
     // sum of its terms' magnitudes, which bounds its rounding error.
     struct RoughValues {

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 using namespace pc;
@@ -206,6 +208,51 @@ TEST(EngineCases, R3ExactResults) {
     // A pointed full-dimensional cone of R^3 gets no skeleton.
     EXPECT_EQ(Computed<3>(e, Vs<3>(rows[0].input), true).actSkelCrd,
               (Vector02Bool{false, false, false}));
+}
+
+// The cube, hundreds of far-off constraints, which bounds of the polytope
+// prove redundant without a walk, then one at the vertex (1, 1, 1) of the cube
+// [-1, 1]^3, b - a·(x + y + z) >= 0, that cuts it off, touches it, or misses
+// it by a hair no double can see.
+TEST(EngineCases, FarOffConstraintsThenOneAtAVertex) {
+    struct Case {
+        const char* name;
+        const char *b, *a;
+        int rays, facets;
+    };
+    const Case cases[] = {
+        {"cuts off by a third", "2", "1", 10, 7},
+        {"cuts off by 10^-30", "2999999999999999999999999999999", "1000000000000000000000000000000",
+         10, 7},
+        {"touches", "3000000000000000000000000000000", "1000000000000000000000000000000", 8, 6},
+        {"misses by 10^-30", "3000000000000000000000000000001", "1000000000000000000000000000000",
+         8, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A simplex around the cube first: its 1-forms add up to a multiple
+        // of x0, so that the vertex is a corner of the bounds.
+        VectArrayBI03 ccs = Vs<4>({{3, 1, 0, 0}, {3, 0, 1, 0}, {3, 0, 0, 1}, {9, -1, -1, -1}});
+        for (int i = 1; i < 4; ++i)
+            for (const long s : {1L, -1L}) {
+                VectBIN<4> f{1, 0, 0, 0};
+                f[i] = s;
+                ccs.push_back(f);
+            }
+        std::mt19937_64 rng(11);
+        std::uniform_int_distribution<long> entry(-1000, 1000);
+        while (ccs.size() < 600) {
+            const long x = entry(rng), y = entry(rng), z = entry(rng);
+            if (x == 0 && y == 0 && z == 0) continue;
+            ccs.push_back({2 * (std::abs(x) + std::abs(y) + std::abs(z)) + 1, x, y, z});
+        }
+        const BigInt a(c.a);
+        ccs.push_back({BigInt(c.b), -a, -a, -a});
+        TPolyhedralCone03 e;
+        const ConeResult03 r = Computed<4>(e, ccs, true);
+        EXPECT_EQ(r.rays.last + 1, c.rays);
+        EXPECT_EQ(r.ineqs.last + 1, c.facets);
+    }
 }
 
 TEST(EngineCases, LinearitySkeletonAndCutForm) {
