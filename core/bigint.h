@@ -148,6 +148,10 @@ class BigInt {
         else
             SetWideSlow(x);
     }
+    // The value of the limbs d[0..|size|-1], negative for size < 0, as GMP
+    // keeps a number (the top limb non-zero), for kernels that compute in
+    // limbs of their own; d must not be this value's own limbs.
+    void SetLimbs(const mp_limb_t* d, int size);
 
     // ---- queries ---------------------------------------------------------------------
     int Sign() const {

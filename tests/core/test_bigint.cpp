@@ -56,6 +56,8 @@ const std::vector<std::string>& Values() {
         "100000000000000000000000000000000000000", // 39 digits, read by GMP
         "-170141183460469231731687303715884105727",
         "123456789012345678901234567890123456789012345",
+        "340282366920938463463374607431768211455", // 2^128 - 1, a full top limb
+        "-340282366920938463463374607431768211456",
     };
     return values;
 }
@@ -109,6 +111,13 @@ TEST(BigInt, EveryOperationOnBoundaryValues) {
             Abs(r, a);
             mpz_abs(want.z, za.z);
             check("Abs", r);
+            r = a;
+            Abs(r, r);
+            check("Abs in place", r);
+            r = a;
+            Neg(r, r);
+            mpz_neg(want.z, za.z);
+            check("Neg in place", r);
             if (!b.IsZero()) {
                 TDivQ(r, a, b);
                 mpz_tdiv_q(want.z, za.z, zb.z);
