@@ -143,6 +143,12 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
 extern template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
 extern template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
 
+// The generalised cross product of x, y and z in R^4: c·v = det(v; x; y; z)
+// for every v, so c vanishes on the three, and is zero exactly when they are
+// dependent. Returns false for zero. Computed in machine words, or in limbs
+// on the stack for entries of up to 256 bits, else through BigInt.
+bool CrossProduct03BI(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c);
+
 inline void MatVect0303BI(const Matrix0303BI& m, const Vect03BI& v, Vect03BI& r) {
     MatVectBI<4>(m, v, r);
 }

@@ -284,59 +284,8 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
     const int r = AppendRaySlot();
     Vect& c = rayStore.Comps(r);
     if constexpr (N == 4) {
-        const Vect& x = ineqStore.Comps(F);
-        const Vect& y = ineqStore.Comps(G);
-        const Vect& z = ineqStore.Comps(H);
-        // 2×2 minors of y and z, columns 01 02 03 12 13 23; c[i] is the
-        // cofactor of entry i in the first row of the matrix (·; x; y; z),
-        // the sum of sign·x[column]·minor over its three terms, the first
-        // of them positive.
-        constexpr int kMinor[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-        struct Term {
-            int column, minor, sign;
-        };
-        constexpr Term kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
-                                       {{2, 2, 1}, {0, 5, -1}, {3, 1, -1}},
-                                       {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
-                                       {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
-        bool words = AllInline<4>(x) && AllInline<4>(y) && AllInline<4>(z);
-        for (int i = 0; i < 4 && words; ++i)
-            words = std::max({x[i].Small(), y[i].Small(), z[i].Small()}) < (int64_t(1) << 31) &&
-                    std::min({x[i].Small(), y[i].Small(), z[i].Small()}) > -(int64_t(1) << 31);
-        if (words) {
-            // Minors below 2^63, components below 3·2^94.
-            Int128 m[6], t[4];
-            for (int k = 0; k < 6; ++k) {
-                const int i = kMinor[k][0], j = kMinor[k][1];
-                m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
-            }
-            bool zero = true;
-            for (int i = 0; i < 4; ++i) {
-                t[i] = 0;
-                for (const Term& u : kTerms[i])
-                    t[i] += u.sign * x[u.column].Small() * m[u.minor];
-                zero &= t[i] == 0;
-                c[i].SetWide(t[i]);
-            }
-            if (zero) Fail("new ray", 1271, 1271);
-        } else {
-            auto& m = crossMinors;
-            for (int k = 0; k < 6; ++k) {
-                const int i = kMinor[k][0], j = kMinor[k][1];
-                Mul(m[k], y[i], z[j]);
-                SubMul(m[k], y[j], z[i]);
-            }
-            for (int i = 0; i < 4; ++i) {
-                Mul(c[i], x[kTerms[i][0].column], m[kTerms[i][0].minor]);
-                for (int k = 1; k < 3; ++k) {
-                    const Term& u = kTerms[i][k];
-                    u.sign > 0 ? AddMul(c[i], x[u.column], m[u.minor])
-                               : SubMul(c[i], x[u.column], m[u.minor]);
-                }
-            }
-            if (std::all_of(c.begin(), c.end(), [](const BigInt& x) { return x.IsZero(); }))
-                Fail("new ray", 1271, 1271);
-        }
+        if (!CrossProduct03BI(ineqStore.Comps(F), ineqStore.Comps(G), ineqStore.Comps(H), c))
+            Fail("new ray", 1271, 1271);
         rs[r].primitive = false;
     }
     Approx& a = rs[r].approx;

@@ -156,7 +156,6 @@ template <int N> class PolyhedralCone {
     int NewRayOnFacets(int F, int G, int H);
     void OnHyperplane(int r);
     int NewRayOnEdge(int F, int p, int q);
-    std::array<BigInt, 6> crossMinors; // NewRayOnFacets's 2×2 minors, kept for their storage
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
     void CompactLists();
