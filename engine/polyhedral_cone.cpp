@@ -4,6 +4,7 @@
 #include "core/utilities.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -374,8 +375,16 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
         a[i] = v[i].Frexp(e[i]);
         if (a[i] != 0) top = std::max(top, e[i]);
     }
-    for (int i = 0; i < N; ++i)
-        if (a[i] != 0) a[i] = std::ldexp(a[i], static_cast<int>(std::max(e[i] - top, -2000L)));
+    for (int i = 0; i < N; ++i) {
+        const long k = e[i] - top;
+        if (a[i] == 0) continue;
+        // 0.5 <= |a[i]| < 1: scaled by a normal power of two the product is
+        // normal, hence exact, as ldexp's, which is left the other cases.
+        if (k >= -1021)
+            a[i] *= std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+        else
+            a[i] = std::ldexp(a[i], static_cast<int>(std::max(k, -2000L)));
+    }
     return a;
 }
 
