@@ -47,6 +47,8 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 // compacting stays proportional to what was appended.
 constexpr int kCompactionSlack = 500;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
+// At most this many cut rays keep their components for new rays (ReleaseCutRays).
+constexpr std::size_t kSpareComps = 4096;
 
 // Rays 0..lastRay are sampled every SampleStride(lastRay)-th: about the
 // square root of their number, at least 32.
@@ -229,6 +231,7 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     release(scratchIneqNumbers);
     release(scratchRayNumbers);
     release(scratchOrphans);
+    release(spareComps);
 }
 
 template <int N> int PolyhedralCone<N>::AppendRaySlot() {
@@ -241,6 +244,10 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     }
     rayStore.last = r;
     rayStore.Clear(r);
+    if (!spareComps.empty()) {
+        std::swap(rayStore.Comps(r), spareComps.back());
+        spareComps.pop_back();
+    }
     rs[r].primitive = true;
     rs[r].linked = false;
     if (conflictsOn) {
@@ -767,6 +774,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
         if (anyNegative && anyPositive) {
             AddInequationThirdCase(h);
             if (conflictsOn) ReassignConflicts(ineqStore.last);
+            ReleaseCutRays();
         } else if (anyNegative) {
             StopConflicts(); // the cone shrank to a face: no polytope any more
             AddInequationSecondCase();
@@ -1227,6 +1235,25 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
     const int n = ineqStore.Last(H) + 1;
     for (const int q : orphans)
         Attach(q, FirstNegative(q, face, n));
+}
+
+// The rays the step just made cut off (all of them negative) are never read
+// again: their components hand their blocks over now to the rays of the next
+// steps (AppendRaySlot), which are about as many and as long, instead of
+// holding them in their slots until the lists are compacted and the slots
+// reused (10^5 points near a sphere, r = 10^30: a quarter of the slots at
+// the end, 14 MB of blocks). Beyond kSpareComps they are freed.
+template <int N> void PolyhedralCone<N>::ReleaseCutRays() {
+    for (const int r : negatives) {
+        Vect& c = rayStore.Comps(r);
+        if (spareComps.size() < kSpareComps) {
+            spareComps.emplace_back();
+            std::swap(spareComps.back(), c);
+        } else {
+            for (BigInt& x : c)
+                x = 0;
+        }
+    }
 }
 
 template <int N> void PolyhedralCone<N>::StopConflicts() {

@@ -148,6 +148,7 @@ template <int N> class PolyhedralCone {
     void Attach(int q, int ray);
     void ReassignConflicts(int H);
     void StopConflicts();
+    void ReleaseCutRays();
     void PurgeRayIncidences(int r);
     void PurgeIncidences();
     int AppendRaySlot();
@@ -248,6 +249,8 @@ template <int N> class PolyhedralCone {
     HugeVector<int32_t> candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
+    // Components of cut rays, whose blocks the next new rays take over.
+    std::vector<Vect> spareComps;
 
     // The rays and 1-forms while constraints are added; rays and ineqs are
     // written from them by Compact.
