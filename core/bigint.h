@@ -159,6 +159,9 @@ class BigInt {
         return Hdr()->size > 0 ? 1 : -1;
     }
     bool IsZero() const { return w_ == 0; }
+    int LimbCount() const { // of the magnitude; 1 for an inline value
+        return IsSmall() ? 1 : Hdr()->size < 0 ? -Hdr()->size : Hdr()->size;
+    }
     bool FitsLong() const { return IsSmall() || mpz_fits_slong_p(mpz()) != 0; }
     long ToLong() const { return IsSmall() ? Small() : mpz_get_si(mpz()); }
     double ToDouble() const; // truncated, as mpz_get_d
