@@ -159,6 +159,10 @@ class BigInt {
         return Hdr()->size > 0 ? 1 : -1;
     }
     bool IsZero() const { return w_ == 0; }
+    // Asks for the block's cache line ahead of a write that will read its header.
+    void Prefetch() const {
+        if (!IsSmall()) __builtin_prefetch(Hdr(), 1);
+    }
     int LimbCount() const { // of the magnitude; 1 for an inline value
         return IsSmall() ? 1 : Hdr()->size < 0 ? -Hdr()->size : Hdr()->size;
     }

@@ -247,6 +247,8 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     if (!spareComps.empty()) {
         std::swap(rayStore.Comps(r), spareComps.back());
         spareComps.pop_back();
+        for (const BigInt& x : rayStore.Comps(r))
+            x.Prefetch();
     }
     rs[r].primitive = true;
     rs[r].linked = false;
