@@ -1248,6 +1248,7 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
 template <int N> void PolyhedralCone<N>::ReleaseCutRays() {
     for (const int r : negatives) {
         Vect& c = rayStore.Comps(r);
+        if (AllInline<N>(c)) continue; // no blocks
         if (spareComps.size() < kSpareComps) {
             spareComps.emplace_back();
             std::swap(spareComps.back(), c);
