@@ -387,8 +387,9 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
     for (int i = 0; i < N; ++i) {
         const long k = e[i] - top;
         if (a[i] == 0) continue;
-        // 0.5 <= |a[i]| < 1: scaled by a normal power of two the product is
-        // normal, hence exact, as ldexp's, which is left the other cases.
+        // 0.5 <= |a[i]| < 1 times 2^k, k >= -1021, is a normal number: the
+        // product is exact, as ldexp's result; ldexp stays for smaller k,
+        // where the result may be subnormal and rounded.
         if (k >= -1021)
             a[i] *= std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
         else
