@@ -95,15 +95,18 @@ void BigInt::FreeBig() {
 }
 
 void BigInt::Store(mpz_srcptr z) {
-    const int size = z->_mp_size;
+    SetLimbs(z->_mp_d, z->_mp_size);
+}
+
+void BigInt::SetLimbs(const mp_limb_t* d, int size) {
     int64_t v;
-    if (InlineValue(size, z->_mp_d, v)) {
+    if (InlineValue(size, d, v)) {
         if (!IsSmall()) FreeBig();
         w_ = Tag(v);
         return;
     }
     const int n = size < 0 ? -size : size;
-    std::memcpy(Room(n), z->_mp_d, sizeof(mp_limb_t) * n);
+    std::memcpy(Room(n), d, sizeof(mp_limb_t) * n);
     Hdr()->size = size;
 }
 
@@ -244,18 +247,34 @@ double BigInt::ToDouble() const {
     return v < 0 ? -d : d;
 }
 
+// The leading 53 bits read from the top limbs, as mpz_get_d_2exp truncates
+// them, without the call: the engine takes it for every component of every
+// new ray and constraint.
 double BigInt::Frexp(long& exp) const {
-    if (!IsSmall()) return mpz_get_d_2exp(&exp, mpz());
-    const int64_t v = Small();
-    if (v == 0) {
-        exp = 0;
-        return 0;
+    uint64_t top;
+    bool negative;
+    if (IsSmall()) {
+        const int64_t v = Small();
+        if (v == 0) {
+            exp = 0;
+            return 0;
+        }
+        const int zeros = __builtin_clzll(Magnitude(v));
+        top = Magnitude(v) << zeros;
+        exp = 64 - zeros;
+        negative = v < 0;
+    } else {
+        const Header* h = Hdr();
+        const int n = h->size < 0 ? -h->size : h->size;
+        const mp_limb_t* d = Limbs(h);
+        const int zeros = __builtin_clzll(d[n - 1]);
+        top = d[n - 1] << zeros;
+        if (zeros > 0 && n > 1) top |= d[n - 2] >> (64 - zeros);
+        exp = 64L * n - zeros;
+        negative = h->size < 0;
     }
-    int bits = 0;
-    const uint64_t u = Truncated53(Magnitude(v), bits);
-    const double d = std::ldexp(static_cast<double>(u), -bits);
-    exp = bits;
-    return v < 0 ? -d : d;
+    const double m = static_cast<double>(top >> 11) * 0x1p-53; // exact: 53 bits, scaled by 2^-53
+    return negative ? -m : m;
 }
 
 // ---- arithmetic ------------------------------------------------------------------------
@@ -303,6 +322,16 @@ void BigInt::MulAddSlow(BigInt& r, const BigInt& a, const BigInt& b, int mode) {
 }
 
 void BigInt::NegAbsSlow(BigInt& r, const BigInt& a, bool abs) {
+    if (&r == &a && !a.IsSmall()) {
+        // In place the sign is all that changes, unless 2^62 turns into
+        // -2^62, which is inline.
+        Header* h = r.Hdr();
+        const int size = abs && h->size > 0 ? h->size : -h->size;
+        if (size != -1 || Limbs(h)[0] != uint64_t(1) << 62) {
+            h->size = size;
+            return;
+        }
+    }
     if (a.IsSmall()) {
         const Int128 v = a.Small();
         r.SetWide(abs && v >= 0 ? v : -v);

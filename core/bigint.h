@@ -148,6 +148,10 @@ class BigInt {
         else
             SetWideSlow(x);
     }
+    // The value of the limbs d[0..|size|-1], negative for size < 0, as GMP
+    // keeps a number (the top limb non-zero), for kernels that compute in
+    // limbs of their own; d must not be this value's own limbs.
+    void SetLimbs(const mp_limb_t* d, int size);
 
     // ---- queries ---------------------------------------------------------------------
     int Sign() const {
@@ -155,6 +159,13 @@ class BigInt {
         return Hdr()->size > 0 ? 1 : -1;
     }
     bool IsZero() const { return w_ == 0; }
+    // Asks for the block's cache line ahead of a write that will read its header.
+    void Prefetch() const {
+        if (!IsSmall()) __builtin_prefetch(Hdr(), 1);
+    }
+    int LimbCount() const { // of the magnitude; 1 for an inline value
+        return IsSmall() ? 1 : Hdr()->size < 0 ? -Hdr()->size : Hdr()->size;
+    }
     bool FitsLong() const { return IsSmall() || mpz_fits_slong_p(mpz()) != 0; }
     long ToLong() const { return IsSmall() ? Small() : mpz_get_si(mpz()); }
     double ToDouble() const; // truncated, as mpz_get_d

@@ -1,6 +1,7 @@
 #include "core/utilities.h"
 
 #include "core/failure.h"
+#include "core/limb_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,118 @@ template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt
 
 template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
 template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
+
+namespace {
+
+// The cofactors of the first row of (·; x; y; z): the 2×2 minors of y and z,
+// columns 01 02 03 12 13 23, and for each component the three terms
+// sign·x[column]·minor, the first of them positive.
+constexpr int kMinor[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+struct CofactorTerm {
+    int column, minor, sign;
+};
+constexpr CofactorTerm kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
+                                       {{2, 2, 1}, {0, 5, -1}, {3, 1, -1}},
+                                       {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
+                                       {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
+
+// Entries below 2^31 in magnitude: minors below 2^63, components below 3·2^94.
+bool CrossInWords(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
+    for (int i = 0; i < 4; ++i)
+        for (const Vect03BI* v : {&x, &y, &z})
+            if (!(*v)[i].IsSmall() || (*v)[i].Small() >= (int64_t(1) << 31) ||
+                (*v)[i].Small() <= -(int64_t(1) << 31))
+                return false;
+    Int128 m[6];
+    for (int k = 0; k < 6; ++k) {
+        const int i = kMinor[k][0], j = kMinor[k][1];
+        m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
+    }
+    for (int i = 0; i < 4; ++i) {
+        Int128 t = 0;
+        for (const CofactorTerm& u : kTerms[i])
+            t += u.sign * x[u.column].Small() * m[u.minor];
+        c[i].SetWide(t);
+    }
+    return true;
+}
+
+// Entries of at most L limbs (LongestEntry): minors below 2^(128L+1), in
+// 2L+1 limbs with their sign; components below 6·2^(192L), in 3L+1.
+template <int L>
+void CrossInLimbs(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
+    LimbInt<L> lx[4], ly[4], lz[4];
+    for (int i = 0; i < 4; ++i) {
+        ToLimbs(x[i], lx[i]);
+        ToLimbs(y[i], ly[i]);
+        ToLimbs(z[i], lz[i]);
+    }
+    LimbInt<2 * L + 1> m[6];
+    for (int k = 0; k < 6; ++k) {
+        const int i = kMinor[k][0], j = kMinor[k][1];
+        LimbSum<2 * L + 1> s;
+        AddProduct(s, ly[i], lz[j]);
+        AddProduct(s, ly[j], lz[i], true);
+        m[k] = MagnitudeOf(s);
+    }
+    for (int i = 0; i < 4; ++i) {
+        LimbSum<3 * L + 1> s;
+        for (const CofactorTerm& u : kTerms[i])
+            AddProduct(s, lx[u.column], m[u.minor], u.sign < 0);
+        FromLimbs(MagnitudeOf(s), c[i]);
+    }
+}
+
+void CrossInBigInts(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
+    std::array<BigInt, 6> m;
+    for (int k = 0; k < 6; ++k) {
+        const int i = kMinor[k][0], j = kMinor[k][1];
+        Mul(m[k], y[i], z[j]);
+        SubMul(m[k], y[j], z[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        c[i] = 0;
+        for (const CofactorTerm& u : kTerms[i])
+            u.sign > 0 ? AddMul(c[i], x[u.column], m[u.minor])
+                       : SubMul(c[i], x[u.column], m[u.minor]);
+    }
+}
+
+// The number of limbs of the longest entry.
+int LongestEntry(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z) {
+    int n = 1;
+    for (const Vect03BI* v : {&x, &y, &z})
+        for (const BigInt& e : *v)
+            if (!e.IsSmall()) {
+                const int size = e.mpz()->_mp_size;
+                n = std::max(n, size < 0 ? -size : size);
+            }
+    return n;
+}
+
+} // namespace
+
+bool CrossProduct03BI(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
+    if (!CrossInWords(x, y, z, c)) {
+        switch (LongestEntry(x, y, z)) {
+        case 1:
+            CrossInLimbs<1>(x, y, z, c);
+            break;
+        case 2:
+            CrossInLimbs<2>(x, y, z, c);
+            break;
+        case 3:
+            CrossInLimbs<3>(x, y, z, c);
+            break;
+        case 4:
+            CrossInLimbs<4>(x, y, z, c);
+            break;
+        default:
+            CrossInBigInts(x, y, z, c);
+        }
+    }
+    return std::any_of(c.begin(), c.end(), [](const BigInt& v) { return !v.IsZero(); });
+}
 
 std::string BIToString(const BigInt& x) {
     return x.ToString();

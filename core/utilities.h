@@ -35,11 +35,28 @@ template <int N> void ScalarProdBI(const VectBIN<N>& a, const VectBIN<N>& b, Big
 }
 
 // Gcd of the absolute values of the non-zero components, 0 for the zero
-// vector. Stops as soon as the running gcd is 1, the usual case.
+// vector. The shortest components come first, the first two as they are
+// rather than through a copy, and it stops as soon as the running gcd is 1,
+// the usual case.
 template <int N> void GcdOfVectBI(const VectBIN<N>& v, BigInt& g) {
-    g = 0;
-    for (int i = 0; i < N && g != 1; ++i)
-        if (!v[i].IsZero()) Gcd(g, g, v[i]);
+    std::array<int, N> order;
+    int n = 0;
+    for (int i = 0; i < N; ++i) {
+        if (v[i].IsZero()) continue;
+        int k = n++;
+        for (; k > 0 && v[order[k - 1]].LimbCount() > v[i].LimbCount(); --k)
+            order[k] = order[k - 1];
+        order[k] = i;
+    }
+    if (n == 0) {
+        g = 0;
+    } else if (n == 1) {
+        Abs(g, v[order[0]]);
+    } else {
+        Gcd(g, v[order[0]], v[order[1]]);
+        for (int k = 2; k < n && g != 1; ++k)
+            Gcd(g, g, v[order[k]]);
+    }
 }
 
 // Makes v primitive keeping its direction; false exactly for the zero vector.
@@ -142,6 +159,12 @@ template <int N> void MatMulBI(MatrixBIN<N>& r, const MatrixBIN<N>& a, const Mat
 template <int N> bool AdjointBI(const MatrixBIN<N>& a, MatrixBIN<N>& adj, BigInt& det);
 extern template bool AdjointBI<4>(const Matrix0303BI&, Matrix0303BI&, BigInt&);
 extern template bool AdjointBI<3>(const Matrix0202BI&, Matrix0202BI&, BigInt&);
+
+// The generalised cross product of x, y and z in R^4: c·v = det(v; x; y; z)
+// for every v, so c vanishes on the three, and is zero exactly when they are
+// dependent. Returns false for zero. Computed in machine words, or in limbs
+// on the stack for entries of up to 256 bits, else through BigInt.
+bool CrossProduct03BI(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c);
 
 inline void MatVect0303BI(const Matrix0303BI& m, const Vect03BI& v, Vect03BI& r) {
     MatVectBI<4>(m, v, r);

@@ -48,6 +48,8 @@ constexpr std::size_t kNewIneqKerRoom = 5;
 // compacting stays proportional to what was appended.
 constexpr int kCompactionSlack = 500;
 constexpr int kRedundant = -1; // a constraint's conflict: negative nowhere
+// At most this many cut rays keep their components for new rays (ReleaseCutRays).
+constexpr std::size_t kSpareComps = 4096;
 
 // 2^e for a normal double's exponent, exactly, without a call.
 double PowerOfTwo(int e) {
@@ -239,6 +241,7 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     release(scratchIneqNumbers);
     release(scratchRayNumbers);
     release(scratchOrphans);
+    release(spareComps);
 }
 
 template <int N> int PolyhedralCone<N>::AppendRaySlot() {
@@ -252,6 +255,12 @@ template <int N> int PolyhedralCone<N>::AppendRaySlot() {
     rayStore.last = r;
     rayStore.Clear(r);
     ++raysVersion;
+    if (!spareComps.empty()) {
+        std::swap(rayStore.Comps(r), spareComps.back());
+        spareComps.pop_back();
+        for (const BigInt& x : rayStore.Comps(r))
+            x.Prefetch();
+    }
     rs[r].primitive = true;
     rs[r].linked = false;
     if (conflictsOn) {
@@ -300,59 +309,8 @@ template <int N> int PolyhedralCone<N>::NewRayOnFacets(int F, int G, int H) {
     const int r = AppendRaySlot();
     Vect& c = rayStore.Comps(r);
     if constexpr (N == 4) {
-        const Vect& x = ineqStore.Comps(F);
-        const Vect& y = ineqStore.Comps(G);
-        const Vect& z = ineqStore.Comps(H);
-        // 2×2 minors of y and z, columns 01 02 03 12 13 23; c[i] is the
-        // cofactor of entry i in the first row of the matrix (·; x; y; z),
-        // the sum of sign·x[column]·minor over its three terms, the first
-        // of them positive.
-        constexpr int kMinor[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-        struct Term {
-            int column, minor, sign;
-        };
-        constexpr Term kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
-                                       {{2, 2, 1}, {0, 5, -1}, {3, 1, -1}},
-                                       {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
-                                       {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
-        bool words = AllInline<4>(x) && AllInline<4>(y) && AllInline<4>(z);
-        for (int i = 0; i < 4 && words; ++i)
-            words = std::max({x[i].Small(), y[i].Small(), z[i].Small()}) < (int64_t(1) << 31) &&
-                    std::min({x[i].Small(), y[i].Small(), z[i].Small()}) > -(int64_t(1) << 31);
-        if (words) {
-            // Minors below 2^63, components below 3·2^94.
-            Int128 m[6], t[4];
-            for (int k = 0; k < 6; ++k) {
-                const int i = kMinor[k][0], j = kMinor[k][1];
-                m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
-            }
-            bool zero = true;
-            for (int i = 0; i < 4; ++i) {
-                t[i] = 0;
-                for (const Term& u : kTerms[i])
-                    t[i] += u.sign * x[u.column].Small() * m[u.minor];
-                zero &= t[i] == 0;
-                c[i].SetWide(t[i]);
-            }
-            if (zero) Fail("new ray", 1271, 1271);
-        } else {
-            auto& m = crossMinors;
-            for (int k = 0; k < 6; ++k) {
-                const int i = kMinor[k][0], j = kMinor[k][1];
-                Mul(m[k], y[i], z[j]);
-                SubMul(m[k], y[j], z[i]);
-            }
-            for (int i = 0; i < 4; ++i) {
-                Mul(c[i], x[kTerms[i][0].column], m[kTerms[i][0].minor]);
-                for (int k = 1; k < 3; ++k) {
-                    const Term& u = kTerms[i][k];
-                    u.sign > 0 ? AddMul(c[i], x[u.column], m[u.minor])
-                               : SubMul(c[i], x[u.column], m[u.minor]);
-                }
-            }
-            if (std::all_of(c.begin(), c.end(), [](const BigInt& x) { return x.IsZero(); }))
-                Fail("new ray", 1271, 1271);
-        }
+        if (!CrossProduct03BI(ineqStore.Comps(F), ineqStore.Comps(G), ineqStore.Comps(H), c))
+            Fail("new ray", 1271, 1271);
         rs[r].primitive = false;
     }
     Approx& a = rs[r].approx;
@@ -441,8 +399,17 @@ template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(
         a[i] = v[i].Frexp(e[i]);
         if (a[i] != 0) top = std::max(top, e[i]);
     }
-    for (int i = 0; i < N; ++i)
-        if (a[i] != 0) a[i] = std::ldexp(a[i], static_cast<int>(std::max(e[i] - top, -2000L)));
+    for (int i = 0; i < N; ++i) {
+        const long k = e[i] - top;
+        if (a[i] == 0) continue;
+        // 0.5 <= |a[i]| < 1 times 2^k, k >= -1021, is a normal number: the
+        // product is exact, as ldexp's result; ldexp stays for smaller k,
+        // where the result may be subnormal and rounded.
+        if (k >= -1021)
+            a[i] *= PowerOfTwo(static_cast<int>(k));
+        else
+            a[i] = std::ldexp(a[i], static_cast<int>(std::max(k, -2000L)));
+    }
     return a;
 }
 
@@ -989,6 +956,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
         if (anyNegative && anyPositive) {
             AddInequationThirdCase(h);
             if (conflictsOn) ReassignConflicts(ineqStore.last);
+            ReleaseCutRays();
         } else if (anyNegative) {
             StopConflicts(); // the cone shrank to a face: no polytope any more
             AddInequationSecondCase();
@@ -1450,6 +1418,26 @@ template <int N> void PolyhedralCone<N>::ReassignConflicts(int H) {
     const int n = ineqStore.Last(H) + 1;
     for (const int q : orphans)
         Attach(q, FirstNegative(q, face, n));
+}
+
+// The rays the step just made cut off (all of them negative) are never read
+// again: their components hand their blocks over now to the rays of the next
+// steps (AppendRaySlot), which are about as many and as long, instead of
+// holding them in their slots until the lists are compacted and the slots
+// reused (10^5 points near a sphere, r = 10^30: a quarter of the slots at
+// the end, 14 MB of blocks). Beyond kSpareComps they are freed.
+template <int N> void PolyhedralCone<N>::ReleaseCutRays() {
+    for (const int r : negatives) {
+        Vect& c = rayStore.Comps(r);
+        if (AllInline<N>(c)) continue; // no blocks
+        if (spareComps.size() < kSpareComps) {
+            spareComps.emplace_back();
+            std::swap(spareComps.back(), c);
+        } else {
+            for (BigInt& x : c)
+                x = 0;
+        }
+    }
 }
 
 template <int N> void PolyhedralCone<N>::StopConflicts() {

@@ -148,6 +148,7 @@ template <int N> class PolyhedralCone {
     void Attach(int q, int ray);
     void ReassignConflicts(int H);
     void StopConflicts();
+    void ReleaseCutRays();
     void PurgeRayIncidences(int r);
     void PurgeIncidences();
     int AppendRaySlot();
@@ -156,7 +157,6 @@ template <int N> class PolyhedralCone {
     int NewRayOnFacets(int F, int G, int H);
     void OnHyperplane(int r);
     int NewRayOnEdge(int F, int p, int q);
-    std::array<BigInt, 6> crossMinors; // NewRayOnFacets's 2×2 minors, kept for their storage
     int NewRayFromVector(const Vect& v);
     int AppendInequation(const Vect& h);
     void CompactLists();
@@ -286,6 +286,8 @@ template <int N> class PolyhedralCone {
     HugeVector<int32_t> candidateStep;
     VectInt scratchIneqNumbers;
     VectInt scratchRayNumbers;
+    // Components of cut rays, whose blocks the next new rays take over.
+    std::vector<Vect> spareComps;
 
     // The rays and 1-forms while constraints are added; rays and ineqs are
     // written from them by Compact.

@@ -1,6 +1,7 @@
 // BigInt against GMP on values at the edges of the inline range: every
-// operation on every pair of a table of boundary values, the 128-bit vector
-// kernels against the same computation in GMP, and the mpz() handles.
+// operation on every pair of a table of boundary values, the 128-bit and
+// fixed-limb vector kernels against the same computation in GMP, and the
+// mpz() handles.
 
 #include "core/utilities.h"
 
@@ -56,6 +57,8 @@ const std::vector<std::string>& Values() {
         "100000000000000000000000000000000000000", // 39 digits, read by GMP
         "-170141183460469231731687303715884105727",
         "123456789012345678901234567890123456789012345",
+        "340282366920938463463374607431768211455", // 2^128 - 1, a full top limb
+        "-340282366920938463463374607431768211456",
     };
     return values;
 }
@@ -109,6 +112,13 @@ TEST(BigInt, EveryOperationOnBoundaryValues) {
             Abs(r, a);
             mpz_abs(want.z, za.z);
             check("Abs", r);
+            r = a;
+            Abs(r, r);
+            check("Abs in place", r);
+            r = a;
+            Neg(r, r);
+            mpz_neg(want.z, za.z);
+            check("Neg in place", r);
             if (!b.IsZero()) {
                 TDivQ(r, a, b);
                 mpz_tdiv_q(want.z, za.z, zb.z);
@@ -221,6 +231,73 @@ TEST(BigInt, VectorKernelsAgreeWithGmp) {
         }
         CombinePrimitiveBI<4>(a, x, b, y, x); // in place, as the engine's first case
         EXPECT_EQ(x, r);
+    }
+}
+
+// The generalised cross product in each of its ways (machine words, 1 to 4
+// limbs, BigInt beyond), against the cofactors computed in GMP: entries at
+// the limb boundaries with both signs, and rows of the largest entries each
+// way takes, with signs that make every product add up, where a sum one limb
+// too short would overflow.
+TEST(BigInt, CrossProductAgreesWithGmp) {
+    std::vector<std::string> values = {"0", "1", "-1", "2147483647", "-2147483648", "2147483648"};
+    for (const char* power : {"64", "128", "192", "256"}) {
+        // 2^k - 1 (the largest of k / 64 limbs), -2^k + 1 and 2^k (one limb more).
+        Z p;
+        mpz_ui_pow_ui(p.z, 2, std::stoul(power));
+        values.push_back(p.Text());
+        mpz_sub_ui(p.z, p.z, 1);
+        values.push_back(p.Text());
+        mpz_neg(p.z, p.z);
+        values.push_back(p.Text());
+    }
+    for (const auto& v : Values())
+        values.push_back(v);
+
+    auto check = [](const VectBIN<4>& x, const VectBIN<4>& y, const VectBIN<4>& z) {
+        VectBIN<4> c;
+        const bool nonZero = CrossProduct03BI(x, y, z, c);
+        bool anyNonZero = false;
+        for (int i = 0; i < 4; ++i) {
+            // (-1)^i times the minor of x, y, z without column i.
+            int col[3], k = 0;
+            for (int j = 0; j < 4; ++j)
+                if (j != i) col[k++] = j;
+            Z want, t;
+            for (int a = 0; a < 3; ++a) {
+                const int b = (a + 1) % 3, d = (a + 2) % 3;
+                mpz_mul(t.z, y[col[b]].mpz(), z[col[d]].mpz());
+                mpz_submul(t.z, y[col[d]].mpz(), z[col[b]].mpz());
+                mpz_addmul(want.z, x[col[a]].mpz(), t.z);
+            }
+            if (i % 2) mpz_neg(want.z, want.z);
+            ExpectValue(c[i], want,
+                        "component " + std::to_string(i) + " of " + x[0].ToString() + " ...");
+            anyNonZero |= mpz_sgn(want.z) != 0;
+        }
+        EXPECT_EQ(nonZero, anyNonZero);
+    };
+
+    std::mt19937 rng(11);
+    auto pick = [&] { return BigInt(values[rng() % values.size()]); };
+    for (int trial = 0; trial < 4000; ++trial) {
+        VectBIN<4> x, y, z;
+        for (int i = 0; i < 4; ++i) {
+            x[i] = trial % 3 ? pick() : BigInt(long(rng() % 7) - 3);
+            y[i] = pick();
+            z[i] = trial % 5 ? pick() : BigInt(long(rng() % 7) - 3);
+        }
+        check(x, y, z);
+        check(x, x, z); // dependent rows: zero
+    }
+    for (const char* power : {"64", "128", "192", "256", "320"}) {
+        Z p;
+        mpz_ui_pow_ui(p.z, 2, std::stoul(power));
+        mpz_sub_ui(p.z, p.z, 1);
+        const BigInt m(p.Text()), n = -m;
+        check({m, m, m, m}, {m, n, m, n}, {m, m, n, n});
+        check({n, m, m, n}, {m, n, n, m}, {m, m, n, n});
+        check({m, n, n, n}, {n, m, n, n}, {n, n, m, n});
     }
 }
 

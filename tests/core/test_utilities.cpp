@@ -74,6 +74,31 @@ TEST(ExactVectors, NormalizeAndGcd) {
         EXPECT_EQ(NormalizeVect03BI(v), c.nonZero);
         EXPECT_EQ(v, c.out);
     }
+    // Components of several limbs, the shortest last, which the gcd takes first.
+    struct WideCase {
+        std::array<const char*, 4> in, out;
+        const char* gcd;
+    } wide[] = {
+        {{"0", "340282366920938463463374607431768211456", "-18446744073709551616", "12"},
+         {"0", "85070591730234615865843651857942052864", "-4611686018427387904", "3"},
+         "4"}, // 2^128, -2^64 and 12: -2^62 comes back inline
+        {{"-36893488147419103232", "0", "0", "0"}, {"-1", "0", "0", "0"}, "36893488147419103232"},
+        {{"19014759003423441022450548080640", "0", "10", "6"},
+         {"9507379501711720511225274040320", "0", "5", "3"},
+         "2"}, // 15·2^100 after gcd(10, 6) = 2
+    };
+    for (auto& c : wide) {
+        Vect03BI v, out;
+        for (int i = 0; i < 4; ++i) {
+            v[i] = BigInt(c.in[i]);
+            out[i] = BigInt(c.out[i]);
+        }
+        BigInt g;
+        GcdOfVect03BI(v, g);
+        EXPECT_EQ(g, BigInt(c.gcd)) << c.in[0];
+        EXPECT_TRUE(NormalizeVect03BI(v));
+        EXPECT_EQ(v, out) << c.in[0]; // equal only in canonical form
+    }
     Vect02BI w{BigInt(0), BigInt(-6), BigInt(4)};
     EXPECT_TRUE(NormalizeVect02BI(w));
     EXPECT_EQ(w, (Vect02BI{BigInt(0), BigInt(-3), BigInt(2)}));
