@@ -4,6 +4,7 @@
 #include "model/cdd_file.h"
 
 #include "core/text_sink.h"
+#include "core/utilities.h"
 
 #include <algorithm>
 
@@ -53,11 +54,20 @@ void PutRows(TTextSink& s, const std::vector<TIntRow>& rows, bool cone) {
     for (auto& row : rows)
         PutRow(s, row.data(), row.size(), cone);
 }
+// Most records are primitive already (every ray the engine made): a record
+// is copied only to be divided.
 template <int N> void PutRows(TTextSink& s, const ElementArrayN<N>& a, bool cone) {
+    BigInt g;
     VectBIN<N> row;
     for (int i = 0; i < LiveRecords<N>(a); ++i) {
-        row = a.ee[i].comps;
-        MakePrimitive(row.data(), N);
+        const VectBIN<N>& comps = a.ee[i].comps;
+        GcdOfVectBI<N>(comps, g);
+        if (g.IsZero() || g == 1) {
+            PutRow(s, comps.data(), N, cone);
+            continue;
+        }
+        for (int k = 0; k < N; ++k)
+            DivExact(row[k], comps[k], g);
         PutRow(s, row.data(), N, cone);
     }
 }
