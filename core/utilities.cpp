@@ -172,10 +172,7 @@ int LongestEntry(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z) {
     int n = 1;
     for (const Vect03BI* v : {&x, &y, &z})
         for (const BigInt& e : *v)
-            if (!e.IsSmall()) {
-                const int size = e.mpz()->_mp_size;
-                n = std::max(n, size < 0 ? -size : size);
-            }
+            n = std::max(n, e.LimbCount());
     return n;
 }
 
