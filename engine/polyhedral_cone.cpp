@@ -58,7 +58,6 @@ double PowerOfTwo(int e) {
 
 // Rays 0..lastRay are sampled every SampleStride(lastRay)-th: about the
 // square root of their number, at least 32.
-
 int SampleStride(int lastRay) {
     const int live = lastRay + 1;
     const int samples = std::max(32, static_cast<int>(std::sqrt(static_cast<double>(live))));
@@ -291,10 +290,7 @@ template <int N> void PolyhedralCone<N>::OnHyperplane(int r) {
     rs[r].signStep = step;
     vals[r] = 0;
     rs[r].valStep = step;
-    if (bounds.built) {
-        WidenBox(r);
-        WidenBall(r);
-    }
+    if (bounds.built) WidenBounds(r, true, true);
 }
 
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
@@ -438,8 +434,8 @@ template <int N> int PolyhedralCone<N>::NewSign(int r) {
     if (rs[r].sr < 0) {
         ++raysVersion;
         CutOffFromBounds(r);
+        negatives.push_back(r);
     }
-    if (rs[r].sr < 0) negatives.push_back(r);
     return rs[r].sr;
 }
 
@@ -587,17 +583,10 @@ template <int N> void PolyhedralCone<N>::TakeSamples(int lastRay) {
     samplesLast = lastRay;
     const int stride = SampleStride(lastRay);
     samples.clear();
-    for (int r = 0; r <= lastRay; r += stride) {
-        if (rs[r].sr < 0) continue;
-        const Approx& x = rs[r].approx;
-        double vc = 0;
-        for (int i = 0; i < N; ++i)
-            vc += x[i] * slopeApprox[i];
-        Sample& sample = samples.emplace_back();
-        for (int i = 0; i < N; ++i)
-            sample.point[i] = x[i] / vc;
-        sample.ray = r;
-    }
+    Approx point;
+    double inverse;
+    for (int r = 0; r <= lastRay; r += stride)
+        if (rs[r].sr >= 0 && SectionPoint(r, point, inverse)) samples.push_back({point, r});
     firstLive = -1;
     for (int r = 0; samples.empty() && firstLive < 0 && r <= lastRay; ++r)
         if (rs[r].sr >= 0) firstLive = r;
@@ -622,24 +611,18 @@ template <int N> int PolyhedralCone<N>::LeastSample(const Approx& h) const {
 
 // ---- bounds of the section --------------------------------------------------------------
 
-// The point of ray r on the section, p = approx / (approx·slopeApprox), and a
-// bound on |p - q| per component, where q is the same multiple of the exact
-// ray: each component of the approx is within 2^-52 of the ray's, relatively,
-// or below 2^-1000 where a huge ray's tiny component underflowed, and the
-// division adds a rounding. Any positive multiple will do, so the error of
-// the denominator does not count, only its sign: false when it is not
+// The point of ray r on the section, p = approx / (approx·slopeApprox), and
+// the inverse of that denominator; false when the denominator is not
 // positive.
-template <int N> bool PolyhedralCone<N>::SectionPoint(int r, Approx& p, Approx& slack) const {
+template <int N> bool PolyhedralCone<N>::SectionPoint(int r, Approx& p, double& inverse) const {
     const Approx& x = rs[r].approx;
     double vc = 0;
     for (int i = 0; i < N; ++i)
         vc += x[i] * slopeApprox[i];
     if (!(vc > 0)) return false;
-    const double inverse = 1 / vc; // a second rounding, also within the slack
-    for (int i = 0; i < N; ++i) {
+    inverse = 1 / vc;
+    for (int i = 0; i < N; ++i)
         p[i] = x[i] * inverse;
-        slack[i] = std::fabs(p[i]) * 1e-14 + 1e-290 * inverse;
-    }
     return true;
 }
 
@@ -657,8 +640,9 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
     b.stale = false;
     b.rays = 0;
     b.dead = 0;
+    // The ball's centre is the box's: two passes.
     for (int r = 0; r <= rayStore.last; ++r)
-        if (rs[r].sr >= 0) WidenBox(r);
+        if (rs[r].sr >= 0) WidenBounds(r, true, false);
     b.slopeNorm2 = 0;
     b.slopeCenter = 0;
     for (int i = 0; i < N; ++i) {
@@ -667,32 +651,36 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
         b.slopeCenter += slopeApprox[i] * b.center[i];
     }
     for (int r = 0; r <= rayStore.last; ++r)
-        if (rs[r].sr >= 0) WidenBall(r);
+        if (rs[r].sr >= 0) WidenBounds(r, false, true);
 }
 
-// A ray whose point cannot be bounded makes the bounds infinite, and they
-// then decide nothing until built again.
-template <int N> void PolyhedralCone<N>::WidenBox(int r) {
+// Takes ray r's point into the box, the ball or both. A ray whose point
+// cannot be bounded makes the bounds infinite, and they then decide nothing
+// until built again.
+template <int N> void PolyhedralCone<N>::WidenBounds(int r, bool box, bool ball) {
     SectionBounds& b = bounds;
-    ++b.rays;
+    if (box) ++b.rays;
     Approx p, slack;
-    if (!SectionPoint(r, p, slack)) {
+    double inverse;
+    if (!SectionPoint(r, p, inverse)) {
         b.lo.fill(-std::numeric_limits<double>::infinity());
-        return;
-    }
-    for (int i = 0; i < N; ++i) {
-        if (p[i] - slack[i] < b.lo[i]) b.lo[i] = p[i] - slack[i], b.lowest[i] = r;
-        if (p[i] + slack[i] > b.hi[i]) b.hi[i] = p[i] + slack[i], b.highest[i] = r;
-    }
-}
-
-template <int N> void PolyhedralCone<N>::WidenBall(int r) {
-    SectionBounds& b = bounds;
-    Approx p, slack;
-    if (!SectionPoint(r, p, slack)) {
         b.radius = std::numeric_limits<double>::infinity();
         return;
     }
+    // p is within slack of the same multiple of the exact ray, per
+    // component: each component of the approx is within 2^-52 of the ray's,
+    // relatively, or below 2^-1000 where a huge ray's tiny component
+    // underflowed, and the inverse and the product add a rounding each. Any
+    // positive multiple will do, so the error of the denominator does not
+    // count, only its sign.
+    for (int i = 0; i < N; ++i)
+        slack[i] = std::fabs(p[i]) * 1e-14 + 1e-290 * inverse;
+    if (box)
+        for (int i = 0; i < N; ++i) {
+            if (p[i] - slack[i] < b.lo[i]) b.lo[i] = p[i] - slack[i], b.lowest[i] = r;
+            if (p[i] + slack[i] > b.hi[i]) b.hi[i] = p[i] + slack[i], b.highest[i] = r;
+        }
+    if (!ball) return;
     double d2 = 0, total = 0, cp = 0, cpMagnitude = 0, cpSlack = 0;
     for (int i = 0; i < N; ++i) {
         d2 += (p[i] - b.center[i]) * (p[i] - b.center[i]);

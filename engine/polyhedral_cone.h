@@ -186,7 +186,7 @@ template <int N> class PolyhedralCone {
     void TakeSamples(int lastRay);
     int LeastSample(const Approx& h) const;
     struct Sample {
-        Approx point; // the ray's approx divided by its value of slopeApprox
+        Approx point; // the ray's point on the section (SectionPoint)
         int32_t ray;
     };
     std::vector<Sample> samples;
@@ -222,10 +222,9 @@ template <int N> class PolyhedralCone {
         int backoff = 64;
     };
     SectionBounds bounds;
-    bool SectionPoint(int r, Approx& p, Approx& slack) const;
+    bool SectionPoint(int r, Approx& p, double& inverse) const;
     void BuildBounds();
-    void WidenBox(int r);
-    void WidenBall(int r);
+    void WidenBounds(int r, bool box, bool ball);
     void CutOffFromBounds(int r);
     bool BoundsPositive(const Approx& h);
     bool BoundsDecide(const Approx& h) const;
