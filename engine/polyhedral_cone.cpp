@@ -563,14 +563,16 @@ template <int N> void PolyhedralCone<N>::SetSlope() {
     slopeApprox = ApproxOf(slope);
 }
 
-template <int N> double PolyhedralCone<N>::SectionValue(int r, const Approx& h) const {
+// Ray r's values of h and of the slope, in floating point.
+template <int N>
+void PolyhedralCone<N>::SectionValues(int r, const Approx& h, double& vh, double& vc) const {
     const Approx& x = rs[r].approx;
-    double vh = 0, vc = 0;
+    vh = 0;
+    vc = 0;
     for (int i = 0; i < N; ++i) {
         vh += x[i] * h[i];
         vc += x[i] * slopeApprox[i];
     }
-    return vh / vc;
 }
 
 // A few live rays spread over rays 0..lastRay, as points of the section (a
@@ -761,25 +763,46 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
 // floating point, then exactly. Returns a ray where h is negative, or
 // kRedundant when the least value of h on the cone is not negative.
 template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Approx& a) {
-    double curValue = SectionValue(cur, a);
+    // Each step goes to the neighbour of least value (h·u)/(c·u). Where the
+    // walk stops, every neighbour has been compared with cur, and where no
+    // comparison is within rounding (settled) the exact end need not look at
+    // them again: most constraints of a Dirichlet domain end there, proved
+    // redundant. Approximations have components below 1, so the terms'
+    // magnitudes in RoughLower's bound are at most the 1-norms of a and of
+    // the slope: a bound as sound as RoughLower's, and no sums of them.
+    double aNorm = 0, cNorm = 0;
+    for (int i = 0; i < N; ++i) {
+        aNorm += std::fabs(a[i]);
+        cNorm += std::fabs(slopeApprox[i]);
+    }
+    const double bound = 2e-12 * aNorm * cNorm + 1e-290;
+    double curH, curC;
+    SectionValues(cur, a, curH, curC);
+    double curValue = curH / curC;
+    bool settled = false;
     for (bool moved = true; moved;) {
         moved = false;
         int best = cur;
-        double bestValue = curValue;
+        double bestValue = curValue, bestH = curH, bestC = curC;
+        settled = true;
         ForEachNeighbour(cur, [&](int u) {
-            const double v = SectionValue(u, a);
-            if (v < bestValue) best = u, bestValue = v;
+            double uh, uc;
+            SectionValues(u, a, uh, uc);
+            settled &= uh * curC - curH * uc > bound;
+            const double v = uh / uc;
+            if (v < bestValue) best = u, bestValue = v, bestH = uh, bestC = uc;
         });
         if (best != cur) {
             cur = best;
             curValue = bestValue;
+            curH = bestH;
+            curC = bestC;
             moved = true;
         }
     }
     // Rounding may stop the walk early: finish it exactly, comparing
     // (h·u)/(c·u) with (h·cur)/(c·cur) through cross products, each decided
-    // in floating point where the rounding cannot change it. Most
-    // constraints of a Dirichlet domain end here, proved redundant.
+    // in floating point where the rounding cannot change it.
     BigInt hcur, ccur, hu, cu, left, right;
     for (;;) {
         int sign = RoughSign(rs[cur].approx, a);
@@ -788,6 +811,7 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
             sign = hcur.Sign();
         }
         if (sign < 0) return cur;
+        if (settled) return kRedundant;
         bool exactCur = false, slopeCur = false;
         const RoughValues roughCur = RoughValuesOf(cur, a);
         int lower = -1;

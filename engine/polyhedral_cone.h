@@ -182,7 +182,7 @@ template <int N> class PolyhedralCone {
     void UnlinkRays();
     void SetSlope();
     bool slopeSet = false; // slope is the sum of the current basis
-    double SectionValue(int r, const Approx& h) const;
+    void SectionValues(int r, const Approx& h, double& vh, double& vc) const;
     void TakeSamples(int lastRay);
     int LeastSample(const Approx& h) const;
     struct Sample {
