@@ -233,6 +233,8 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
     release(vals);
     release(rs);
+    release(keptSpans);
+    release(keptNeighbours);
     release(candidateStep);
     release(sh);
     release(nonPositive);
@@ -460,6 +462,38 @@ template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbour(int
                 break;
             }
     }
+}
+
+template <int N> template <class F> void PolyhedralCone<N>::ForEachNeighbourOnce(int r, F f) {
+    if (rs[r].linked) {
+        for (const int32_t u : rs[r].link)
+            f(u);
+        return;
+    }
+    const int32_t* kept = KeptNeighbours(r);
+    for (int i = 1; i <= kept[0]; ++i)
+        f(kept[i]);
+}
+
+template <int N> const int32_t* PolyhedralCone<N>::KeptNeighbours(int r) {
+    if (keptVersion != raysVersion) {
+        keptVersion = raysVersion;
+        keptNeighbours.clear();
+    }
+    if (keptSpans.size() <= static_cast<std::size_t>(r)) keptSpans.resize(rs.size());
+    KeptSpan& span = keptSpans[r];
+    if (span.version != raysVersion) {
+        span.version = raysVersion;
+        span.at = static_cast<int32_t>(keptNeighbours.size());
+        keptNeighbours.push_back(0);
+        ForEachNeighbour(r, [&](int u) {
+            const auto first = keptNeighbours.begin() + span.at + 1;
+            if (std::find(first, keptNeighbours.end(), u) == keptNeighbours.end())
+                keptNeighbours.push_back(u);
+        });
+        keptNeighbours[span.at] = static_cast<int32_t>(keptNeighbours.size()) - span.at - 1;
+    }
+    return keptNeighbours.data() + span.at;
 }
 
 // The other facet of the edge p–q of facet F: from p's links, or else the
@@ -785,7 +819,7 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
         int best = cur;
         double bestValue = curValue, bestH = curH, bestC = curC;
         settled = true;
-        ForEachNeighbour(cur, [&](int u) {
+        ForEachNeighbourOnce(cur, [&](int u) {
             double uh, uc;
             SectionValues(u, a, uh, uc);
             settled &= uh * curC - curH * uc > bound;
@@ -815,7 +849,7 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
         bool exactCur = false, slopeCur = false;
         const RoughValues roughCur = RoughValuesOf(cur, a);
         int lower = -1;
-        ForEachNeighbour(cur, [&](int u) {
+        ForEachNeighbourOnce(cur, [&](int u) {
             if (lower >= 0) return;
             const int rough = RoughLower(RoughValuesOf(u, a), roughCur);
             if (rough != 2) {

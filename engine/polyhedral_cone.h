@@ -177,6 +177,20 @@ template <int N> class PolyhedralCone {
     }
     int NewSign(int r);
     template <class F> [[gnu::always_inline]] inline void ForEachNeighbour(int r, F f);
+    // As ForEachNeighbour, each neighbour once: an unlinked ray's are
+    // gathered from its facets' cycles at its first descent and kept while
+    // the rays stay the same (raysVersion), so that the many descents over a
+    // polytope that seldom changes, as a Dirichlet domain's, do not read the
+    // cycles again.
+    template <class F> [[gnu::always_inline]] inline void ForEachNeighbourOnce(int r, F f);
+    const int32_t* KeptNeighbours(int r);
+    struct KeptSpan {
+        int32_t at = 0; // in keptNeighbours: the count, then the rays
+        int32_t version = -1;
+    };
+    HugeVector<KeptSpan> keptSpans; // per ray
+    VectInt keptNeighbours;
+    int keptVersion = -1;
     int OtherFacetOfEdge(int F, int p, int q);
     void LinkNewRays(int H);
     void UnlinkRays();
