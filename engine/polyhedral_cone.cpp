@@ -235,6 +235,7 @@ template <int N> void PolyhedralCone<N>::ReleaseWorkingLists() {
     release(rs);
     release(keptSpans);
     release(keptNeighbours);
+    release(boundPoints);
     release(candidateStep);
     release(sh);
     release(nonPositive);
@@ -292,7 +293,7 @@ template <int N> void PolyhedralCone<N>::OnHyperplane(int r) {
     rs[r].signStep = step;
     vals[r] = 0;
     rs[r].valStep = step;
-    if (bounds.built) WidenBounds(r, true, true);
+    if (bounds.built) WidenBounds(r);
 }
 
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
@@ -670,63 +671,92 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
     b.hi.fill(-kInf);
     b.lowest.fill(-1);
     b.highest.fill(-1);
+    b.boxMax = 0;
     b.radius = 0;
     b.planeSlack = 0;
     b.farthest = -1;
     b.stale = false;
     b.rays = 0;
     b.dead = 0;
-    // The ball's centre is the box's: two passes.
-    for (int r = 0; r <= rayStore.last; ++r)
-        if (rs[r].sr >= 0) WidenBounds(r, true, false);
+    // The ball's centre is the box's: the points are kept for a second pass.
+    boundPoints.clear();
+    for (int r = 0; r <= rayStore.last; ++r) {
+        if (rs[r].sr < 0) continue;
+        ++b.rays;
+        BoundPoint q;
+        if (!BoundedPoint(r, q)) return UnboundBounds();
+        WidenBox(q);
+        boundPoints.push_back(q);
+    }
     b.slopeNorm2 = 0;
+    b.slopeNorm1 = 0;
     b.slopeCenter = 0;
+    b.centerMax = 0;
     for (int i = 0; i < N; ++i) {
         b.center[i] = 0.5 * (b.lo[i] + b.hi[i]);
         b.slopeNorm2 += slopeApprox[i] * slopeApprox[i];
+        b.slopeNorm1 += std::fabs(slopeApprox[i]);
         b.slopeCenter += slopeApprox[i] * b.center[i];
+        b.centerMax = std::max(b.centerMax, std::fabs(b.center[i]));
     }
-    for (int r = 0; r <= rayStore.last; ++r)
-        if (rs[r].sr >= 0) WidenBounds(r, false, true);
+    for (const BoundPoint& q : boundPoints)
+        WidenBall(q);
 }
 
-// Takes ray r's point into the box, the ball or both. A ray whose point
-// cannot be bounded makes the bounds infinite, and they then decide nothing
-// until built again.
-template <int N> void PolyhedralCone<N>::WidenBounds(int r, bool box, bool ball) {
+// Takes the point of a new ray r into the box and the ball.
+template <int N> void PolyhedralCone<N>::WidenBounds(int r) {
+    ++bounds.rays;
+    BoundPoint q;
+    if (!BoundedPoint(r, q)) return UnboundBounds();
+    WidenBox(q);
+    WidenBall(q);
+}
+
+// A ray whose point cannot be bounded makes the bounds infinite, and they
+// then decide nothing until built again.
+template <int N> void PolyhedralCone<N>::UnboundBounds() {
     SectionBounds& b = bounds;
-    if (box) ++b.rays;
-    Approx p, slack;
+    b.lo.fill(-std::numeric_limits<double>::infinity());
+    b.boxMax = b.radius = std::numeric_limits<double>::infinity();
+}
+
+// Ray r's point on the section and its slack: p is within slack of the same
+// multiple of the exact ray, per component. Each component of the approx is
+// within 2^-52 of the ray's, relatively, or below 2^-1000 where a huge ray's
+// tiny component underflowed, and the inverse and the product add a rounding
+// each. Any positive multiple will do, so the error of the denominator does
+// not count, only its sign.
+template <int N> bool PolyhedralCone<N>::BoundedPoint(int r, BoundPoint& q) const {
     double inverse;
-    if (!SectionPoint(r, p, inverse)) {
-        b.lo.fill(-std::numeric_limits<double>::infinity());
-        b.radius = std::numeric_limits<double>::infinity();
-        return;
-    }
-    // p is within slack of the same multiple of the exact ray, per
-    // component: each component of the approx is within 2^-52 of the ray's,
-    // relatively, or below 2^-1000 where a huge ray's tiny component
-    // underflowed, and the inverse and the product add a rounding each. Any
-    // positive multiple will do, so the error of the denominator does not
-    // count, only its sign.
+    if (!SectionPoint(r, q.p, inverse)) return false;
     for (int i = 0; i < N; ++i)
-        slack[i] = std::fabs(p[i]) * 1e-14 + 1e-290 * inverse;
-    if (box)
-        for (int i = 0; i < N; ++i) {
-            if (p[i] - slack[i] < b.lo[i]) b.lo[i] = p[i] - slack[i], b.lowest[i] = r;
-            if (p[i] + slack[i] > b.hi[i]) b.hi[i] = p[i] + slack[i], b.highest[i] = r;
-        }
-    if (!ball) return;
+        q.slack[i] = std::fabs(q.p[i]) * 1e-14 + 1e-290 * inverse;
+    q.ray = r;
+    return true;
+}
+
+template <int N> void PolyhedralCone<N>::WidenBox(const BoundPoint& q) {
+    SectionBounds& b = bounds;
+    for (int i = 0; i < N; ++i) {
+        const double lo = q.p[i] - q.slack[i], hi = q.p[i] + q.slack[i];
+        if (lo < b.lo[i]) b.lo[i] = lo, b.lowest[i] = q.ray;
+        if (hi > b.hi[i]) b.hi[i] = hi, b.highest[i] = q.ray;
+        b.boxMax = std::max(b.boxMax, std::max(-lo, hi));
+    }
+}
+
+template <int N> void PolyhedralCone<N>::WidenBall(const BoundPoint& q) {
+    SectionBounds& b = bounds;
     double d2 = 0, total = 0, cp = 0, cpMagnitude = 0, cpSlack = 0;
     for (int i = 0; i < N; ++i) {
-        d2 += (p[i] - b.center[i]) * (p[i] - b.center[i]);
-        total += slack[i];
-        cp += slopeApprox[i] * p[i];
-        cpMagnitude += std::fabs(slopeApprox[i] * p[i]);
-        cpSlack += std::fabs(slopeApprox[i]) * slack[i];
+        d2 += (q.p[i] - b.center[i]) * (q.p[i] - b.center[i]);
+        total += q.slack[i];
+        cp += slopeApprox[i] * q.p[i];
+        cpMagnitude += std::fabs(slopeApprox[i] * q.p[i]);
+        cpSlack += std::fabs(slopeApprox[i]) * q.slack[i];
     }
     const double d = std::sqrt(d2) * (1 + 1e-14) + total;
-    if (d > b.radius) b.radius = d, b.farthest = r;
+    if (d > b.radius) b.radius = d, b.farthest = q.ray;
     b.planeSlack = std::max(b.planeSlack, std::fabs(cp - 1) + cpMagnitude * 1e-13 + cpSlack);
 }
 
@@ -768,12 +798,14 @@ template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
 
 template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
     const SectionBounds& b = bounds;
-    double least = 0, magnitude = 0;
+    // The error bounds take the magnitudes of the terms from the 1-norm of h
+    // and the largest components of the bounds, which are kept with them.
+    double least = 0, hNorm = N * 1e-290;
     for (int i = 0; i < N; ++i) {
         least += h[i] >= 0 ? h[i] * b.lo[i] : h[i] * b.hi[i];
-        magnitude += (std::fabs(h[i]) + 1e-290) * std::max(std::fabs(b.lo[i]), std::fabs(b.hi[i]));
+        hNorm += std::fabs(h[i]);
     }
-    if (least > magnitude * 1e-13) return true;
+    if (least > hNorm * b.boxMax * 1e-13) return true;
     double hc = 0, hm = 0;
     for (int i = 0; i < N; ++i) {
         hc += h[i] * slopeApprox[i];
@@ -782,13 +814,12 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
     const double lambda = hc / b.slopeNorm2;
     const double gm = hm - lambda * b.slopeCenter; // g·center
     double gg = 0;
-    magnitude = std::fabs(lambda);
     for (int i = 0; i < N; ++i) {
         const double g = h[i] - lambda * slopeApprox[i];
         gg += g * g;
-        magnitude += (std::fabs(h[i]) + std::fabs(lambda * slopeApprox[i]) + 1e-290) *
-                     (std::fabs(b.center[i]) + b.radius);
     }
+    const double magnitude =
+        std::fabs(lambda) + (hNorm + std::fabs(lambda) * b.slopeNorm1) * (b.centerMax + b.radius);
     least = gm - std::sqrt(gg) * (1 + 1e-14) * b.radius + lambda - std::fabs(lambda) * b.planeSlack;
     return least > magnitude * 1e-13;
 }

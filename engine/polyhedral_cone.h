@@ -220,9 +220,12 @@ template <int N> class PolyhedralCone {
     struct SectionBounds {
         bool built = false;
         Approx lo{}, hi{};
-        Approx center{}; // of the ball, the box's centre when built
+        double boxMax = 0;    // the largest |lo[i]|, |hi[i]|
+        Approx center{};      // of the ball, the box's centre when built
+        double centerMax = 0; // the largest |center[i]|
         double radius = 0;
         double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
+        double slopeNorm1 = 0;                  // the sum of |slopeApprox[i]|
         double planeSlack = 0;                  // |slopeApprox·p - 1| at most, p in the bounds
         // The rays that set the bounds: once one of them is cut off and an
         // eighth as many rays as were taken in, the bounds are built again.
@@ -237,8 +240,17 @@ template <int N> class PolyhedralCone {
     };
     SectionBounds bounds;
     bool SectionPoint(int r, Approx& p, double& inverse) const;
+    struct BoundPoint {
+        Approx p, slack;
+        int32_t ray;
+    };
+    std::vector<BoundPoint> boundPoints; // BuildBounds' first pass, for the second
+    bool BoundedPoint(int r, BoundPoint& q) const;
     void BuildBounds();
-    void WidenBounds(int r, bool box, bool ball);
+    void WidenBounds(int r);
+    void WidenBox(const BoundPoint& q);
+    void WidenBall(const BoundPoint& q);
+    void UnboundBounds();
     void CutOffFromBounds(int r);
     bool BoundsPositive(const Approx& h);
     bool BoundsDecide(const Approx& h) const;
