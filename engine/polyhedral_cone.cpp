@@ -776,7 +776,7 @@ template <int N> void PolyhedralCone<N>::CutOffFromBounds(int r) {
 template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
     SectionBounds& b = bounds;
     if (step < b.retryStep) return false;
-    if (!b.built || (b.stale && 8 * b.dead >= b.rays)) BuildBounds();
+    if (!b.built || (b.stale && 2 * b.dead >= b.rays)) BuildBounds();
     const bool positive = BoundsDecide(h);
     // Where the bounds seldom decide (points of a sphere, each a vertex),
     // their cost is not repaid: they are left aside, and tried again after

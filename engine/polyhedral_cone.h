@@ -227,8 +227,9 @@ template <int N> class PolyhedralCone {
         double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
         double slopeNorm1 = 0;                  // the sum of |slopeApprox[i]|
         double planeSlack = 0;                  // |slopeApprox·p - 1| at most, p in the bounds
-        // The rays that set the bounds: once one of them is cut off and an
-        // eighth as many rays as were taken in, the bounds are built again.
+        // The rays that set the bounds: once one of them is cut off and half
+        // as many rays as were taken in, the bounds are built again (bounds
+        // left a little wide cost fewer walks than building them more often).
         std::array<int32_t, N> lowest{}, highest{};
         int32_t farthest = -1;
         bool stale = false;
