@@ -672,7 +672,7 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
     b.lowest.fill(-1);
     b.highest.fill(-1);
     b.boxMax = 0;
-    b.radius = 0;
+    b.radius = b.radius2 = 0;
     b.planeSlack = 0;
     b.farthest = -1;
     b.stale = false;
@@ -699,6 +699,7 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
         b.slopeCenter += slopeApprox[i] * b.center[i];
         b.centerMax = std::max(b.centerMax, std::fabs(b.center[i]));
     }
+    b.slopeInverse2 = 1 / b.slopeNorm2;
     for (const BoundPoint& q : boundPoints)
         WidenBall(q);
 }
@@ -717,7 +718,7 @@ template <int N> void PolyhedralCone<N>::WidenBounds(int r) {
 template <int N> void PolyhedralCone<N>::UnboundBounds() {
     SectionBounds& b = bounds;
     b.lo.fill(-std::numeric_limits<double>::infinity());
-    b.boxMax = b.radius = std::numeric_limits<double>::infinity();
+    b.boxMax = b.radius = b.radius2 = std::numeric_limits<double>::infinity();
 }
 
 // Ray r's point on the section and its slack: p is within slack of the same
@@ -756,7 +757,11 @@ template <int N> void PolyhedralCone<N>::WidenBall(const BoundPoint& q) {
         cpSlack += std::fabs(slopeApprox[i]) * q.slack[i];
     }
     const double d = std::sqrt(d2) * (1 + 1e-14) + total;
-    if (d > b.radius) b.radius = d, b.farthest = q.ray;
+    if (d > b.radius) {
+        b.radius = d;
+        b.radius2 = d * d * (1 + 1e-12);
+        b.farthest = q.ray;
+    }
     b.planeSlack = std::max(b.planeSlack, std::fabs(cp - 1) + cpMagnitude * 1e-13 + cpSlack);
 }
 
@@ -800,18 +805,22 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
     const SectionBounds& b = bounds;
     // The error bounds take the magnitudes of the terms from the 1-norm of h
     // and the largest components of the bounds, which are kept with them.
+    // Infinite bounds make them infinite, NaN bounds make least NaN: either
+    // decides nothing.
     double least = 0, hNorm = N * 1e-290;
     for (int i = 0; i < N; ++i) {
-        least += h[i] >= 0 ? h[i] * b.lo[i] : h[i] * b.hi[i];
+        least += std::min(h[i] * b.lo[i], h[i] * b.hi[i]);
         hNorm += std::fabs(h[i]);
     }
     if (least > hNorm * b.boxMax * 1e-13) return true;
+    // Any λ splits h exactly as g + λ·slope; the projection's makes g
+    // shortest. The rounding of g's components is in the magnitude.
     double hc = 0, hm = 0;
     for (int i = 0; i < N; ++i) {
         hc += h[i] * slopeApprox[i];
         hm += h[i] * b.center[i];
     }
-    const double lambda = hc / b.slopeNorm2;
+    const double lambda = hc * b.slopeInverse2;
     const double gm = hm - lambda * b.slopeCenter; // g·center
     double gg = 0;
     for (int i = 0; i < N; ++i) {
@@ -820,8 +829,11 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
     }
     const double magnitude =
         std::fabs(lambda) + (hNorm + std::fabs(lambda) * b.slopeNorm1) * (b.centerMax + b.radius);
-    least = gm - std::sqrt(gg) * (1 + 1e-14) * b.radius + lambda - std::fabs(lambda) * b.planeSlack;
-    return least > magnitude * 1e-13;
+    // h·p >= reach - |g|·radius on the ball, compared through squares
+    // (radius2 holds a relative 1e-12 more than the radius, which covers
+    // their rounding and gg's); squares of tiny reaches are not trusted.
+    const double reach = gm + lambda - std::fabs(lambda) * b.planeSlack - magnitude * 1e-13;
+    return reach > 1e-140 && reach * reach > gg * b.radius2;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in

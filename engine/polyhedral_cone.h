@@ -220,12 +220,13 @@ template <int N> class PolyhedralCone {
     struct SectionBounds {
         bool built = false;
         Approx lo{}, hi{};
-        double boxMax = 0;    // the largest |lo[i]|, |hi[i]|
-        Approx center{};      // of the ball, the box's centre when built
-        double centerMax = 0; // the largest |center[i]|
-        double radius = 0;
+        double boxMax = 0;                      // the largest |lo[i]|, |hi[i]|
+        Approx center{};                        // of the ball, the box's centre when built
+        double centerMax = 0;                   // the largest |center[i]|
+        double radius = 0, radius2 = 0;         // radius2: its square, a little more
         double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
         double slopeNorm1 = 0;                  // the sum of |slopeApprox[i]|
+        double slopeInverse2 = 0;               // 1 / slopeNorm2
         double planeSlack = 0;                  // |slopeApprox·p - 1| at most, p in the bounds
         // The rays that set the bounds: once one of them is cut off and half
         // as many rays as were taken in, the bounds are built again (bounds
