@@ -773,21 +773,24 @@ template <int N> void PolyhedralCone<N>::CutOffFromBounds(int r) {
         b.stale |= b.lowest[i] == r || b.highest[i] == r;
 }
 
-// h (approximately) positive on the box or on the ball, beyond a bound on the
-// error of h's approx (as the rays', relative or below 2^-1000) and of the
-// sums. On the ball, h = g + λ·slope with g orthogonal to the slope, so that
-// h·p = g·p + λ·(slope·p), where slope·p is 1 up to planeSlack. Infinite or
-// NaN bounds decide nothing.
 template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
     SectionBounds& b = bounds;
     if (step < b.retryStep) return false;
     if (!b.built || (b.stale && 2 * b.dead >= b.rays)) BuildBounds();
-    const bool positive = BoundsDecide(h);
+    const bool ball = step >= b.ballRetryStep;
+    const int decided = BoundsDecide(h, ball);
     // Where the bounds seldom decide (points of a sphere, each a vertex),
     // their cost is not repaid: they are left aside, and tried again after
-    // twice as many constraints each time.
+    // twice as many constraints each time. The ball costs about twice the
+    // box and a walk not much more, so it is left aside the same way where
+    // it decides less than a quarter of what the box leaves (the vertices
+    // of a Dirichlet domain, unlike half-spaces around a ball).
     ++b.tries;
-    b.hits += positive;
+    b.hits += decided != 0;
+    if (ball && decided != 1) {
+        ++b.ballTries;
+        b.ballHits += decided == 2;
+    }
     if (b.tries == 64) {
         if (8 * b.hits < b.tries) {
             b.built = false;
@@ -796,12 +799,25 @@ template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
         } else {
             b.backoff = 64;
         }
-        b.tries = b.hits = 0;
+        if (b.ballTries >= 16) {
+            if (4 * b.ballHits < b.ballTries) {
+                b.ballRetryStep = step + b.ballBackoff;
+                b.ballBackoff *= 2;
+            } else {
+                b.ballBackoff = 64;
+            }
+        }
+        b.tries = b.hits = b.ballTries = b.ballHits = 0;
     }
-    return positive;
+    return decided != 0;
 }
 
-template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
+// h (approximately) positive on the box (1) or on the ball (2, tested only
+// when asked), beyond a bound on the error of h's approx (as the rays',
+// relative or below 2^-1000) and of the sums; 0 when neither shows it. On
+// the ball, h = g + λ·slope, so that h·p = g·p + λ·(slope·p), where slope·p
+// is 1 up to planeSlack.
+template <int N> int PolyhedralCone<N>::BoundsDecide(const Approx& h, bool ball) const {
     const SectionBounds& b = bounds;
     // The error bounds take the magnitudes of the terms from the 1-norm of h
     // and the largest components of the bounds, which are kept with them.
@@ -812,7 +828,8 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
         least += std::min(h[i] * b.lo[i], h[i] * b.hi[i]);
         hNorm += std::fabs(h[i]);
     }
-    if (least > hNorm * b.boxMax * 1e-13) return true;
+    if (least > hNorm * b.boxMax * 1e-13) return 1;
+    if (!ball) return 0;
     // Any λ splits h exactly as g + λ·slope; the projection's makes g
     // shortest. The rounding of g's components is in the magnitude.
     double hc = 0, hm = 0;
@@ -833,7 +850,7 @@ template <int N> bool PolyhedralCone<N>::BoundsDecide(const Approx& h) const {
     // (radius2 holds a relative 1e-12 more than the radius, which covers
     // their rounding and gg's); squares of tiny reaches are not trusted.
     const double reach = gm + lambda - std::fabs(lambda) * b.planeSlack - magnitude * 1e-13;
-    return reach > 1e-140 && reach * reach > gg * b.radius2;
+    return reach > 1e-140 && reach * reach > gg * b.radius2 ? 2 : 0;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in

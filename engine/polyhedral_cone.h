@@ -239,6 +239,9 @@ template <int N> class PolyhedralCone {
         int tries = 0, hits = 0; // of the current 64 tests
         int retryStep = 0;       // not tried before this step
         int backoff = 64;
+        int ballTries = 0, ballHits = 0; // the ball's, likewise
+        int ballRetryStep = 0;
+        int ballBackoff = 64;
     };
     SectionBounds bounds;
     bool SectionPoint(int r, Approx& p, double& inverse) const;
@@ -255,7 +258,7 @@ template <int N> class PolyhedralCone {
     void UnboundBounds();
     void CutOffFromBounds(int r);
     bool BoundsPositive(const Approx& h);
-    bool BoundsDecide(const Approx& h) const;
+    int BoundsDecide(const Approx& h, bool ball) const;
     // A ray's values of h and of the slope in floating point, each with the
     // sum of its terms' magnitudes, which bounds its rounding error.
     struct RoughValues {
