@@ -293,7 +293,8 @@ template <int N> void PolyhedralCone<N>::OnHyperplane(int r) {
     rs[r].signStep = step;
     vals[r] = 0;
     rs[r].valStep = step;
-    if (bounds.built) WidenBounds(r);
+    // Between two rays held by the bounds, it is held too (see SectionBounds).
+    if (bounds.built) ++bounds.rays;
 }
 
 // The ray of the edge p–q cut by H, where the 1-forms of the facets F and G
@@ -702,15 +703,6 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
     b.slopeInverse2 = 1 / b.slopeNorm2;
     for (const BoundPoint& q : boundPoints)
         WidenBall(q);
-}
-
-// Takes the point of a new ray r into the box and the ball.
-template <int N> void PolyhedralCone<N>::WidenBounds(int r) {
-    ++bounds.rays;
-    BoundPoint q;
-    if (!BoundedPoint(r, q)) return UnboundBounds();
-    WidenBox(q);
-    WidenBall(q);
 }
 
 // A ray whose point cannot be bounded makes the bounds infinite, and they

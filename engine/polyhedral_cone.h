@@ -215,8 +215,11 @@ template <int N> class PolyhedralCone {
     // every live ray (its approx divided by its value of slopeApprox), each
     // widened by a bound on the rounding. A 1-form positive on either is
     // positive on every ray, redundant without a walk, as far-off
-    // constraints are. Rays taken in later widen them; rays cut off are
-    // dropped when the bounds are built again.
+    // constraints are. A new ray lies between two rays of an edge, the
+    // positive multiples held of which have between them one of the new ray:
+    // box and ball are convex, and slope·p is an affine function of p. So
+    // new rays need no widening; rays cut off are dropped when the bounds
+    // are built again.
     struct SectionBounds {
         bool built = false;
         Approx lo{}, hi{};
@@ -234,7 +237,7 @@ template <int N> class PolyhedralCone {
         std::array<int32_t, N> lowest{}, highest{};
         int32_t farthest = -1;
         bool stale = false;
-        int rays = 0;            // taken in since built
+        int rays = 0;            // taken in or made since built
         int dead = 0;            // cut off since built
         int tries = 0, hits = 0; // of the current 64 tests
         int retryStep = 0;       // not tried before this step
@@ -252,7 +255,6 @@ template <int N> class PolyhedralCone {
     std::vector<BoundPoint> boundPoints; // BuildBounds' first pass, for the second
     bool BoundedPoint(int r, BoundPoint& q) const;
     void BuildBounds();
-    void WidenBounds(int r);
     void WidenBox(const BoundPoint& q);
     void WidenBall(const BoundPoint& q);
     void UnboundBounds();
