@@ -597,6 +597,9 @@ template <int N> void PolyhedralCone<N>::SetSlope() {
             slope[k] += basis[i][k];
     }
     slopeApprox = ApproxOf(slope);
+    slopeNorm1 = 0;
+    for (int i = 0; i < N; ++i)
+        slopeNorm1 += std::fabs(slopeApprox[i]);
 }
 
 // Ray r's values of h and of the slope, in floating point.
@@ -690,13 +693,11 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
         boundPoints.push_back(q);
     }
     b.slopeNorm2 = 0;
-    b.slopeNorm1 = 0;
     b.slopeCenter = 0;
     b.centerMax = 0;
     for (int i = 0; i < N; ++i) {
         b.center[i] = 0.5 * (b.lo[i] + b.hi[i]);
         b.slopeNorm2 += slopeApprox[i] * slopeApprox[i];
-        b.slopeNorm1 += std::fabs(slopeApprox[i]);
         b.slopeCenter += slopeApprox[i] * b.center[i];
         b.centerMax = std::max(b.centerMax, std::fabs(b.center[i]));
     }
@@ -837,7 +838,7 @@ template <int N> int PolyhedralCone<N>::BoundsDecide(const Approx& h, bool ball)
         gg += g * g;
     }
     const double magnitude =
-        std::fabs(lambda) + (hNorm + std::fabs(lambda) * b.slopeNorm1) * (b.centerMax + b.radius);
+        std::fabs(lambda) + (hNorm + std::fabs(lambda) * slopeNorm1) * (b.centerMax + b.radius);
     // h·p >= reach - |g|·radius on the ball, compared through squares
     // (radius2 holds a relative 1e-12 more than the radius, which covers
     // their rounding and gg's); squares of tiny reaches are not trusted.
@@ -856,12 +857,10 @@ template <int N> int PolyhedralCone<N>::Descend(int cur, const Vect& h, const Ap
     // redundant. Approximations have components below 1, so the terms'
     // magnitudes in RoughLower's bound are at most the 1-norms of a and of
     // the slope: a bound as sound as RoughLower's, and no sums of them.
-    double aNorm = 0, cNorm = 0;
-    for (int i = 0; i < N; ++i) {
+    double aNorm = 0;
+    for (int i = 0; i < N; ++i)
         aNorm += std::fabs(a[i]);
-        cNorm += std::fabs(slopeApprox[i]);
-    }
-    const double bound = 2e-12 * aNorm * cNorm + 1e-290;
+    const double bound = 2e-12 * aNorm * slopeNorm1 + 1e-290;
     double curH, curC;
     SectionValues(cur, a, curH, curC);
     double curValue = curH / curC;

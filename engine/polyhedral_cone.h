@@ -228,7 +228,6 @@ template <int N> class PolyhedralCone {
         double centerMax = 0;                   // the largest |center[i]|
         double radius = 0, radius2 = 0;         // radius2: its square, a little more
         double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
-        double slopeNorm1 = 0;                  // the sum of |slopeApprox[i]|
         double slopeInverse2 = 0;               // 1 / slopeNorm2
         double planeSlack = 0;                  // |slopeApprox·p - 1| at most, p in the bounds
         // The rays that set the bounds: once one of them is cut off and half
@@ -293,7 +292,8 @@ template <int N> class PolyhedralCone {
     Approx hApprox{};
     Vect slope; // see SetSlope
     Approx slopeApprox{};
-    VectInt negatives; // rays found negative in the current step
+    double slopeNorm1 = 0; // the sum of |slopeApprox[i]|
+    VectInt negatives;     // rays found negative in the current step
     int step = 0;
     const Vect* currentH = nullptr;
 
