@@ -107,6 +107,8 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
             if (conflictsOn) {
                 if (pending[i] == kRedundant) continue;
                 knownNegative = pending[i];
+            } else if (ShownRedundant(ccs[constrInd[i]])) {
+                continue;
             }
             AddInequation(ccs[constrInd[i]]);
             if (N == 4 && !conflictsOn && pDim == N - 1 && rayStore.last >= conflictRays)
@@ -190,6 +192,7 @@ template <int N> void PolyhedralCone<N>::SortConstraints() {
 
 template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
     implic = implicit;
+    screened = false;
     d = -1;
     pDim = -1;
     lstCL = -1;
@@ -559,7 +562,7 @@ template <int N> void PolyhedralCone<N>::LocateNonPositive(bool& anyNegative, bo
     int cur = knownNegative;
     if (cur < 0) {
         SetSlope();
-        if (BoundsPositive(hApprox)) return; // positive on every ray: nothing is cut
+        if (!screened && BoundsPositive(hApprox)) return; // positive on every ray: nothing is cut
         TakeSamples(lastr);
         cur = LeastSample(hApprox);
         if (cur < 0) return;
@@ -985,6 +988,22 @@ template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
 
 // ---- one constraint -------------------------------------------------------------------
 
+// Most constraints of a large input are redundant and most of those the
+// bounds show so: such a constraint is passed over here, before the work
+// AddInequation does for one that may cut, with the same step and the same
+// test. One the bounds leave goes on to AddInequation with both done.
+template <int N> bool PolyhedralCone<N>::ShownRedundant(const Vect& h) {
+    screened = false;
+    if (N != 4 || d != N - 1 || pDim != N - 1 || step + 1 < bounds.retryStep) return false;
+    ++step;
+    currentH = &h;
+    hApprox = ApproxOf(h);
+    SetSlope();
+    if (BoundsPositive(hApprox)) return true;
+    screened = true;
+    return false;
+}
+
 template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
     // A GMP allocation that failed since the last constraint was served from
     // the reserve of core/memory.h; end here, outside of GMP.
@@ -1025,9 +1044,11 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
     if (!firstCase) {
         lastr = rayStore.last;
         lasth = ineqStore.last;
-        ++step;
-        currentH = &h;
-        hApprox = ApproxOf(h);
+        if (!screened) {
+            ++step;
+            currentH = &h;
+            hApprox = ApproxOf(h);
+        }
         for (const int r : negatives)
             if (rs[r].sr == -1) rs[r].sr = -2;
         negatives.clear();
@@ -1058,6 +1079,7 @@ template <int N> void PolyhedralCone<N>::AddInequation(const Vect& h) {
             StopConflicts(); // the cone shrank to a face: no polytope any more
             AddInequationSecondCase();
         }
+        screened = false;
     }
     if (ConeTraits<N>::compactDuringRun) {
         const int ineqLimit = std::max(kCompactionSlack, ineqsAtCompaction);

@@ -267,6 +267,8 @@ template <int N> class PolyhedralCone {
     };
     RoughValues RoughValuesOf(int r, const Approx& h) const;
     static int RoughLower(const RoughValues& u, const RoughValues& cur);
+    bool ShownRedundant(const Vect& h);
+    bool screened = false; // the bounds have tested the constraint being added, and left it
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step
     const Vect& PrimitiveComps(int r);
