@@ -101,18 +101,22 @@ std::string PolyhedralCone<N>::ComputePolyhedralCone(int lastCC, const VectArray
         if (link.updateMeter) link.updateMeter(0);
         for (int i = 0; i <= lastC; ++i) {
             ProcessInterface(i);
+            // Shown redundant ahead, with the rows of its block (ScreenRows).
+            if (i - screen.from < screen.count && screen.shown[i - screen.from]) continue;
             if (i > 0 && !ConstraintsDiffer(i, i - 1)) continue;
             conflictPos = i;
             knownNegative = -1;
             if (conflictsOn) {
                 if (pending[i] == kRedundant) continue;
                 knownNegative = pending[i];
-            } else if (ShownRedundant(ccs[constrInd[i]])) {
+            } else if (ShownRedundant(i)) {
                 continue;
             }
             AddInequation(ccs[constrInd[i]]);
-            if (N == 4 && !conflictsOn && pDim == N - 1 && rayStore.last >= conflictRays)
+            if (N == 4 && !conflictsOn && pDim == N - 1 && rayStore.last >= conflictRays) {
+                EndScreen(i + 1);
                 StartConflicts(i + 1);
+            }
         }
         StopConflicts();
         knownNegative = -1;
@@ -193,6 +197,7 @@ template <int N> void PolyhedralCone<N>::SortConstraints() {
 template <int N> void PolyhedralCone<N>::InitState(bool implicit) {
     implic = implicit;
     screened = false;
+    screen.from = screen.count = 0;
     d = -1;
     pDim = -1;
     lstCL = -1;
@@ -378,7 +383,8 @@ template <int N> void PolyhedralCone<N>::ContiguousAppend(int r) {
 
 // ---- signs -------------------------------------------------------------------------------
 
-template <int N> typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(const Vect& v) {
+template <int N>
+inline typename PolyhedralCone<N>::Approx PolyhedralCone<N>::ApproxOf(const Vect& v) {
     Approx a{};
     if (AllInline<N>(v)) {
         // Machine words convert with one rounding; one power of two then
@@ -700,6 +706,7 @@ template <int N> void PolyhedralCone<N>::BuildBounds() {
     b.centerMax = 0;
     for (int i = 0; i < N; ++i) {
         b.center[i] = 0.5 * (b.lo[i] + b.hi[i]);
+        b.halfWidth[i] = 0.5 * (b.hi[i] - b.lo[i]);
         b.slopeNorm2 += slopeApprox[i] * slopeApprox[i];
         b.slopeCenter += slopeApprox[i] * b.center[i];
         b.centerMax = std::max(b.centerMax, std::fabs(b.center[i]));
@@ -775,37 +782,41 @@ template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
     if (!b.built || (b.stale && 2 * b.dead >= b.rays)) BuildBounds();
     const bool ball = step >= b.ballRetryStep;
     const int decided = BoundsDecide(h, ball);
-    // Where the bounds seldom decide (points of a sphere, each a vertex),
-    // their cost is not repaid: they are left aside, and tried again after
-    // twice as many constraints each time. The ball costs about twice the
-    // box and a walk not much more, so it is left aside the same way where
-    // it decides less than a quarter of what the box leaves (the vertices
-    // of a Dirichlet domain, unlike half-spaces around a ball).
-    ++b.tries;
-    b.hits += decided != 0;
-    if (ball && decided != 1) {
-        ++b.ballTries;
-        b.ballHits += decided == 2;
-    }
-    if (b.tries == 64) {
-        if (8 * b.hits < b.tries) {
-            b.built = false;
-            b.retryStep = step + b.backoff;
-            b.backoff *= 2;
-        } else {
-            b.backoff = 64;
-        }
-        if (b.ballTries >= 16) {
-            if (4 * b.ballHits < b.ballTries) {
-                b.ballRetryStep = step + b.ballBackoff;
-                b.ballBackoff *= 2;
-            } else {
-                b.ballBackoff = 64;
-            }
-        }
-        b.tries = b.hits = b.ballTries = b.ballHits = 0;
-    }
+    TallyBounds(1, decided != 0, ball && decided != 1, decided == 2, step);
     return decided != 0;
+}
+
+// Where the bounds seldom decide (points of a sphere, each a vertex), their
+// cost is not repaid: they are left aside, and tried again after twice as
+// many constraints each time. The ball costs about twice the box and a walk
+// not much more, so it is left aside the same way where it decides less than
+// a quarter of what the box leaves (the vertices of a Dirichlet domain,
+// unlike half-spaces around a ball). Counted over 64 tests at least, the last
+// of them at step at.
+template <int N>
+void PolyhedralCone<N>::TallyBounds(int tries, int hits, int ballTries, int ballHits, int at) {
+    SectionBounds& b = bounds;
+    b.tries += tries;
+    b.hits += hits;
+    b.ballTries += ballTries;
+    b.ballHits += ballHits;
+    if (b.tries < 64) return;
+    if (8 * b.hits < b.tries) {
+        b.built = false;
+        b.retryStep = at + b.backoff;
+        b.backoff *= 2;
+    } else {
+        b.backoff = 64;
+    }
+    if (b.ballTries >= 16) {
+        if (4 * b.ballHits < b.ballTries) {
+            b.ballRetryStep = at + b.ballBackoff;
+            b.ballBackoff *= 2;
+        } else {
+            b.ballBackoff = 64;
+        }
+    }
+    b.tries = b.hits = b.ballTries = b.ballHits = 0;
 }
 
 // h (approximately) positive on the box (1) or on the ball (2, tested only
@@ -813,26 +824,32 @@ template <int N> bool PolyhedralCone<N>::BoundsPositive(const Approx& h) {
 // relative or below 2^-1000) and of the sums; 0 when neither shows it. On
 // the ball, h = g + λ·slope, so that h·p = g·p + λ·(slope·p), where slope·p
 // is 1 up to planeSlack.
-template <int N> int PolyhedralCone<N>::BoundsDecide(const Approx& h, bool ball) const {
-    const SectionBounds& b = bounds;
-    // The error bounds take the magnitudes of the terms from the 1-norm of h
-    // and the largest components of the bounds, which are kept with them.
-    // Infinite bounds make them infinite, NaN bounds make least NaN: either
-    // decides nothing.
-    double least = 0, hNorm = N * 1e-290;
+template <int N> inline int PolyhedralCone<N>::BoundsDecide(const Approx& h, bool ball) const {
+    return DecideOnBounds(bounds, slopeApprox, slopeNorm1, h, ball);
+}
+
+template <int N>
+inline int PolyhedralCone<N>::DecideOnBounds(const SectionBounds& b, const Approx& slopeApprox,
+                                             double slopeNorm1, const Approx& h, bool ball) {
+    // On the box, h·p >= h·center - |h|·halfWidth. The error bounds take the
+    // magnitudes of the terms from the 1-norm of h and the largest components
+    // of the bounds, which are kept with them; centre and half widths are
+    // rounded by a few units in the last place of boxMax, far below the
+    // margin. Infinite bounds make the margin infinite, NaN bounds the
+    // difference NaN: either decides nothing.
+    double hm = 0, spread = 0, hNorm = N * 1e-290;
     for (int i = 0; i < N; ++i) {
-        least += std::min(h[i] * b.lo[i], h[i] * b.hi[i]);
+        hm += h[i] * b.center[i];
+        spread += std::fabs(h[i]) * b.halfWidth[i];
         hNorm += std::fabs(h[i]);
     }
-    if (least > hNorm * b.boxMax * 1e-13) return 1;
+    if (hm - spread > hNorm * b.boxMax * 1e-13) return 1;
     if (!ball) return 0;
     // Any λ splits h exactly as g + λ·slope; the projection's makes g
     // shortest. The rounding of g's components is in the magnitude.
-    double hc = 0, hm = 0;
-    for (int i = 0; i < N; ++i) {
+    double hc = 0;
+    for (int i = 0; i < N; ++i)
         hc += h[i] * slopeApprox[i];
-        hm += h[i] * b.center[i];
-    }
     const double lambda = hc * b.slopeInverse2;
     const double gm = hm - lambda * b.slopeCenter; // g·center
     double gg = 0;
@@ -989,17 +1006,73 @@ template <int N> const BigInt& PolyhedralCone<N>::Val(int r) {
 // ---- one constraint -------------------------------------------------------------------
 
 // Most constraints of a large input are redundant and most of those the
-// bounds show so: such a constraint is passed over here, before the work
-// AddInequation does for one that may cut, with the same step and the same
-// test. One the bounds leave goes on to AddInequation with both done.
-template <int N> bool PolyhedralCone<N>::ShownRedundant(const Vect& h) {
+// bounds show so: the rows ahead are tested in blocks, in one loop without
+// the work of a step, and those shown redundant are passed over in the main
+// loop. A constraint positive on the cone stays so on the smaller cones of
+// later steps, so the test holds for the whole block; the others go on to
+// AddInequation with the test done and the steps they would have had.
+template <int N> void PolyhedralCone<N>::ScreenRows(int from) {
+    SetSlope(); // the bounds are points of the section it defines
+    SectionBounds& b = bounds;
+    if (!b.built || (b.stale && 2 * b.dead >= b.rays)) BuildBounds();
+    Screen& s = screen;
+    s.from = from;
+    s.count = std::min(static_cast<int>(s.shown.size()), lastC + 1 - from);
+    s.step = step;
+    s.ball = step + 1 >= b.ballRetryStep;
+    const auto& v = *vv;
+    // Copies, which the stores below cannot change, so that the loop keeps
+    // them in registers.
+    const SectionBounds bc = b;
+    const Approx slopeA = slopeApprox;
+    const double slopeN1 = slopeNorm1;
+    const bool ball = s.ball;
+    int hits = 0, ballTries = 0, ballHits = 0;
+    for (int k = 0; k < s.count; ++k) {
+        const Approx a = ApproxOf(v[constrInd[from + k]]);
+        const int decided = DecideOnBounds(bc, slopeA, slopeN1, a, ball);
+        s.approx[k] = a;
+        s.shown[k] = decided != 0;
+        hits += decided != 0;
+        ballTries += decided != 1;
+        ballHits += decided == 2;
+    }
+    TallyBounds(s.count, hits, s.ball ? ballTries : 0, ballHits, step + s.count);
+}
+
+// The block's rows before row i are done: the steps go on after theirs.
+template <int N> void PolyhedralCone<N>::EndScreen(int i) {
+    Screen& s = screen;
+    if (s.count == 0) return;
+    step = std::max(step, s.step + std::min(i, s.from + s.count) - s.from);
+    s.count = 0;
+}
+
+template <int N> bool PolyhedralCone<N>::ShownRedundant(int i) {
     screened = false;
-    if (N != 4 || d != N - 1 || pDim != N - 1 || step + 1 < bounds.retryStep) return false;
-    ++step;
-    currentH = &h;
-    hApprox = ApproxOf(h);
+    Screen& s = screen;
+    if (N != 4 || d != N - 1 || pDim != N - 1) {
+        EndScreen(i);
+        return false;
+    }
+    if (s.count == 0 || i >= s.from + s.count) {
+        EndScreen(i);
+        if (step + 1 < bounds.retryStep) return false;
+        ScreenRows(i);
+    }
+    const int k = i - s.from;
+    if (s.shown[k]) return true;
+    step = s.step + k + 1;
+    currentH = &(*vv)[constrInd[i]];
+    hApprox = s.approx[k];
     SetSlope();
-    if (BoundsPositive(hApprox)) return true;
+    // Bounds built again since the block was tested are narrower: worth a
+    // second test before a walk.
+    SectionBounds& b = bounds;
+    if (b.built && b.stale && 2 * b.dead >= b.rays) {
+        BuildBounds();
+        if (BoundsDecide(hApprox, s.ball) != 0) return true;
+    }
     screened = true;
     return false;
 }

@@ -168,7 +168,7 @@ template <int N> class PolyhedralCone {
     // cannot change it, and exactly otherwise: each ray keeps its components
     // scaled to doubles of magnitude below 1.
     using Approx = std::array<double, N>;
-    static Approx ApproxOf(const Vect& v);
+    [[gnu::always_inline]] static inline Approx ApproxOf(const Vect& v);
     static int RoughSign(const Approx& x, const Approx& h); // 2: too close to call
     int SignOfValue(int r, const Approx& h);
     int Sign(int r) { // sign of h·r in the current step, computed on demand
@@ -225,6 +225,7 @@ template <int N> class PolyhedralCone {
         Approx lo{}, hi{};
         double boxMax = 0;                      // the largest |lo[i]|, |hi[i]|
         Approx center{};                        // of the ball, the box's centre when built
+        Approx halfWidth{};                     // of the box about its centre
         double centerMax = 0;                   // the largest |center[i]|
         double radius = 0, radius2 = 0;         // radius2: its square, a little more
         double slopeNorm2 = 0, slopeCenter = 0; // slopeApprox·slopeApprox, slopeApprox·center
@@ -259,7 +260,12 @@ template <int N> class PolyhedralCone {
     void UnboundBounds();
     void CutOffFromBounds(int r);
     bool BoundsPositive(const Approx& h);
-    int BoundsDecide(const Approx& h, bool ball) const;
+    void TallyBounds(int tries, int hits, int ballTries, int ballHits, int at);
+    [[gnu::always_inline]] inline int BoundsDecide(const Approx& h, bool ball) const;
+    [[gnu::always_inline]] static inline int DecideOnBounds(const SectionBounds& b,
+                                                            const Approx& slopeApprox,
+                                                            double slopeNorm1, const Approx& h,
+                                                            bool ball);
     // A ray's values of h and of the slope in floating point, each with the
     // sum of its terms' magnitudes, which bounds its rounding error.
     struct RoughValues {
@@ -267,7 +273,20 @@ template <int N> class PolyhedralCone {
     };
     RoughValues RoughValuesOf(int r, const Approx& h) const;
     static int RoughLower(const RoughValues& u, const RoughValues& cur);
-    bool ShownRedundant(const Vect& h);
+    // The rows ahead of the main loop tested by the bounds in blocks (see
+    // ScreenRows): those shown redundant are passed over, the others go on
+    // with their approx and the test done.
+    struct Screen {
+        int from = 0, count = 0; // the loop's rows from..from+count-1
+        int step = 0;            // before the block: row from + k has step + k + 1
+        bool ball = false;
+        std::array<Approx, 64> approx;
+        std::array<bool, 64> shown;
+    };
+    Screen screen;
+    void ScreenRows(int from);
+    void EndScreen(int i);
+    bool ShownRedundant(int i);
     bool screened = false; // the bounds have tested the constraint being added, and left it
     void LocateNonPositive(bool& anyNegative, bool& anyPositive);
     const BigInt& Val(int r); // exact h·r of the current step

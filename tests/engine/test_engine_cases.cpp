@@ -255,6 +255,35 @@ TEST(EngineCases, FarOffConstraintsThenOneAtAVertex) {
     }
 }
 
+// An engine computes cone after cone in the window: nothing of a large
+// input's run may reach the next, small or large.
+TEST(EngineCases, OneEngineForConeAfterCone) {
+    VectArrayBI03 far = Vs<4>({{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}});
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<long> entry(-1000, 1000);
+    while (far.size() < 900) {
+        const long x = entry(rng), y = entry(rng), z = entry(rng);
+        if (x == 0 && y == 0 && z == 0) continue;
+        // Planes that keep the cube [-2, 2]^3 or [-3, 3]^3 inside: some cut,
+        // most are redundant.
+        const long n = std::abs(x) + std::abs(y) + std::abs(z);
+        far.push_back({n * (2 + far.size() % 2), x, y, z});
+    }
+    // Its first four 1-forms another basis than the large input's.
+    const VectArrayBI03 cube = Vs<4>(
+        {{1, 0, 0, 1}, {1, 0, 0, -1}, {1, 0, 1, 0}, {1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0}});
+    TPolyhedralCone03 reused;
+    const VectArrayBI03* inputs[] = {&far, &cube, &far, &cube};
+    for (const VectArrayBI03* ccs : inputs) {
+        TPolyhedralCone03 fresh;
+        const ConeResult03 want = Computed<4>(fresh, *ccs, true);
+        const ConeResult03 got = Computed<4>(reused, *ccs, true);
+        EXPECT_EQ(Comps<4>(got.ineqs), Comps<4>(want.ineqs));
+        EXPECT_EQ(Comps<4>(got.rays), Comps<4>(want.rays));
+        EXPECT_EQ(Kers<4>(got.rays), Kers<4>(want.rays));
+    }
+}
+
 TEST(EngineCases, LinearitySkeletonAndCutForm) {
     TPolyhedralCone03 e;
     // {x1 = 0, x0 >= 0}: the linearity space is spanned by e2 and e3.
