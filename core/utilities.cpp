@@ -105,22 +105,31 @@ constexpr CofactorTerm kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
                                        {{0, 4, 1}, {1, 2, -1}, {3, 0, 1}},
                                        {{1, 1, 1}, {0, 3, -1}, {2, 0, -1}}};
 
-// Entries below 2^31 in magnitude: minors below 2^63, components below 3·2^94.
+// Entries below 2^31 in magnitude: minors below 2^63, in a machine word, and
+// components below 3·2^94, each term one widening product.
 bool CrossInWords(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
-    for (int i = 0; i < 4; ++i)
-        for (const Vect03BI* v : {&x, &y, &z})
-            if (!(*v)[i].IsSmall() || (*v)[i].Small() >= (int64_t(1) << 31) ||
-                (*v)[i].Small() <= -(int64_t(1) << 31))
-                return false;
-    Int128 m[6];
+    constexpr uint64_t kBelow = (uint64_t(1) << 31) - 1;
+    int64_t e[3][4];
+    bool fits = true;
+    const Vect03BI* rows[3] = {&x, &y, &z};
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 4; ++i) {
+            const BigInt& v = (*rows[r])[i];
+            e[r][i] = v.Small(); // read only where it is small
+            fits &= v.IsSmall() && uint64_t(e[r][i]) + kBelow <= 2 * kBelow;
+        }
+    if (!fits) return false;
+    int64_t m[6];
     for (int k = 0; k < 6; ++k) {
         const int i = kMinor[k][0], j = kMinor[k][1];
-        m[k] = Int128(y[i].Small()) * z[j].Small() - Int128(y[j].Small()) * z[i].Small();
+        m[k] = e[1][i] * e[2][j] - e[1][j] * e[2][i];
     }
     for (int i = 0; i < 4; ++i) {
         Int128 t = 0;
-        for (const CofactorTerm& u : kTerms[i])
-            t += u.sign * x[u.column].Small() * m[u.minor];
+        for (const CofactorTerm& u : kTerms[i]) {
+            const Int128 term = Int128(e[0][u.column]) * m[u.minor];
+            t += u.sign < 0 ? -term : term;
+        }
         c[i].SetWide(t);
     }
     return true;

@@ -240,7 +240,8 @@ TEST(BigInt, VectorKernelsAgreeWithGmp) {
 // way takes, with signs that make every product add up, where a sum one limb
 // too short would overflow.
 TEST(BigInt, CrossProductAgreesWithGmp) {
-    std::vector<std::string> values = {"0", "1", "-1", "2147483647", "-2147483648", "2147483648"};
+    std::vector<std::string> values = {"0",           "1",           "-1",        "2147483647",
+                                       "-2147483647", "-2147483648", "2147483648"};
     for (const char* power : {"64", "128", "192", "256"}) {
         // 2^k - 1 (the largest of k / 64 limbs), -2^k + 1 and 2^k (one limb more).
         Z p;
@@ -290,15 +291,17 @@ TEST(BigInt, CrossProductAgreesWithGmp) {
         check(x, y, z);
         check(x, x, z); // dependent rows: zero
     }
-    for (const char* power : {"64", "128", "192", "256", "320"}) {
-        Z p;
-        mpz_ui_pow_ui(p.z, 2, std::stoul(power));
-        mpz_sub_ui(p.z, p.z, 1);
-        const BigInt m(p.Text()), n = -m;
-        check({m, m, m, m}, {m, n, m, n}, {m, m, n, n});
-        check({n, m, m, n}, {m, n, n, m}, {m, m, n, n});
-        check({m, n, n, n}, {n, m, n, n}, {n, n, m, n});
-    }
+    // 2^k - 1, the largest of a way, and 2^k, the least of the next.
+    for (const char* power : {"31", "64", "128", "192", "256", "320"})
+        for (const int less : {1, 0}) {
+            Z p;
+            mpz_ui_pow_ui(p.z, 2, std::stoul(power));
+            mpz_sub_ui(p.z, p.z, less);
+            const BigInt m(p.Text()), n = -m;
+            check({m, m, m, m}, {m, n, m, n}, {m, m, n, n});
+            check({n, m, m, n}, {m, n, n, m}, {m, m, n, n});
+            check({m, n, n, n}, {n, m, n, n}, {n, n, m, n});
+        }
 }
 
 } // namespace
