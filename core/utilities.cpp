@@ -110,15 +110,16 @@ constexpr CofactorTerm kTerms[4][3] = {{{1, 5, 1}, {2, 4, -1}, {3, 3, 1}},
 bool CrossInWords(const Vect03BI& x, const Vect03BI& y, const Vect03BI& z, Vect03BI& c) {
     constexpr uint64_t kBelow = (uint64_t(1) << 31) - 1;
     int64_t e[3][4];
-    bool fits = true;
     const Vect03BI* rows[3] = {&x, &y, &z};
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
+        bool fits = true;
         for (int i = 0; i < 4; ++i) {
             const BigInt& v = (*rows[r])[i];
             e[r][i] = v.Small(); // read only where it is small
             fits &= v.IsSmall() && uint64_t(e[r][i]) + kBelow <= 2 * kBelow;
         }
-    if (!fits) return false;
+        if (!fits) return false;
+    }
     int64_t m[6];
     for (int k = 0; k < 6; ++k) {
         const int i = kMinor[k][0], j = kMinor[k][1];
