@@ -843,10 +843,8 @@ inline int PolyhedralCone<N>::DecideOnBounds(const SectionBounds& b, const Appro
         spread += std::fabs(h[i]) * b.halfWidth[i];
         hNorm += std::fabs(h[i]);
     }
-    const bool inBox = hm - spread > hNorm * b.boxMax * 1e-13;
-    if (!ball) return inBox;
-    // The ball is tested whatever the box showed: without a branch on each
-    // row's outcome, rows in a block overlap in the processor.
+    if (hm - spread > hNorm * b.boxMax * 1e-13) return 1;
+    if (!ball) return 0;
     // Any λ splits h exactly as g + λ·slope; the projection's makes g
     // shortest. The rounding of g's components is in the magnitude.
     double hc = 0;
@@ -865,8 +863,7 @@ inline int PolyhedralCone<N>::DecideOnBounds(const SectionBounds& b, const Appro
     // (radius2 holds a relative 1e-12 more than the radius, which covers
     // their rounding and gg's); squares of tiny reaches are not trusted.
     const double reach = gm + lambda - std::fabs(lambda) * b.planeSlack - magnitude * 1e-13;
-    const bool inBall = (reach > 1e-140) & (reach * reach > gg * b.radius2);
-    return int(inBox) | int(!inBox & inBall) << 1;
+    return reach > 1e-140 && reach * reach > gg * b.radius2 ? 2 : 0;
 }
 
 // From the live ray cur, walks downhill on the section for h, first in
