@@ -284,6 +284,37 @@ TEST(EngineCases, OneEngineForConeAfterCone) {
     }
 }
 
+// Rows tested ahead in a block stay decided when the cone shrinks to a face
+// in the middle of the block, and the rows after the face are taken one by
+// one: the far-off planes change nothing, the cut after the face does.
+TEST(EngineCases, ConeShrinksToAFaceAmongRedundantRows) {
+    VectArrayBI03 ccs = Vs<4>(
+        {{1, 1, 0, 0}, {1, -1, 0, 0}, {1, 0, 1, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}});
+    std::mt19937_64 rng(3);
+    std::uniform_int_distribution<long> entry(-1000, 1000);
+    auto farOff = [&](int count) {
+        for (int k = 0; k < count;) {
+            const long x = entry(rng), y = entry(rng), z = entry(rng);
+            if (x == 0 && y == 0 && z == 0) continue;
+            ccs.push_back({2 * (std::abs(x) + std::abs(y) + std::abs(z)), x, y, z});
+            ++k;
+        }
+    };
+    farOff(100);
+    ccs.push_back(V<4>({0, 0, 0, 1})); // with the next, x3 = 0: the face of the square
+    ccs.push_back(V<4>({0, 0, 0, -1}));
+    farOff(20);
+    ccs.push_back(V<4>({1, -2, 0, 0})); // x1 <= 1/2, in the same block of 64
+    farOff(100);
+    TPolyhedralCone03 e;
+    const ConeResult03 r = Computed<4>(e, ccs, true);
+    std::vector<Longs> rays = Comps<4>(r.rays);
+    std::sort(rays.begin(), rays.end());
+    EXPECT_EQ(rays,
+              (std::vector<Longs>{{1, -1, -1, 0}, {1, -1, 1, 0}, {2, 1, -2, 0}, {2, 1, 2, 0}}));
+    EXPECT_EQ(r.ineqs.last + 1, 4);
+}
+
 TEST(EngineCases, LinearitySkeletonAndCutForm) {
     TPolyhedralCone03 e;
     // {x1 = 0, x0 >= 0}: the linearity space is spanned by e2 and e3.
