@@ -825,12 +825,7 @@ void PolyhedralCone<N>::TallyBounds(int tries, int hits, int ballTries, int ball
 // the ball, h = g + λ·slope, so that h·p = g·p + λ·(slope·p), where slope·p
 // is 1 up to planeSlack.
 template <int N> inline int PolyhedralCone<N>::BoundsDecide(const Approx& h, bool ball) const {
-    return DecideOnBounds(bounds, slopeApprox, slopeNorm1, h, ball);
-}
-
-template <int N>
-inline int PolyhedralCone<N>::DecideOnBounds(const SectionBounds& b, const Approx& slopeApprox,
-                                             double slopeNorm1, const Approx& h, bool ball) {
+    const SectionBounds& b = bounds;
     // On the box, h·p >= h·center - |h|·halfWidth. The error bounds take the
     // magnitudes of the terms from the 1-norm of h and the largest components
     // of the bounds, which are kept with them; centre and half widths are
@@ -1021,16 +1016,10 @@ template <int N> void PolyhedralCone<N>::ScreenRows(int from) {
     s.step = step;
     s.ball = step + 1 >= b.ballRetryStep;
     const auto& v = *vv;
-    // Copies, which the stores below cannot change, so that the loop keeps
-    // them in registers.
-    const SectionBounds bc = b;
-    const Approx slopeA = slopeApprox;
-    const double slopeN1 = slopeNorm1;
-    const bool ball = s.ball;
     int hits = 0, ballTries = 0, ballHits = 0;
     for (int k = 0; k < s.count; ++k) {
         const Approx a = ApproxOf(v[constrInd[from + k]]);
-        const int decided = DecideOnBounds(bc, slopeA, slopeN1, a, ball);
+        const int decided = BoundsDecide(a, s.ball);
         s.approx[k] = a;
         s.shown[k] = decided != 0;
         hits += decided != 0;

@@ -262,10 +262,6 @@ template <int N> class PolyhedralCone {
     bool BoundsPositive(const Approx& h);
     void TallyBounds(int tries, int hits, int ballTries, int ballHits, int at);
     [[gnu::always_inline]] inline int BoundsDecide(const Approx& h, bool ball) const;
-    [[gnu::always_inline]] static inline int DecideOnBounds(const SectionBounds& b,
-                                                            const Approx& slopeApprox,
-                                                            double slopeNorm1, const Approx& h,
-                                                            bool ball);
     // A ray's values of h and of the slope in floating point, each with the
     // sum of its terms' magnitudes, which bounds its rounding error.
     struct RoughValues {
